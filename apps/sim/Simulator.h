@@ -1,0 +1,5 @@
+#pragma once
+
+namespace sd::sim {
+int Main(int argc, char** argv);
+}

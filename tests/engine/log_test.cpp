@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+
+TEST(Log, CaptureSeesLinesAtOrAboveItsLevel) {
+  sd::LogCapture all;
+  sd::LogCapture warnings(sd::LogLevel::Warning);
+  sd::Log::Info("====> {}", sd::BoolText(true));
+  sd::Log::Error("bad {}", 7);
+  EXPECT_EQ(all.lines(), (std::vector<std::string>{"====> True", "bad 7"}));
+  EXPECT_EQ(warnings.lines(), (std::vector<std::string>{"bad 7"}));
+}
