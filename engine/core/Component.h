@@ -1,0 +1,85 @@
+#pragma once
+// Components and behaviours: what hangs on a game object.
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Routine.h"
+
+namespace sd {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+ public:
+  static const TypeInfo& StaticType();
+  virtual const TypeInfo& type() const = 0;
+  static void Register(TypeBuilder<Component>&) {}
+
+  GameObject& gameObject() const { return *go_; }
+  Transform& transform() const;
+  const std::string& name() const;
+  const std::string& tag() const;
+  bool CompareTag(std::string_view t) const;
+
+  template <class T>
+  T* GetComponent() const;
+
+ private:
+  GameObject* go_ = nullptr;
+  friend class GameObject;
+  friend class World;
+};
+
+// A component with an enabled flag and the per-frame and lifecycle hooks.
+class Behaviour : public Component {
+ public:
+  static const TypeInfo& StaticType();
+  static void Register(TypeBuilder<Behaviour>& t);
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  // Lifecycle hooks, in the order the world calls them.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  // Physics callbacks (the physics module calls them).
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnCollisionEnter(const Collision&) {}
+
+  // Routines run until they end, are stopped, or the object is deactivated or destroyed.
+  // Starting one runs it at once up to its first wait. Returns an id for StopCoroutine.
+  int StartCoroutine(Routine routine);
+  void StopCoroutine(int id);
+  void StopAllCoroutines();
+
+  // Calls the registered operation `op` of this component after `delay` seconds of game time.
+  void Invoke(const std::string& op, float delay);
+  void CancelInvoke();
+  void CancelInvoke(const std::string& op);
+  bool IsInvoking(const std::string& op) const;
+
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+
+ private:
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable delivered and no OnDisable since
+  friend class World;
+  friend class GameObject;
+};
+
+}  // namespace sd

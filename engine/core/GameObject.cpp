@@ -1,0 +1,102 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+namespace sd {
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {
+  auto t = std::make_unique<Transform>();
+  t->go_ = this;
+  transform_ = t.get();
+  components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() {
+  for (auto& c : components_) c->Invalidate();
+  Invalidate();
+}
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* g = this; g; g = g->parentObject())
+    if (!g->activeSelf_) return false;
+  return true;
+}
+
+GameObject* GameObject::parentObject() const {
+  Transform* p = transform_->parent();
+  return p ? &p->gameObject() : nullptr;
+}
+
+void GameObject::SetActive(bool on) {
+  if (activeSelf_ == on) return;
+  const bool was = activeInHierarchy();
+  activeSelf_ = on;
+  if (live_) World::Get().OnActiveChanged(*this, was);
+}
+
+void GameObject::HierarchyChanged(bool wasActive) {
+  if (live_) World::Get().OnActiveChanged(*this, wasActive);
+}
+
+Component* GameObject::AddComponent(const TypeInfo& type) {
+  if (!type.create || &type == &Transform::StaticType()) {
+    Log::Error("AddComponent: '{}' cannot be added to '{}'", type.name, name);
+    return nullptr;
+  }
+  std::unique_ptr<Component> c = type.create();
+  c->go_ = this;
+  Component* raw = c.get();
+  components_.push_back(std::move(c));
+  if (live_) {
+    if (auto* b = dynamic_cast<Behaviour*>(raw); b && activeInHierarchy()) {
+      b->awoken_ = true;
+      b->Awake();
+      if (b->alive() && b->enabled_ && !b->enabledCalled_) World::Get().OnEnabledChanged(*b, false);
+    }
+  }
+  return raw;
+}
+
+Component* GameObject::GetComponent(const TypeInfo& type) const {
+  for (auto& c : components_)
+    if (c->type().IsA(type)) return c.get();
+  return nullptr;
+}
+
+int GameObject::SendMessage(std::string_view op, const OpArg& arg) {
+  int calls = 0;
+  // Index loop: a called operation may add or remove components.
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    const OpInfo* info = c->type().FindOp(op);
+    if (!info) continue;
+    Ref<GameObject> self(this);
+    if (CallOp(*c, *info, arg)) ++calls;
+    if (!self) break;
+  }
+  return calls;
+}
+
+std::string GameObject::path() const {
+  std::string p = name;
+  for (const GameObject* g = parentObject(); g; g = g->parentObject()) p = g->name + "/" + p;
+  return p;
+}
+
+GameObject* GameObject::Find(std::string_view nameOrPath) { return World::Get().Find(nameOrPath); }
+
+GameObject* GameObject::FindWithTag(std::string_view t) {
+  for (GameObject* g : World::Get().Objects())
+    if (g->tag == t && g->activeInHierarchy()) return g;
+  return nullptr;
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t) {
+  std::vector<GameObject*> out;
+  for (GameObject* g : World::Get().Objects())
+    if (g->tag == t && g->activeInHierarchy()) out.push_back(g);
+  return out;
+}
+
+}  // namespace sd

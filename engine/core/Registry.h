@@ -1,0 +1,582 @@
+#pragma once
+// The type registry: for every component type, the fields a scene file may set and the
+// operations that scenes, course events, animation events, buttons and delayed calls may call
+// by name. Each type describes itself in one Register function next to its class:
+//
+//   class Door : public sd::Behaviour {
+//     SD_COMPONENT(Door)
+//    public:
+//     float speed = 1;
+//     sd::Ref<sd::Transform> hinge;
+//     void Open();
+//   };
+//   // Door.cpp
+//   SD_REGISTER_COMPONENT(Door)
+//   void Door::Register(sd::TypeBuilder<Door>& t) {
+//     t.field("speed", &Door::speed).field("hinge", &Door::hinge).op("Open", &Door::Open);
+//   }
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace sd {
+
+using json = nlohmann::json;
+
+class Component;
+class GameObject;
+class Transform;
+
+// The single argument an operation called by name may take.
+using OpArg = std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>>;
+enum class ArgKind { None, Bool, Int, Float, Text, Object };
+const char* ArgKindName(ArgKind kind);
+
+// State of one scene-file read: where we are (for messages), the errors found so far and the
+// object references to resolve once every object exists.
+class LoadContext {
+ public:
+  std::string file;
+  std::string objectPath;
+  std::vector<std::string> fieldPath;
+
+  // A reference waiting for its target: `apply` is given the object the text names and returns
+  // false when that object lacks what the field needs.
+  struct Fixup {
+    std::string ref;
+    std::string where;  // message prefix captured when the reference was read
+    std::string expected;
+    std::function<bool(GameObject*)> apply;
+    const void* scope = nullptr;
+  };
+
+  void Error(const std::string& what);
+  std::string Where() const;
+  bool ok() const { return errors.empty(); }
+
+  std::vector<std::string> errors;
+  std::vector<Fixup> fixups;
+  // Checks that need resolved references (operation bindings); run after the fix-ups.
+  std::vector<std::function<void(LoadContext&)>> checks;
+  const void* scope = nullptr;  // identifies how relative references resolve
+};
+
+// Maps objects to the text a scene file uses for them.
+class WriteContext {
+ public:
+  std::function<std::string(const GameObject*)> refOf;
+};
+
+// During a clone: original object or component → its copy.
+class CloneMap {
+ public:
+  std::map<const Object*, Object*> map;
+  Object* Find(const Object* o) const {
+    auto it = map.find(o);
+    return it == map.end() ? nullptr : it->second;
+  }
+};
+
+struct FieldInfo {
+  std::string name;
+  std::string typeName;
+  std::function<void(void* owner, const json& value, LoadContext& ctx)> read;
+  std::function<json(const void* owner, WriteContext& ctx)> write;
+  std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
+};
+
+struct OpInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const OpArg&)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  const TypeInfo* base = nullptr;
+  std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
+  std::vector<FieldInfo> fields;                       // own fields, declared order
+  std::vector<OpInfo> ops;
+
+  const FieldInfo* FindField(std::string_view n) const;
+  const OpInfo* FindOp(std::string_view n) const;
+  // Fields of the base chain first, then own.
+  std::vector<const FieldInfo*> AllFields() const;
+  bool IsA(const TypeInfo& other) const;
+};
+
+class Registry {
+ public:
+  static Registry& Get();
+  TypeInfo& Add(const std::string& name);
+  const TypeInfo* Find(std::string_view name) const;
+  // True when some registered type has an operation of that name.
+  bool AnyTypeHasOp(std::string_view op) const;
+  std::vector<const TypeInfo*> Types() const;
+
+ private:
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
+};
+
+// Converts an operation's argument into what the operation takes. Empty when it cannot.
+std::optional<OpArg> ConvertArg(const OpArg& value, ArgKind kind);
+// Reads an argument of the given kind from a scene value.
+std::optional<OpArg> ArgFromJson(const json& value, ArgKind kind, LoadContext& ctx);
+json ArgToJson(const OpArg& arg, WriteContext& ctx);
+// Calls op on a component; false (and nothing called) when the argument does not fit.
+bool CallOp(Component& c, const OpInfo& op, const OpArg& arg);
+
+std::string JsonTypeName(const json& v);
+
+// ----------------------------------------------------------------------------------------------
+// Field traits: how each C++ field type reads, writes and clones.
+
+template <class T, class Enable = void>
+struct FieldTraits;
+
+template <class T>
+concept Record = requires { &T::Describe; };
+
+struct EnumEntry {
+  const char* name;
+  int value;
+};
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires(E* e) { sd_enum_entries(e); };
+
+namespace detail {
+template <class T>
+void CopyPlain(const T& src, T& dst, const CloneMap&) {
+  dst = src;
+}
+bool ReadNumber(const json& v, double& out, LoadContext& ctx, const char* expected);
+bool ReadFloats(const json& v, float* out, int n, LoadContext& ctx, const char* expected);
+}  // namespace detail
+
+template <>
+struct FieldTraits<bool> {
+  static std::string Name() { return "bool"; }
+  static void Read(const json& v, bool& out, LoadContext& ctx) {
+    if (v.is_boolean()) out = v.get<bool>();
+    else ctx.Error("expected a bool (true or false), found " + JsonTypeName(v));
+  }
+  static json Write(const bool& v, WriteContext&) { return v; }
+  static void Copy(const bool& s, bool& d, const CloneMap& m) { detail::CopyPlain(s, d, m); }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+  static std::string Name() {
+    if constexpr (std::is_integral_v<T>) return "int";
+    else if constexpr (std::is_same_v<T, float>) return "float";
+    else return "double";
+  }
+  static void Read(const json& v, T& out, LoadContext& ctx) {
+    if constexpr (std::is_integral_v<T>) {
+      if (v.is_number_integer()) {
+        out = static_cast<T>(v.get<long long>());
+      } else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
+        out = static_cast<T>(v.get<double>());
+      } else {
+        ctx.Error("expected an integer, found " + JsonTypeName(v));
+      }
+    } else {
+      double d = 0;
+      if (detail::ReadNumber(v, d, ctx, "a number")) out = static_cast<T>(d);
+    }
+  }
+  static json Write(const T& v, WriteContext&) { return v; }
+  static void Copy(const T& s, T& d, const CloneMap& m) { detail::CopyPlain(s, d, m); }
+};
+
+template <>
+struct FieldTraits<std::string> {
+  static std::string Name() { return "text"; }
+  static void Read(const json& v, std::string& out, LoadContext& ctx) {
+    if (v.is_string()) out = v.get<std::string>();
+    else ctx.Error("expected a text, found " + JsonTypeName(v));
+  }
+  static json Write(const std::string& v, WriteContext&) { return v; }
+  static void Copy(const std::string& s, std::string& d, const CloneMap& m) { detail::CopyPlain(s, d, m); }
+};
+
+template <>
+struct FieldTraits<Vector2> {
+  static std::string Name() { return "vector2"; }
+  static void Read(const json& v, Vector2& out, LoadContext& ctx) {
+    detail::ReadFloats(v, &out.x, 2, ctx, "an array of 2 numbers");
+  }
+  static json Write(const Vector2& v, WriteContext&) { return json::array({v.x, v.y}); }
+  static void Copy(const Vector2& s, Vector2& d, const CloneMap& m) { detail::CopyPlain(s, d, m); }
+};
+
+template <>
+struct FieldTraits<Vector3> {
+  static std::string Name() { return "vector3"; }
+  static void Read(const json& v, Vector3& out, LoadContext& ctx) {
+    detail::ReadFloats(v, &out.x, 3, ctx, "an array of 3 numbers");
+  }
+  static json Write(const Vector3& v, WriteContext&) { return json::array({v.x, v.y, v.z}); }
+  static void Copy(const Vector3& s, Vector3& d, const CloneMap& m) { detail::CopyPlain(s, d, m); }
+};
+
+// Quaternions are written as Euler angles in degrees ({"euler": [x, y, z]}) or as [x, y, z, w].
+template <>
+struct FieldTraits<Quaternion> {
+  static std::string Name() { return "quaternion"; }
+  static void Read(const json& v, Quaternion& out, LoadContext& ctx);
+  static json Write(const Quaternion& v, WriteContext&);
+  static void Copy(const Quaternion& s, Quaternion& d, const CloneMap& m) { detail::CopyPlain(s, d, m); }
+};
+
+// Colours are [r, g, b], [r, g, b, a] (0..1) or "#RRGGBB" / "#RRGGBBAA".
+template <>
+struct FieldTraits<Color> {
+  static std::string Name() { return "colour"; }
+  static void Read(const json& v, Color& out, LoadContext& ctx);
+  static json Write(const Color& v, WriteContext&) { return json::array({v.r, v.g, v.b, v.a}); }
+  static void Copy(const Color& s, Color& d, const CloneMap& m) { detail::CopyPlain(s, d, m); }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static std::string Name() { return "enum"; }
+  static void Read(const json& v, E& out, LoadContext& ctx) {
+    if (v.is_number_integer()) {
+      out = static_cast<E>(v.get<int>());
+      return;
+    }
+    if constexpr (NamedEnum<E>) {
+      if (v.is_string()) {
+        std::string names;
+        for (const EnumEntry& e : sd_enum_entries(static_cast<E*>(nullptr))) {
+          if (v.get<std::string>() == e.name) {
+            out = static_cast<E>(e.value);
+            return;
+          }
+          names += names.empty() ? "" : ", ";
+          names += e.name;
+        }
+        ctx.Error("expected one of " + names + ", found \"" + v.get<std::string>() + "\"");
+        return;
+      }
+    }
+    ctx.Error("expected an enumeration value, found " + JsonTypeName(v));
+  }
+  static json Write(const E& v, WriteContext&) {
+    if constexpr (NamedEnum<E>) {
+      for (const EnumEntry& e : sd_enum_entries(static_cast<E*>(nullptr)))
+        if (e.value == static_cast<int>(v)) return e.name;
+    }
+    return static_cast<int>(v);
+  }
+  static void Copy(const E& s, E& d, const CloneMap& m) { detail::CopyPlain(s, d, m); }
+};
+
+// A reference names an object by path ("partcipants/Player") or id ("#runner1"); a reference to
+// a component or transform resolves to that object's first component of the field's type.
+template <class T>
+struct FieldTraits<Ref<T>> {
+  static std::string Name();
+  static void Read(const json& v, Ref<T>& out, LoadContext& ctx);
+  static json Write(const Ref<T>& v, WriteContext& ctx);
+  static void Copy(const Ref<T>& s, Ref<T>& d, const CloneMap& m) {
+    T* src = s.get();
+    if (!src) {
+      d = s;
+      return;
+    }
+    Object* mapped = m.Find(src);
+    d = mapped ? Ref<T>(static_cast<T*>(mapped)) : s;
+  }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static std::string Name() { return "list of " + FieldTraits<T>::Name(); }
+  static void Read(const json& v, std::vector<T>& out, LoadContext& ctx) {
+    if (!v.is_array()) {
+      ctx.Error("expected a list of " + FieldTraits<T>::Name() + ", found " + JsonTypeName(v));
+      return;
+    }
+    out.clear();
+    out.resize(v.size());  // sized first: fix-ups keep pointers to the elements
+    for (size_t i = 0; i < v.size(); ++i) {
+      ctx.fieldPath.push_back("[" + std::to_string(i) + "]");
+      FieldTraits<T>::Read(v[i], out[i], ctx);
+      ctx.fieldPath.pop_back();
+    }
+  }
+  static json Write(const std::vector<T>& v, WriteContext& ctx) {
+    json a = json::array();
+    for (const T& e : v) a.push_back(FieldTraits<T>::Write(e, ctx));
+    return a;
+  }
+  static void Copy(const std::vector<T>& s, std::vector<T>& d, const CloneMap& m) {
+    d.clear();
+    d.resize(s.size());
+    for (size_t i = 0; i < s.size(); ++i) FieldTraits<T>::Copy(s[i], d[i], m);
+  }
+};
+
+template <class T, size_t N>
+struct FieldTraits<std::array<T, N>> {
+  static std::string Name() { return "array of " + std::to_string(N) + " " + FieldTraits<T>::Name(); }
+  static void Read(const json& v, std::array<T, N>& out, LoadContext& ctx) {
+    if (!v.is_array() || v.size() > N) {
+      ctx.Error("expected an array of at most " + std::to_string(N) + " " + FieldTraits<T>::Name() +
+                ", found " + JsonTypeName(v) + (v.is_array() ? " of " + std::to_string(v.size()) : ""));
+      return;
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+      ctx.fieldPath.push_back("[" + std::to_string(i) + "]");
+      FieldTraits<T>::Read(v[i], out[i], ctx);
+      ctx.fieldPath.pop_back();
+    }
+  }
+  static json Write(const std::array<T, N>& v, WriteContext& ctx) {
+    json a = json::array();
+    for (const T& e : v) a.push_back(FieldTraits<T>::Write(e, ctx));
+    return a;
+  }
+  static void Copy(const std::array<T, N>& s, std::array<T, N>& d, const CloneMap& m) {
+    for (size_t i = 0; i < N; ++i) FieldTraits<T>::Copy(s[i], d[i], m);
+  }
+};
+
+// ----------------------------------------------------------------------------------------------
+// Nested records: plain structs with a static Describe(RecordBuilder<T>&).
+
+template <class R>
+class RecordBuilder {
+ public:
+  explicit RecordBuilder(std::vector<FieldInfo>& fields) : fields_(fields) {}
+  template <class M>
+  RecordBuilder& field(const char* name, M R::*member) {
+    FieldInfo f;
+    f.name = name;
+    f.typeName = FieldTraits<M>::Name();
+    f.read = [member](void* o, const json& v, LoadContext& ctx) {
+      FieldTraits<M>::Read(v, static_cast<R*>(o)->*member, ctx);
+    };
+    f.write = [member](const void* o, WriteContext& ctx) {
+      return FieldTraits<M>::Write(static_cast<const R*>(o)->*member, ctx);
+    };
+    f.copy = [member](void* d, const void* s, const CloneMap& m) {
+      FieldTraits<M>::Copy(static_cast<const R*>(s)->*member, static_cast<R*>(d)->*member, m);
+    };
+    fields_.push_back(std::move(f));
+    return *this;
+  }
+
+ private:
+  std::vector<FieldInfo>& fields_;
+};
+
+namespace detail {
+void ReadRecord(const std::vector<FieldInfo>& fields, const char* typeName, void* owner, const json& v,
+                LoadContext& ctx);
+json WriteRecord(const std::vector<FieldInfo>& fields, const void* owner, WriteContext& ctx);
+}  // namespace detail
+
+template <Record R>
+struct FieldTraits<R> {
+  static const std::vector<FieldInfo>& Fields() {
+    static const std::vector<FieldInfo> fields = [] {
+      std::vector<FieldInfo> f;
+      RecordBuilder<R> b(f);
+      R::Describe(b);
+      return f;
+    }();
+    return fields;
+  }
+  static std::string Name() { return "record"; }
+  static void Read(const json& v, R& out, LoadContext& ctx) { detail::ReadRecord(Fields(), "record", &out, v, ctx); }
+  static json Write(const R& v, WriteContext& ctx) { return detail::WriteRecord(Fields(), &v, ctx); }
+  static void Copy(const R& s, R& d, const CloneMap& m) {
+    for (const FieldInfo& f : Fields()) f.copy(&d, &s, m);
+  }
+};
+
+// ----------------------------------------------------------------------------------------------
+// Component registration.
+
+namespace detail {
+template <class A>
+constexpr ArgKind KindOf() {
+  using D = std::decay_t<A>;
+  if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
+  else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return ArgKind::Int;
+  else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
+  else if constexpr (std::is_same_v<D, std::string>) return ArgKind::Text;
+  else {
+    static_assert(std::is_same_v<D, GameObject*>, "operations take none or one bool/int/float/text/object");
+    return ArgKind::Object;
+  }
+}
+template <class A>
+std::decay_t<A> ArgValue(const OpArg& a) {
+  using D = std::decay_t<A>;
+  if constexpr (std::is_same_v<D, bool>) return std::get<bool>(a);
+  else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return static_cast<D>(std::get<int>(a));
+  else if constexpr (std::is_floating_point_v<D>) return static_cast<D>(std::get<float>(a));
+  else if constexpr (std::is_same_v<D, std::string>) return std::get<std::string>(a);
+  else return std::get<Ref<GameObject>>(a).get();
+}
+}  // namespace detail
+
+template <class C>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  // Fields of C itself or of one of its base classes.
+  template <class M, class B>
+    requires std::is_base_of_v<B, C>
+  TypeBuilder& field(const char* name, M B::*member) {
+    FieldInfo f;
+    f.name = name;
+    f.typeName = FieldTraits<M>::Name();
+    f.read = [member](void* o, const json& v, LoadContext& ctx) {
+      FieldTraits<M>::Read(v, Self(o)->*member, ctx);
+    };
+    f.write = [member](const void* o, WriteContext& ctx) {
+      return FieldTraits<M>::Write(Self(const_cast<void*>(o))->*member, ctx);
+    };
+    f.copy = [member](void* d, const void* s, const CloneMap& m) {
+      FieldTraits<M>::Copy(Self(const_cast<void*>(s))->*member, Self(d)->*member, m);
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A field read and written through accessors (for values whose change has effects).
+  template <class M>
+  TypeBuilder& property(const char* name, M (C::*getter)() const, void (C::*setter)(M)) {
+    FieldInfo f;
+    f.name = name;
+    f.typeName = FieldTraits<M>::Name();
+    f.read = [setter](void* o, const json& v, LoadContext& ctx) {
+      M value{};
+      size_t before = ctx.errors.size();
+      FieldTraits<M>::Read(v, value, ctx);
+      if (ctx.errors.size() == before) (Self(o)->*setter)(value);
+    };
+    f.write = [getter](const void* o, WriteContext& ctx) {
+      return FieldTraits<M>::Write((Self(const_cast<void*>(o))->*getter)(), ctx);
+    };
+    f.copy = [getter, setter](void* d, const void* s, const CloneMap&) {
+      (Self(d)->*setter)((Self(const_cast<void*>(s))->*getter)());
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  template <class M>
+  TypeBuilder& property(const char* name, M (C::*getter)() const, void (C::*setter)(const M&)) {
+    FieldInfo f;
+    f.name = name;
+    f.typeName = FieldTraits<M>::Name();
+    f.read = [setter](void* o, const json& v, LoadContext& ctx) {
+      M value{};
+      size_t before = ctx.errors.size();
+      FieldTraits<M>::Read(v, value, ctx);
+      if (ctx.errors.size() == before) (Self(o)->*setter)(value);
+    };
+    f.write = [getter](const void* o, WriteContext& ctx) {
+      return FieldTraits<M>::Write((Self(const_cast<void*>(o))->*getter)(), ctx);
+    };
+    f.copy = [getter, setter](void* d, const void* s, const CloneMap&) {
+      (Self(d)->*setter)((Self(const_cast<void*>(s))->*getter)());
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  template <class B>
+    requires std::is_base_of_v<B, C>
+  TypeBuilder& op(const char* name, void (B::*fn)()) {
+    info_.ops.push_back({name, ArgKind::None, [fn](Component& c, const OpArg&) { (Self(&c)->*fn)(); }});
+    return *this;
+  }
+  template <class B, class A>
+    requires std::is_base_of_v<B, C>
+  TypeBuilder& op(const char* name, void (B::*fn)(A)) {
+    info_.ops.push_back({name, detail::KindOf<A>(), [fn](Component& c, const OpArg& a) {
+                           (Self(&c)->*fn)(detail::ArgValue<A>(a));
+                         }});
+    return *this;
+  }
+
+ private:
+  static C* Self(void* o) { return static_cast<C*>(static_cast<Component*>(o)); }
+  static C* Self(Component* o) { return static_cast<C*>(o); }
+  TypeInfo& info_;
+};
+
+namespace detail {
+template <class C>
+const TypeInfo& MakeType(const char* name, const TypeInfo* base, bool concrete) {
+  TypeInfo& info = Registry::Get().Add(name);
+  info.base = base;
+  if constexpr (!std::is_abstract_v<C>) {
+    if (concrete) info.create = [] { return std::unique_ptr<Component>(new C()); };
+  }
+  TypeBuilder<C> b(info);
+  C::Register(b);
+  return info;
+}
+}  // namespace detail
+
+}  // namespace sd
+
+// Declares the registry hooks of a component class; put it first in the class body.
+#define SD_COMPONENT(T)                                                              \
+ public:                                                                             \
+  static const ::sd::TypeInfo& StaticType();                                         \
+  const ::sd::TypeInfo& type() const override { return StaticType(); }               \
+  static void Register(::sd::TypeBuilder<T>& t);                                     \
+                                                                                     \
+ private:
+
+#define SD_DETAIL_REGISTRAR(T)                                       \
+  namespace {                                                        \
+  [[maybe_unused]] const ::sd::TypeInfo& sd_registrar_##T = T::StaticType(); \
+  }
+
+// Registers a concrete component type; BASE is its registered base class or `void`.
+#define SD_REGISTER_COMPONENT_BASE(T, BASE)                                                   \
+  const ::sd::TypeInfo& T::StaticType() {                                                     \
+    static const ::sd::TypeInfo& info = ::sd::detail::MakeType<T>(#T, ::sd::detail::BaseType<BASE>(), true); \
+    return info;                                                                              \
+  }                                                                                           \
+  SD_DETAIL_REGISTRAR(T)
+
+#define SD_REGISTER_COMPONENT(T) SD_REGISTER_COMPONENT_BASE(T, void)
+
+// Registers a type that scenes cannot create but whose fields and operations its subclasses share.
+#define SD_REGISTER_ABSTRACT_BASE(T, BASE)                                                     \
+  const ::sd::TypeInfo& T::StaticType() {                                                      \
+    static const ::sd::TypeInfo& info = ::sd::detail::MakeType<T>(#T, ::sd::detail::BaseType<BASE>(), false); \
+    return info;                                                                               \
+  }                                                                                            \
+  SD_DETAIL_REGISTRAR(T)
+
+namespace sd::detail {
+template <class B>
+const TypeInfo* BaseType() {
+  if constexpr (std::is_void_v<B>) return nullptr;
+  else return &B::StaticType();
+}
+}  // namespace sd::detail

@@ -1,0 +1,75 @@
+#pragma once
+// Position, rotation and scale of a game object, relative to its parent.
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace sd {
+
+enum class Space { World, Self };
+
+class Transform final : public Component {
+  SD_COMPONENT(Transform)
+
+ public:
+  Vector3 localPosition() const { return localPosition_; }
+  void setLocalPosition(const Vector3& p);
+  Quaternion localRotation() const { return localRotation_; }
+  void setLocalRotation(const Quaternion& q);
+  Vector3 localScale() const { return localScale_; }
+  void setLocalScale(const Vector3& s);
+  Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
+  void setLocalEulerAngles(const Vector3& e) { setLocalRotation(math::Euler(e)); }
+
+  Vector3 position() const;
+  void setPosition(const Vector3& p);
+  Quaternion rotation() const;
+  void setRotation(const Quaternion& q);
+  Vector3 eulerAngles() const { return math::EulerAngles(rotation()); }
+  void setEulerAngles(const Vector3& e) { setRotation(math::Euler(e)); }
+  Vector3 lossyScale() const;
+
+  Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
+  Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+  Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
+
+  // Local to world matrix.
+  glm::mat4 localToWorld() const;
+  Vector3 TransformPoint(const Vector3& p) const;
+  Vector3 InverseTransformPoint(const Vector3& p) const;
+  Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+  Vector3 InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
+
+  void Translate(const Vector3& d, Space space = Space::Self);
+  void Rotate(const Vector3& eulerDegrees, Space space = Space::Self);
+  void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
+  void LookAt(const Vector3& target, const Vector3& worldUp = {0, 1, 0});
+  void LookAt(const Transform& target, const Vector3& worldUp = {0, 1, 0}) { LookAt(target.position(), worldUp); }
+
+  Transform* parent() const { return parent_; }
+  // Keeps the world pose when worldPositionStays, else keeps the local values.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const;
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int i);
+  // Child by name, or by a path of names separated by '/'.
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform& other) const;
+  Transform* root();
+
+
+ private:
+  Vector3 localPosition_{0, 0, 0};
+  Quaternion localRotation_{1, 0, 0, 0};
+  Vector3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  friend class GameObject;
+  friend class World;
+};
+
+}  // namespace sd

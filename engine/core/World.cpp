@@ -1,0 +1,564 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace sd {
+
+World& World::Get() {
+  static World* world = new World();  // lives for the program; Reset empties it
+  return *world;
+}
+
+void World::Reset() {
+  World& w = Get();
+  w.ClearAll();
+  w.systemOrder_.clear();
+  w.systems_.clear();
+  w.endOfFrame_ = nullptr;
+  w.quitRequested_ = false;
+  w.fixedAccumulator_ = 0;
+  Time::Reset();
+  Input::Reset();
+}
+
+void World::ClearAll() {
+  for (GameObject* root : Roots()) DestroyNow(root);
+  for (auto& r : routines_) DestroyChain(r->root);
+  routines_.clear();
+  invokes_.clear();
+  pendingDestroy_.clear();
+  pendingComponentDestroy_.clear();
+  delayedDestroy_.clear();
+  pendingStart_.clear();
+  graveyard_.clear();
+  componentGraveyard_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation and activation
+
+GameObject* World::CreateObject(const std::string& name, Transform* parent) {
+  auto go = std::make_unique<GameObject>(name);
+  GameObject* raw = go.get();
+  if (parent) raw->transform().SetParent(parent, false);
+  std::vector<std::unique_ptr<GameObject>> v;
+  v.push_back(std::move(go));
+  Adopt(std::move(v));
+  Activate({raw});
+  return raw;
+}
+
+std::vector<GameObject*> World::Adopt(std::vector<std::unique_ptr<GameObject>> objects) {
+  std::vector<GameObject*> out;
+  out.reserve(objects.size());
+  for (auto& g : objects) {
+    g->live_ = true;
+    out.push_back(g.get());
+    objects_.push_back(g.get());
+    owned_.push_back(std::move(g));
+  }
+  return out;
+}
+
+void World::Activate(const std::vector<GameObject*>& created) {
+  std::vector<Ref<GameObject>> refs(created.begin(), created.end());
+  for (auto& r : refs) {
+    GameObject* g = r.get();
+    if (g && g->live_ && g->activeInHierarchy()) EnableObject(*g);
+  }
+}
+
+void World::EnableObject(GameObject& g) {
+  Ref<GameObject> self(&g);
+  for (size_t i = 0; self && i < g.components_.size(); ++i) {
+    auto* b = dynamic_cast<Behaviour*>(g.components_[i].get());
+    if (!b) continue;
+    Ref<Behaviour> rb(b);
+    if (!b->awoken_) {
+      b->awoken_ = true;
+      b->Awake();
+    }
+    if (!self || !rb) return;
+    // Awake may have deactivated the object.
+    if (!g.activeInHierarchy()) return;
+    if (b->enabled_ && !b->enabledCalled_) EnableBehaviour(*b);
+  }
+}
+
+void World::EnableBehaviour(Behaviour& b) {
+  b.enabledCalled_ = true;
+  if (!b.started_) pendingStart_.push_back(Ref<Behaviour>(&b));
+  b.OnEnable();
+}
+
+void World::DisableObject(GameObject& g, bool stopRoutines) {
+  for (size_t i = 0; i < g.components_.size(); ++i) {
+    auto* b = dynamic_cast<Behaviour*>(g.components_[i].get());
+    if (!b) continue;
+    if (stopRoutines) StopRoutines(*b);
+    if (b->enabledCalled_) {
+      b->enabledCalled_ = false;
+      b->OnDisable();
+    }
+  }
+}
+
+namespace {
+// The objects of a subtree that are active in the hierarchy, parents first.
+void CollectActive(GameObject& g, std::vector<GameObject*>& out) {
+  out.push_back(&g);
+  for (Transform* c : g.transform().children())
+    if (c->gameObject().activeSelf()) CollectActive(c->gameObject(), out);
+}
+}  // namespace
+
+void World::OnActiveChanged(GameObject& go, bool wasActive) {
+  const bool now = go.activeInHierarchy();
+  if (now == wasActive) return;
+  std::vector<GameObject*> tree;
+  CollectActive(go, tree);
+  if (now) {
+    Activate(tree);
+  } else {
+    std::vector<Ref<GameObject>> refs(tree.begin(), tree.end());
+    for (auto& r : refs)
+      if (r) DisableObject(*r, true);
+  }
+}
+
+void World::OnEnabledChanged(Behaviour& b, bool) {
+  if (!b.gameObject().activeInHierarchy() || !b.awoken_) return;  // comes with the activation
+  if (b.enabled_ && !b.enabledCalled_) {
+    EnableBehaviour(b);
+  } else if (!b.enabled_ && b.enabledCalled_) {
+    b.enabledCalled_ = false;
+    b.OnDisable();
+  }
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+  if (!go) return;
+  GameObject& root = go->transform().root()->gameObject();
+  root.dontDestroyOnLoad_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cloning
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+  return InstantiateImpl(original, original.transform().localPosition(), original.transform().localRotation(),
+                         parent, false);
+}
+
+GameObject* World::Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                               Transform* parent) {
+  return InstantiateImpl(original, position, rotation, parent, true);
+}
+
+namespace {
+struct CloneState {
+  CloneMap map;
+  std::vector<std::pair<Component*, const Component*>> pairs;
+  std::vector<std::pair<GameObject*, bool>> active;
+  std::vector<std::unique_ptr<GameObject>> built;  // parents before children
+};
+
+GameObject* CloneTree(const GameObject& src, CloneState& st, Transform* parent) {
+  auto owned = std::make_unique<GameObject>(src.name);
+  GameObject* go = owned.get();
+  st.built.push_back(std::move(owned));
+  go->tag = src.tag;
+  go->layer = src.layer;
+  st.map.map[&src] = go;
+  st.map.map[&src.transform()] = &go->transform();
+  st.active.emplace_back(go, src.activeSelf());
+  if (parent) go->transform().SetParent(parent, false);
+  go->transform().setLocalPosition(src.transform().localPosition());
+  go->transform().setLocalRotation(src.transform().localRotation());
+  go->transform().setLocalScale(src.transform().localScale());
+  for (const auto& c : src.components()) {
+    if (c.get() == &src.transform() || !c->type().create) continue;
+    Component* copy = go->AddComponent(c->type());
+    if (!copy) continue;
+    st.map.map[c.get()] = copy;
+    st.pairs.emplace_back(copy, c.get());
+  }
+  for (Transform* t : src.transform().children()) CloneTree(t->gameObject(), st, &go->transform());
+  return go;
+}
+}  // namespace
+
+GameObject* World::InstantiateImpl(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                                   Transform* parent, bool worldPose) {
+  CloneState st;
+  GameObject* root = CloneTree(original, st, nullptr);
+  root->name = original.name + "(Clone)";
+  for (auto& [copy, src] : st.pairs)
+    for (const FieldInfo* f : copy->type().AllFields())
+      f->copy(static_cast<void*>(copy), static_cast<const void*>(src), st.map);
+  for (auto& [g, on] : st.active) g->activeSelf_ = on;
+  if (parent) root->transform().SetParent(parent, false);
+  if (worldPose) {
+    root->transform().setPosition(position);
+    root->transform().setRotation(rotation);
+  } else {
+    root->transform().setLocalPosition(position);
+    root->transform().setLocalRotation(rotation);
+  }
+  Activate(Adopt(std::move(st.built)));
+  return root;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction
+
+void World::Destroy(GameObject* go, float delay) {
+  if (!go || !go->live_) return;
+  if (delay > 0) {
+    delayedDestroy_.push_back({Ref<GameObject>(go), Time::time() + delay});
+    return;
+  }
+  if (go->destroyPending_) return;
+  go->destroyPending_ = true;
+  pendingDestroy_.emplace_back(go);
+}
+
+void World::Destroy(Component* c) {
+  if (!c || c == &c->gameObject().transform()) return;
+  pendingComponentDestroy_.emplace_back(c);
+}
+
+void World::DestroyImmediate(GameObject* go) {
+  if (go && go->live_) DestroyNow(go);
+}
+
+void World::DestroyImmediate(Component* c) {
+  if (c && c != &c->gameObject().transform()) DestroyComponentNow(c);
+}
+
+void World::DestroyComponentNow(Component* c) {
+  GameObject& g = c->gameObject();
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    StopRoutines(*b);
+    CancelInvokes(*b, nullptr);
+    if (b->enabledCalled_) {
+      b->enabledCalled_ = false;
+      b->OnDisable();
+    }
+    if (b->awoken_) b->OnDestroy();
+  }
+  auto it = std::find_if(g.components_.begin(), g.components_.end(),
+                         [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+  if (it == g.components_.end()) return;
+  std::unique_ptr<Component> owned = std::move(*it);
+  g.components_.erase(it);
+  owned->Invalidate();
+  componentGraveyard_.push_back(std::move(owned));
+}
+
+void World::DestroyNow(GameObject* go) {
+  if (!go || !go->live_) return;
+  // The whole subtree goes: disable what was enabled, then OnDestroy, children first.
+  std::vector<GameObject*> tree;
+  std::vector<GameObject*> stack{go};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    tree.push_back(g);
+    for (Transform* c : g->transform().children()) stack.push_back(&c->gameObject());
+  }
+  for (GameObject* g : tree) g->live_ = false;
+  for (GameObject* g : tree) DisableObject(*g, true);
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    for (auto& c : (*it)->components_)
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        CancelInvokes(*b, nullptr);
+        if (b->awoken_) b->OnDestroy();
+      }
+  }
+  // Detach the root so sibling indices shift at once.
+  if (Transform* p = go->transform().parent()) {
+    auto& sib = p->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
+    go->transform().parent_ = nullptr;
+  }
+  for (GameObject* g : tree) {
+    for (auto& c : g->components_) c->Invalidate();
+    g->Invalidate();
+    objects_.erase(std::remove(objects_.begin(), objects_.end(), g), objects_.end());
+    auto it = std::find_if(owned_.begin(), owned_.end(),
+                           [g](const std::unique_ptr<GameObject>& p) { return p.get() == g; });
+    if (it != owned_.end()) {
+      graveyard_.push_back(std::move(*it));
+      owned_.erase(it);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+std::vector<GameObject*> World::Roots() const {
+  std::vector<GameObject*> out;
+  for (GameObject* g : objects_)
+    if (!g->transform().parent()) out.push_back(g);
+  return out;
+}
+
+GameObject* World::Find(std::string_view nameOrPath, bool includeInactive) const {
+  const size_t slash = nameOrPath.find('/');
+  if (slash == std::string_view::npos) {
+    for (GameObject* g : objects_)
+      if (g->name == nameOrPath && (includeInactive || g->activeInHierarchy())) return g;
+    return nullptr;
+  }
+  const std::string_view first = nameOrPath.substr(0, slash);
+  for (GameObject* g : objects_) {
+    if (g->transform().parent() || g->name != first) continue;
+    if (Transform* t = g->transform().Find(nameOrPath.substr(slash + 1)))
+      if (includeInactive || t->gameObject().activeInHierarchy()) return &t->gameObject();
+  }
+  return nullptr;
+}
+
+Component* World::FindObjectOfType(const TypeInfo& type, bool includeInactive) const {
+  for (GameObject* g : objects_) {
+    if (!includeInactive && !g->activeInHierarchy()) continue;
+    if (Component* c = g->GetComponent(type)) return c;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines and delayed calls
+
+int World::StartRoutine(Behaviour& owner, Routine routine) {
+  if (!routine.valid()) return 0;
+  if (!owner.gameObject().activeInHierarchy() || !owner.gameObject().live_) {
+    Log::Warning("StartCoroutine: object '{}' is inactive; the routine does not run", owner.gameObject().path());
+    return 0;
+  }
+  auto rec = std::make_unique<RoutineRecord>();
+  rec->id = nextRoutine_++;
+  rec->owner = Ref<Behaviour>(&owner);
+  rec->root = routine.release();
+  RoutineRecord& r = *rec;
+  routines_.push_back(std::move(rec));
+  const int id = r.id;
+  if (!Advance(r)) r.stopped = true;
+  return id;
+}
+
+void World::StopRoutine(Behaviour& owner, int id) {
+  for (auto& r : routines_)
+    if (r->id == id && r->owner.get() == &owner && !r->stopped) {
+      r->stopped = true;
+      if (!r->running) {
+        DestroyChain(r->root);
+        r->root = {};
+      }
+    }
+}
+
+void World::StopRoutines(Behaviour& owner) {
+  for (auto& r : routines_)
+    if (!r->stopped && r->owner.get() == &owner) StopRoutine(owner, r->id);
+}
+
+void World::DestroyChain(Routine::Handle root) {
+  std::vector<Routine::Handle> chain;
+  for (Routine::Handle h = root; h; h = h.promise().child) chain.push_back(h);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->destroy();
+}
+
+namespace {
+bool Due(const Routine::promise_type& p) {
+  switch (p.wait) {
+    case WaitKind::None: return true;
+    case WaitKind::NextFrame: return Time::frameCount() > p.frame;
+    case WaitKind::GameTime: return Time::frameCount() > p.frame && Time::time() >= p.until;
+    case WaitKind::RealTime: return Time::frameCount() > p.frame && Time::unscaledTime() >= p.until;
+  }
+  return true;
+}
+}  // namespace
+
+bool World::Advance(RoutineRecord& r) {
+  for (;;) {
+    if (r.stopped || !r.root) return false;
+    Routine::Handle leaf = r.root;
+    while (leaf.promise().child) leaf = leaf.promise().child;
+    if (leaf.done()) {
+      if (leaf == r.root) return false;
+      Routine::Handle parent = leaf.promise().parent;
+      parent.promise().child = {};
+      leaf.destroy();
+      parent.promise().wait = WaitKind::None;
+      continue;
+    }
+    if (!Due(leaf.promise())) return true;
+    leaf.promise().wait = WaitKind::None;
+    r.running = true;
+    leaf.resume();
+    r.running = false;
+    if (r.stopped) {  // stopped from inside its own step
+      DestroyChain(r.root);
+      r.root = {};
+      return false;
+    }
+  }
+}
+
+void World::RunRoutines() {
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n && i < routines_.size(); ++i) {
+    RoutineRecord& r = *routines_[i];
+    if (r.stopped) continue;
+    if (!r.owner) {
+      r.stopped = true;
+      DestroyChain(r.root);
+      r.root = {};
+      continue;
+    }
+    if (!Advance(r)) r.stopped = true;
+  }
+  for (auto& r : routines_)
+    if (r->stopped && r->root) {
+      DestroyChain(r->root);
+      r->root = {};
+    }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [](const std::unique_ptr<RoutineRecord>& r) { return r->stopped; }),
+                  routines_.end());
+}
+
+void World::AddInvoke(Behaviour& owner, const std::string& op, double at) {
+  invokes_.push_back({Ref<Behaviour>(&owner), op, at, Time::frameCount()});
+}
+
+void World::CancelInvokes(Behaviour& owner, const std::string* op) {
+  for (auto& i : invokes_)
+    if (i.owner.get() == &owner && (!op || i.op == *op)) i.owner.reset();
+}
+
+bool World::HasInvoke(const Behaviour& owner, const std::string& op) const {
+  return std::any_of(invokes_.begin(), invokes_.end(),
+                     [&](const InvokeRecord& i) { return i.owner.get() == &owner && i.op == op; });
+}
+
+void World::RunInvokes() {
+  std::vector<InvokeRecord> due;
+  for (auto& i : invokes_)
+    if (i.owner && Time::frameCount() > i.frame && Time::time() >= i.at) {
+      due.push_back(i);
+      i.owner.reset();
+    }
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeRecord& i) { return !i.owner; }),
+                 invokes_.end());
+  for (auto& i : due) {
+    Behaviour* b = i.owner.get();
+    if (!b) continue;
+    if (const OpInfo* op = b->type().FindOp(i.op)) CallOp(*b, *op, {});
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+template <class Hook>
+void World::ForEachLiveBehaviour(Hook hook, bool requireStarted) {
+  // Objects made during the pass wait for the next frame; destroyed ones are skipped.
+  const std::vector<GameObject*> snapshot = objects_;
+  for (GameObject* g : snapshot) {
+    if (!g->live_ || !g->activeInHierarchy()) continue;
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+      if (!b || !b->enabled_ || !b->enabledCalled_ || (requireStarted && !b->started_)) continue;
+      hook(*b);
+      if (!g->live_ || !g->activeInHierarchy()) break;
+    }
+  }
+}
+
+void World::RunStarts() {
+  while (!pendingStart_.empty()) {
+    std::vector<Ref<Behaviour>> batch;
+    batch.swap(pendingStart_);
+    for (auto& r : batch) {
+      Behaviour* b = r.get();
+      if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
+      b->started_ = true;
+      b->Start();
+    }
+  }
+}
+
+void World::Step(double realDelta) {
+  if (realDelta < 0) realDelta = 0;
+  Time::State& t = Time::s_;
+  ++t.frame;
+  t.unscaledDelta = static_cast<float>(realDelta);
+  t.unscaledTime += realDelta;
+  const float clamped = std::min(static_cast<float>(realDelta), t.maxDelta);
+  const float scaled = clamped * t.timeScale;
+
+  Input::Sample();
+  for (System* s : systemOrder_) s->BeginFrame();
+
+  // Fixed steps; game time advances step by step so FixedUpdate sees the step's time.
+  const double frameStart = t.time;
+  fixedAccumulator_ += scaled;
+  t.delta = t.fixedDelta;
+  t.inFixed = true;
+  double fixedTime = frameStart;
+  while (fixedAccumulator_ >= t.fixedDelta - 1e-6) {
+    fixedAccumulator_ -= t.fixedDelta;
+    fixedTime += t.fixedDelta;
+    t.time = std::min(fixedTime, frameStart + scaled);
+    ForEachLiveBehaviour([](Behaviour& b) { b.FixedUpdate(); }, true);
+    for (System* s : systemOrder_) s->FixedStep(t.fixedDelta);
+  }
+  if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+  t.inFixed = false;
+  t.time = frameStart + scaled;
+  t.delta = scaled;
+
+  RunStarts();
+  for (System* s : systemOrder_) s->PreUpdate();
+  ForEachLiveBehaviour([](Behaviour& b) { b.Update(); }, true);
+  RunRoutines();
+  RunInvokes();
+  for (auto& d : delayedDestroy_)
+    if (d.go && t.time >= d.at) {
+      Destroy(d.go.get());
+      d.go.reset();
+    }
+  delayedDestroy_.erase(std::remove_if(delayedDestroy_.begin(), delayedDestroy_.end(),
+                                       [](const DelayedDestroy& d) { return !d.go; }),
+                        delayedDestroy_.end());
+  ForEachLiveBehaviour([](Behaviour& b) { b.LateUpdate(); }, true);
+  for (System* s : systemOrder_) s->PostLateUpdate();
+  for (System* s : systemOrder_) s->Render();
+  EndOfFrame();
+}
+
+void World::EndOfFrame() {
+  auto comps = std::move(pendingComponentDestroy_);
+  pendingComponentDestroy_.clear();
+  for (auto& c : comps)
+    if (c) DestroyComponentNow(c.get());
+  auto gos = std::move(pendingDestroy_);
+  pendingDestroy_.clear();
+  for (auto& g : gos)
+    if (g) DestroyNow(g.get());
+  if (endOfFrame_) endOfFrame_();
+  graveyard_.clear();
+  componentGraveyard_.clear();
+  for (System* s : systemOrder_) s->EndFrame();
+}
+
+}  // namespace sd
