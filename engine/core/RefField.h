@@ -30,7 +30,8 @@ void FieldTraits<Ref<T>>::Read(const json& v, Ref<T>& out, LoadContext& ctx) {
   LoadContext::Fixup f;
   f.ref = v.get<std::string>();
   f.where = ctx.Where();
-  f.expected = Name();
+  if constexpr (requires { T::StaticType(); }) f.expected = "'" + T::StaticType().name + "'";
+  else f.expected = "component of the field's type";
   f.scope = ctx.scope;
   Ref<T>* target = &out;
   f.apply = [target](GameObject* go) {

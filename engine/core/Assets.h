@@ -1,0 +1,86 @@
+#pragma once
+// Where content lives on disk, and the cache of assets (clips, materials, controllers, ...)
+// that scene fields name by text.
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <typeindex>
+
+#include "engine/core/Registry.h"
+
+namespace sd {
+
+// Base of every shared asset a field may name.
+class Asset {
+ public:
+  virtual ~Asset() = default;
+  std::string name;
+};
+
+class Assets {
+ public:
+  // The content folder: $SD_ASSETS, else the source tree's assets/ folder.
+  static const std::string& Root();
+  static void SetRoot(std::string root);
+  static std::string PathOf(const std::string& relative);
+
+  // Reads a JSON file below the root; on failure, `error` names the file and, for syntax errors,
+  // the line and column.
+  static std::optional<nlohmann::json> ReadJson(const std::string& relative, std::string& error);
+  static std::optional<std::string> ReadText(const std::string& relative, std::string& error);
+
+  // Asset loaders by type: a loader makes the asset called `name` or fills `error`.
+  template <class T>
+  using Loader = std::function<std::shared_ptr<T>(const std::string& name, std::string& error)>;
+  template <class T>
+  static void RegisterLoader(Loader<T> loader) {
+    loaders()[std::type_index(typeid(T))] = [loader](const std::string& n, std::string& e) {
+      return std::static_pointer_cast<Asset>(loader(n, e));
+    };
+  }
+  // Cached; empty with `error` set when the asset cannot be made.
+  template <class T>
+  static std::shared_ptr<T> Load(const std::string& name, std::string& error) {
+    return std::static_pointer_cast<T>(LoadAny(std::type_index(typeid(T)), name, error));
+  }
+  // Makes `asset` the one that `name` resolves to (tests, procedural content).
+  template <class T>
+  static void Put(const std::string& name, std::shared_ptr<T> asset) {
+    asset->name = name;
+    cache()[{std::type_index(typeid(T)), name}] = asset;
+  }
+  static void ClearCache() { cache().clear(); }
+
+ private:
+  using AnyLoader = std::function<std::shared_ptr<Asset>(const std::string&, std::string&)>;
+  static std::map<std::type_index, AnyLoader>& loaders();
+  static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>>& cache();
+  static std::shared_ptr<Asset> LoadAny(std::type_index type, const std::string& name, std::string& error);
+};
+
+// Asset fields are written as the asset's name.
+template <class T>
+  requires std::is_base_of_v<Asset, T>
+struct FieldTraits<std::shared_ptr<T>> {
+  static std::string Name() { return "asset"; }
+  static void Read(const json& v, std::shared_ptr<T>& out, LoadContext& ctx) {
+    if (v.is_null()) {
+      out.reset();
+      return;
+    }
+    if (!v.is_string()) {
+      ctx.Error("expected an asset name, found " + JsonTypeName(v));
+      return;
+    }
+    std::string error;
+    out = Assets::Load<T>(v.get<std::string>(), error);
+    if (!out) ctx.Error(error);
+  }
+  static json Write(const std::shared_ptr<T>& v, WriteContext&) { return v ? json(v->name) : json(nullptr); }
+  static void Copy(const std::shared_ptr<T>& s, std::shared_ptr<T>& d, const CloneMap&) { d = s; }
+};
+
+}  // namespace sd

@@ -1,0 +1,434 @@
+#include "engine/core/Scene.h"
+
+#include <map>
+#include <set>
+
+#include "engine/core/Assets.h"
+#include "engine/core/World.h"
+
+namespace sd {
+
+std::string SceneLoadResult::message() const {
+  std::string m;
+  for (const std::string& e : errors) m += (m.empty() ? "" : "\n") + e;
+  return m;
+}
+
+namespace {
+
+// How references inside one file (or one prefab instance) resolve.
+struct Scope {
+  GameObject* root = nullptr;  // prefab instance root; null for the scene itself
+  bool relative = false;       // prefab files resolve paths from their root
+  std::map<std::string, GameObject*> ids;
+  const Scope* parent = nullptr;
+};
+
+constexpr int kMaxPrefabDepth = 16;
+
+class Builder {
+ public:
+  explicit Builder(std::string file) { ctx_.file = std::move(file); }
+
+  BuiltScene Run(const json& doc) {
+    Scope* scene = NewScope(nullptr, false, nullptr);
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+      ctx_.Error("expected a scene: an object with an \"objects\" list");
+    } else {
+      for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "objects") ctx_.Error("unknown key \"" + it.key() + "\" at the top of the scene");
+      for (const json& o : doc["objects"]) {
+        if (GameObject* g = BuildObject(o, nullptr, scene, 0)) out_.roots.push_back(g);
+      }
+    }
+    ResolveReferences();
+    for (auto& check : ctx_.checks) check(ctx_);
+    out_.errors = std::move(ctx_.errors);
+    return std::move(out_);
+  }
+
+  // A prefab file's root object on its own.
+  BuiltScene RunPrefab(const json& doc) {
+    Scope* scene = NewScope(nullptr, false, nullptr);
+    json wrapper = {{"prefab", ctx_.file}};
+    std::string file = ctx_.file;
+    ctx_.file = "<instantiate>";
+    prefabCache_[file] = doc;
+    if (GameObject* g = BuildObject(wrapper, nullptr, scene, 0)) out_.roots.push_back(g);
+    ResolveReferences();
+    for (auto& check : ctx_.checks) check(ctx_);
+    out_.errors = std::move(ctx_.errors);
+    return std::move(out_);
+  }
+
+ private:
+  Scope* NewScope(GameObject* root, bool relative, const Scope* parent) {
+    scopes_.push_back(std::make_unique<Scope>());
+    Scope* s = scopes_.back().get();
+    s->root = root;
+    s->relative = relative;
+    s->parent = parent;
+    return s;
+  }
+
+  const json* Prefab(const std::string& path) {
+    auto it = prefabCache_.find(path);
+    if (it != prefabCache_.end()) return &it->second;
+    std::string error;
+    auto doc = Assets::ReadJson(path, error);
+    if (!doc) {
+      ctx_.Error("prefab \"" + path + "\": " + error);
+      return nullptr;
+    }
+    return &(prefabCache_[path] = std::move(*doc));
+  }
+
+  GameObject* BuildObject(const json& j, Transform* parent, Scope* scope, int depth) {
+    const std::string parentPath = ctx_.objectPath;
+    if (!j.is_object()) {
+      ctx_.Error("expected an object description, found " + JsonTypeName(j));
+      return nullptr;
+    }
+    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+    GameObject* go = nullptr;
+    if (j.contains("prefab")) {
+      if (!j["prefab"].is_string()) {
+        ctx_.Error("\"prefab\" must be a file path, found " + JsonTypeName(j["prefab"]));
+        return nullptr;
+      }
+      const std::string path = j["prefab"].get<std::string>();
+      if (depth >= kMaxPrefabDepth) {
+        ctx_.Error("prefab \"" + path + "\" nests more than " + std::to_string(kMaxPrefabDepth) + " deep (a cycle?)");
+        return nullptr;
+      }
+      const json* pj = Prefab(path);
+      if (!pj) return nullptr;
+      Scope* inner = NewScope(nullptr, true, scope);
+      const std::string outerFile = ctx_.file;
+      ctx_.file = path;
+      go = BuildObject(*pj, parent, inner, depth + 1);
+      ctx_.file = outerFile;
+      ctx_.objectPath = parentPath;
+      if (!go) return nullptr;
+      inner->root = go;
+      if (!name.empty()) go->name = name;
+    } else {
+      if (name.empty()) {
+        ctx_.objectPath = parentPath.empty() ? "?" : parentPath + "/?";
+        ctx_.Error("every object needs a \"name\" (a non-empty text)");
+        ctx_.objectPath = parentPath;
+        return nullptr;
+      }
+      auto owned = std::make_unique<GameObject>(name);
+      go = owned.get();
+      out_.objects.push_back(std::move(owned));
+      if (parent) go->transform().SetParent(parent, false);
+    }
+    ctx_.objectPath = parentPath.empty() ? go->name : parentPath + "/" + go->name;
+    ApplyKeys(j, *go, scope, depth);
+    ctx_.objectPath = parentPath;
+    return go;
+  }
+
+  template <class T>
+  void ReadValue(const json& v, const char* key, T& out) {
+    ctx_.fieldPath.push_back(key);
+    FieldTraits<T>::Read(v, out, ctx_);
+    ctx_.fieldPath.pop_back();
+  }
+
+  void ApplyKeys(const json& j, GameObject& go, Scope* scope, int depth) {
+    static const std::set<std::string> known = {"name", "id",         "tag",      "layer",    "active", "position",
+                                                "rotation", "scale", "components", "children", "set",    "prefab"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (!known.count(it.key())) ctx_.Error("unknown key \"" + it.key() + "\"");
+    }
+    if (j.contains("id")) {
+      if (!j["id"].is_string() || j["id"].get<std::string>().empty()) {
+        ctx_.Error("\"id\" must be a non-empty text");
+      } else if (!scope->ids.emplace(j["id"].get<std::string>(), &go).second) {
+        ctx_.Error("id \"" + j["id"].get<std::string>() + "\" is used twice");
+      }
+    }
+    if (j.contains("name") && !j["name"].is_string()) ctx_.Error("\"name\" must be a text");
+    if (j.contains("tag")) ReadValue(j["tag"], "tag", go.tag);
+    if (j.contains("layer")) {
+      ReadValue(j["layer"], "layer", go.layer);
+      if (go.layer < 0 || go.layer > 31) ctx_.Error("\"layer\" must be 0 to 31");
+    }
+    if (j.contains("active")) {
+      bool on = true;
+      ReadValue(j["active"], "active", on);
+      go.SetActive(on);  // not live yet: only the flag
+    }
+    Transform& t = go.transform();
+    if (j.contains("position")) {
+      Vector3 p = t.localPosition();
+      ReadValue(j["position"], "position", p);
+      t.setLocalPosition(p);
+    }
+    if (j.contains("rotation")) {
+      Quaternion q = t.localRotation();
+      ReadValue(j["rotation"], "rotation", q);
+      t.setLocalRotation(q);
+    }
+    if (j.contains("scale")) {
+      Vector3 s = t.localScale();
+      ReadValue(j["scale"], "scale", s);
+      t.setLocalScale(s);
+    }
+    if (j.contains("components")) {
+      if (!j["components"].is_array()) ctx_.Error("\"components\" must be a list");
+      else
+        for (const json& c : j["components"]) AddComponent(go, c, scope);
+    }
+    if (j.contains("children")) {
+      if (!j["children"].is_array()) ctx_.Error("\"children\" must be a list");
+      else
+        for (const json& c : j["children"]) BuildObject(c, &go.transform(), scope, depth);
+    }
+    if (j.contains("set")) ApplyOverrides(go, j["set"], scope);
+  }
+
+  void ReadField(Component& c, const TypeInfo& type, const std::string& field, const json& value, Scope* scope) {
+    const FieldInfo* f = type.FindField(field);
+    ctx_.fieldPath.push_back(type.name + "." + field);
+    if (!f) {
+      ctx_.Error("'" + type.name + "' has no field '" + field + "'");
+    } else {
+      ctx_.scope = scope;
+      f->read(static_cast<void*>(&c), value, ctx_);
+    }
+    ctx_.fieldPath.pop_back();
+  }
+
+  void AddComponent(GameObject& go, const json& c, Scope* scope) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+      ctx_.Error("a component needs a \"type\" (a registered type name)");
+      return;
+    }
+    const std::string typeName = c["type"].get<std::string>();
+    const TypeInfo* type = Registry::Get().Find(typeName);
+    if (!type) {
+      ctx_.Error("unknown component type '" + typeName + "'");
+      return;
+    }
+    if (!type->create || type == &Transform::StaticType()) {
+      ctx_.Error("component type '" + typeName + "' cannot be added by a scene");
+      return;
+    }
+    Component* comp = go.AddComponent(*type);
+    for (auto it = c.begin(); it != c.end(); ++it)
+      if (it.key() != "type") ReadField(*comp, *type, it.key(), it.value(), scope);
+  }
+
+  // "Child/Path:Type.field": value, with an empty path for the object itself.
+  void ApplyOverrides(GameObject& go, const json& set, Scope* scope) {
+    if (!set.is_object()) {
+      ctx_.Error("\"set\" must be an object of \"Path:Type.field\": value");
+      return;
+    }
+    for (auto it = set.begin(); it != set.end(); ++it) {
+      const std::string& key = it.key();
+      const size_t colon = key.find(':');
+      const size_t dot = key.find('.', colon == std::string::npos ? 0 : colon);
+      if (colon == std::string::npos || dot == std::string::npos) {
+        ctx_.Error("override \"" + key + "\" must read \"Path:Type.field\"");
+        continue;
+      }
+      const std::string path = key.substr(0, colon);
+      const std::string typeName = key.substr(colon + 1, dot - colon - 1);
+      const std::string field = key.substr(dot + 1);
+      Transform* target = path.empty() || path == "." ? &go.transform() : go.transform().Find(path);
+      if (!target) {
+        ctx_.Error("override \"" + key + "\": no child '" + path + "'");
+        continue;
+      }
+      const TypeInfo* type = Registry::Get().Find(typeName);
+      Component* comp = type ? target->gameObject().GetComponent(*type) : nullptr;
+      if (!comp) {
+        ctx_.Error("override \"" + key + "\": object '" + target->gameObject().path() + "' has no '" + typeName + "'");
+        continue;
+      }
+      ReadField(*comp, comp->type(), field, it.value(), scope);
+    }
+  }
+
+  GameObject* Resolve(const std::string& ref, const Scope* scope) {
+    if (ref[0] == '#') {
+      const std::string id = ref.substr(1);
+      for (const Scope* s = scope; s; s = s->parent)
+        if (auto it = s->ids.find(id); it != s->ids.end()) return it->second;
+      return nullptr;
+    }
+    if (scope && scope->relative) {
+      if (ref == ".") return scope->root;
+      Transform* t = scope->root ? scope->root->transform().Find(ref.rfind("./", 0) == 0 ? ref.substr(2) : ref) : nullptr;
+      return t ? &t->gameObject() : nullptr;
+    }
+    const size_t slash = ref.find('/');
+    const std::string first = ref.substr(0, slash);
+    for (GameObject* r : out_.roots) {
+      if (r->name != first) continue;
+      if (slash == std::string::npos) return r;
+      if (Transform* t = r->transform().Find(ref.substr(slash + 1))) return &t->gameObject();
+    }
+    return nullptr;
+  }
+
+  void ResolveReferences() {
+    for (auto& f : ctx_.fixups) {
+      GameObject* target = Resolve(f.ref, static_cast<const Scope*>(f.scope));
+      if (!target) {
+        ctx_.errors.push_back(f.where + ": reference \"" + f.ref + "\" names no object");
+      } else if (!f.apply(target)) {
+        ctx_.errors.push_back(f.where + ": object '" + target->path() + "' has no " + f.expected);
+      }
+    }
+  }
+
+  LoadContext ctx_;
+  BuiltScene out_;
+  std::vector<std::unique_ptr<Scope>> scopes_;
+  std::map<std::string, json> prefabCache_;
+};
+
+}  // namespace
+
+BuiltScene SceneLoader::Build(const std::string& file) {
+  std::string error;
+  auto doc = Assets::ReadJson(file, error);
+  if (!doc) {
+    BuiltScene b;
+    b.errors.push_back(error);
+    return b;
+  }
+  return BuildFromJson(*doc, file);
+}
+
+BuiltScene SceneLoader::BuildFromJson(const json& doc, const std::string& file) { return Builder(file).Run(doc); }
+
+std::vector<GameObject*> SceneLoader::Commit(BuiltScene built) {
+  World& w = World::Get();
+  std::vector<GameObject*> all = w.Adopt(std::move(built.objects));
+  w.Activate(all);
+  std::vector<GameObject*> roots;
+  for (GameObject* r : built.roots)
+    if (r->alive()) roots.push_back(r);
+  return roots;
+}
+
+namespace {
+SceneLoadResult Finish(BuiltScene built) {
+  SceneLoadResult r;
+  if (!built.errors.empty()) {
+    r.errors = std::move(built.errors);
+    return r;
+  }
+  r.ok = true;
+  r.roots = SceneLoader::Commit(std::move(built));
+  return r;
+}
+}  // namespace
+
+SceneLoadResult SceneLoader::Load(const std::string& file) { return Finish(Build(file)); }
+
+SceneLoadResult SceneLoader::LoadFromJson(const json& doc, const std::string& file) {
+  return Finish(BuildFromJson(doc, file));
+}
+
+SceneLoadResult SceneLoader::InstantiatePrefab(const std::string& file, Transform* parent) {
+  std::string error;
+  auto doc = Assets::ReadJson(file, error);
+  if (!doc) {
+    SceneLoadResult r;
+    r.errors.push_back(error);
+    return r;
+  }
+  BuiltScene built = Builder(file).RunPrefab(*doc);
+  if (built.errors.empty() && parent)
+    for (GameObject* r : built.roots) r->transform().SetParent(parent, false);
+  return Finish(std::move(built));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+bool Near(const Vector3& a, const Vector3& b) { return glm::length(a - b) < 1e-6f; }
+}  // namespace
+
+json SceneWriter::Write(const std::vector<GameObject*>& roots) {
+  // Every object in the set, with its path from the written roots.
+  std::vector<GameObject*> all;
+  std::map<const GameObject*, std::string> paths;
+  std::map<std::string, int> pathCount;
+  std::vector<std::pair<GameObject*, std::string>> stack;
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.emplace_back(*it, (*it)->name);
+  while (!stack.empty()) {
+    auto [g, p] = stack.back();
+    stack.pop_back();
+    all.push_back(g);
+    paths[g] = p;
+    ++pathCount[p];
+    const auto& ch = g->transform().children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+      stack.emplace_back(&(*it)->gameObject(), p + "/" + (*it)->gameObject().name);
+  }
+  std::map<const GameObject*, std::string> ids;
+  WriteContext ctx;
+  ctx.refOf = [&](const GameObject* g) -> std::string {
+    auto it = paths.find(g);
+    if (it == paths.end()) return "";
+    if (pathCount[it->second] == 1 && it->second.find('#') != 0) return it->second;
+    auto& id = ids[g];
+    if (id.empty()) id = "o" + std::to_string(ids.size());
+    return "#" + id;
+  };
+
+  std::map<const GameObject*, json> written;
+  std::map<const TypeInfo*, std::unique_ptr<Component>> defaults;
+  for (GameObject* g : all) {
+    json o = json::object();
+    o["name"] = g->name;
+    if (g->tag != "Untagged") o["tag"] = g->tag;
+    if (g->layer != 0) o["layer"] = g->layer;
+    if (!g->activeSelf()) o["active"] = false;
+    const Transform& t = g->transform();
+    if (!Near(t.localPosition(), Vector3(0))) o["position"] = FieldTraits<Vector3>::Write(t.localPosition(), ctx);
+    if (std::fabs(std::fabs(glm::dot(t.localRotation(), Quaternion(1, 0, 0, 0))) - 1) > 1e-7f)
+      o["rotation"] = FieldTraits<Quaternion>::Write(t.localRotation(), ctx);
+    if (!Near(t.localScale(), Vector3(1))) o["scale"] = FieldTraits<Vector3>::Write(t.localScale(), ctx);
+    json comps = json::array();
+    for (const auto& c : g->components()) {
+      const TypeInfo& type = c->type();
+      if (c.get() == &t || !type.create) continue;
+      auto& def = defaults[&type];
+      if (!def) def = type.create();
+      json cj = {{"type", type.name}};
+      WriteContext none;
+      for (const FieldInfo* f : type.AllFields()) {
+        json v = f->write(static_cast<const void*>(c.get()), ctx);
+        if (v != f->write(static_cast<const void*>(def.get()), none)) cj[f->name] = v;
+      }
+      comps.push_back(std::move(cj));
+    }
+    if (!comps.empty()) o["components"] = std::move(comps);
+    written[g] = std::move(o);
+  }
+  // Children into parents, deepest first.
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    GameObject* g = *it;
+    json& o = written[g];
+    if (auto id = ids.find(g); id != ids.end()) o["id"] = id->second;
+    if (g->transform().childCount() > 0) {
+      json ch = json::array();
+      for (Transform* c : g->transform().children()) ch.push_back(std::move(written[&c->gameObject()]));
+      o["children"] = std::move(ch);
+    }
+  }
+  json objects = json::array();
+  for (GameObject* r : roots) objects.push_back(std::move(written[r]));
+  return {{"objects", std::move(objects)}};
+}
+
+}  // namespace sd

@@ -1,0 +1,62 @@
+#pragma once
+// Scene files: JSON descriptions of object trees, read into the world or written from it.
+//
+// {
+//   "objects": [
+//     { "name": "gamemanager", "id": "gm", "tag": "Untagged", "layer": 0, "active": true,
+//       "position": [0, 0, 0], "rotation": {"euler": [0, 90, 0]}, "scale": [1, 1, 1],
+//       "components": [ {"type": "gamemanager", "respawnPos": [0, 0.5], "popEffects": "Effects/Pop"} ],
+//       "children": [ ... ] },
+//     { "prefab": "prefabs/runner.json", "name": "Player", "position": [0, 0, 2],
+//       "set": { ":playerScript.speed": 10, "Body/Model:Animator.speed": 1.2 } }
+//   ]
+// }
+//
+// References are object paths from the scene's roots ("partcipants/Player") or ids ("#gm").
+// Inside a prefab file, paths start at the prefab's root ("." is the root itself).
+// A file with any error is refused whole, with messages naming the file, the object and the field.
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+
+namespace sd {
+
+struct SceneLoadResult {
+  bool ok = false;
+  std::vector<std::string> errors;
+  std::vector<GameObject*> roots;  // the new root objects, live and activated
+  std::string message() const;     // every error, one a line
+};
+
+// Objects built from a file but not yet in the world.
+struct BuiltScene {
+  std::vector<std::unique_ptr<GameObject>> objects;  // parents before children
+  std::vector<GameObject*> roots;
+  std::vector<std::string> errors;
+};
+
+class SceneLoader {
+ public:
+  // Reads and builds; nothing touches the world.
+  static BuiltScene Build(const std::string& file);
+  static BuiltScene BuildFromJson(const nlohmann::json& doc, const std::string& file);
+  // Hands built objects to the world and runs their Awake/OnEnable.
+  static std::vector<GameObject*> Commit(BuiltScene built);
+  // Build, then commit when there is no error.
+  static SceneLoadResult Load(const std::string& file);
+  static SceneLoadResult LoadFromJson(const nlohmann::json& doc, const std::string& file = "<memory>");
+  // A prefab file instantiated on its own (tools, pools).
+  static SceneLoadResult InstantiatePrefab(const std::string& file, Transform* parent = nullptr);
+};
+
+class SceneWriter {
+ public:
+  // The given root objects and their subtrees as a scene document; references to objects outside
+  // them are written as null.
+  static nlohmann::json Write(const std::vector<GameObject*>& roots);
+};
+
+}  // namespace sd
