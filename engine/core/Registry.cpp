@@ -1,6 +1,8 @@
 #include "engine/core/Registry.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -84,10 +86,13 @@ Registry& Registry::Get() {
 
 TypeInfo& Registry::Add(const std::string& name) {
   auto& slot = types_[name];
-  if (!slot) {
-    slot = std::make_unique<TypeInfo>();
-    slot->name = name;
+  if (slot) {
+    // Two classes with one name would share fields and factory: refuse at start-up.
+    std::fprintf(stderr, "registry: component type '%s' is registered twice\n", name.c_str());
+    std::abort();
   }
+  slot = std::make_unique<TypeInfo>();
+  slot->name = name;
   return *slot;
 }
 

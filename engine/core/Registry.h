@@ -90,7 +90,7 @@ class CloneMap {
 
 struct FieldInfo {
   std::string name;
-  std::string typeName;
+  std::string (*typeName)() = nullptr;  // for messages and tools; a function, so types may refer to themselves
   std::function<void(void* owner, const json& value, LoadContext& ctx)> read;
   std::function<json(const void* owner, WriteContext& ctx)> write;
   std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
@@ -366,7 +366,7 @@ class RecordBuilder {
   RecordBuilder& field(const char* name, M R::*member) {
     FieldInfo f;
     f.name = name;
-    f.typeName = FieldTraits<M>::Name();
+    f.typeName = &FieldTraits<M>::Name;
     f.read = [member](void* o, const json& v, LoadContext& ctx) {
       FieldTraits<M>::Read(v, static_cast<R*>(o)->*member, ctx);
     };
@@ -447,7 +447,7 @@ class TypeBuilder {
   TypeBuilder& field(const char* name, M B::*member) {
     FieldInfo f;
     f.name = name;
-    f.typeName = FieldTraits<M>::Name();
+    f.typeName = &FieldTraits<M>::Name;
     f.read = [member](void* o, const json& v, LoadContext& ctx) {
       FieldTraits<M>::Read(v, Self(o)->*member, ctx);
     };
@@ -466,7 +466,7 @@ class TypeBuilder {
   TypeBuilder& property(const char* name, M (C::*getter)() const, void (C::*setter)(M)) {
     FieldInfo f;
     f.name = name;
-    f.typeName = FieldTraits<M>::Name();
+    f.typeName = &FieldTraits<M>::Name;
     f.read = [setter](void* o, const json& v, LoadContext& ctx) {
       M value{};
       size_t before = ctx.errors.size();
@@ -487,7 +487,7 @@ class TypeBuilder {
   TypeBuilder& property(const char* name, M (C::*getter)() const, void (C::*setter)(const M&)) {
     FieldInfo f;
     f.name = name;
-    f.typeName = FieldTraits<M>::Name();
+    f.typeName = &FieldTraits<M>::Name;
     f.read = [setter](void* o, const json& v, LoadContext& ctx) {
       M value{};
       size_t before = ctx.errors.size();

@@ -1,0 +1,157 @@
+#include "engine/core/SceneManager.h"
+
+#include "engine/core/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/World.h"
+
+namespace sd {
+
+namespace {
+struct Globals {
+  nlohmann::json settings = nlohmann::json::object();
+  std::vector<std::string> build;
+  int active = -1;
+  std::function<void(int)> loaded;
+  std::function<void(int, const std::string&)> failed;
+};
+Globals& g() {
+  static Globals s;
+  return s;
+}
+}  // namespace
+
+// Pending loads live with the world, so a world reset drops them.
+class SceneSystem : public System {
+ public:
+  struct Pending {
+    int index = -1;
+    std::shared_ptr<AsyncOperation> op;  // null for a plain load
+    int stage = 0;
+    std::optional<BuiltScene> built;
+  };
+  std::vector<Pending> pending;
+
+  void EndFrame() override {
+    if (pending.empty()) return;
+    Pending& p = pending.front();
+    if (!p.op) {
+      std::string error;
+      SceneManager::LoadNow(p.index, error);
+      pending.erase(pending.begin());
+      return;
+    }
+    // Asynchronous: build in one frame, switch in a later one.
+    if (p.stage == 0) {
+      p.built = SceneLoader::Build(g().build[static_cast<size_t>(p.index)]);
+      p.stage = 1;
+      p.op->progress_ = 0.9f;
+      if (!p.built->errors.empty()) {
+        Fail(p.index, *p.built);
+        p.op->failed_ = true;
+        p.op->done_ = true;
+        pending.erase(pending.begin());
+      }
+      return;
+    }
+    if (!p.op->allowSceneActivation) return;
+    Switch(p.index, std::move(*p.built));
+    p.op->progress_ = 1;
+    p.op->done_ = true;
+    pending.erase(pending.begin());
+  }
+
+  static void Fail(int index, const BuiltScene& b) {
+    std::string msg;
+    for (auto& e : b.errors) msg += (msg.empty() ? "" : "\n") + e;
+    Log::Error("scene {} refused:\n{}", index, msg);
+    if (g().failed) g().failed(index, msg);
+  }
+
+  static void Switch(int index, BuiltScene built) {
+    World& w = World::Get();
+    for (GameObject* root : w.Roots())
+      if (!root->dontDestroyOnLoad()) w.DestroyNow(root);
+    g().active = index;
+    SceneLoader::Commit(std::move(built));
+    if (g().loaded) g().loaded(index);
+  }
+};
+
+bool SceneManager::LoadSettings(const std::string& file, std::string& error) {
+  auto doc = Assets::ReadJson(file, error);
+  if (!doc) return false;
+  if (!doc->is_object()) {
+    error = file + ": expected an object";
+    return false;
+  }
+  std::vector<std::string> build;
+  if (doc->contains("buildScenes")) {
+    const auto& b = (*doc)["buildScenes"];
+    if (!b.is_array()) {
+      error = file + ": field 'buildScenes': expected a list of scene files";
+      return false;
+    }
+    for (size_t i = 0; i < b.size(); ++i) {
+      if (!b[i].is_string()) {
+        error = file + ": field 'buildScenes[" + std::to_string(i) + "]': expected a scene file path";
+        return false;
+      }
+      build.push_back(b[i].get<std::string>());
+    }
+  }
+  g().settings = std::move(*doc);
+  g().build = std::move(build);
+  return true;
+}
+
+const nlohmann::json& SceneManager::settings() { return g().settings; }
+void SceneManager::SetBuildList(std::vector<std::string> scenes) { g().build = std::move(scenes); }
+const std::vector<std::string>& SceneManager::buildList() { return g().build; }
+int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(g().build.size()); }
+int SceneManager::activeBuildIndex() { return g().active; }
+void SceneManager::SetLoadedObserver(std::function<void(int)> fn) { g().loaded = std::move(fn); }
+void SceneManager::SetFailedObserver(std::function<void(int, const std::string&)> fn) { g().failed = std::move(fn); }
+
+namespace {
+bool ValidIndex(int index) {
+  if (index >= 0 && index < SceneManager::sceneCountInBuildSettings()) return true;
+  Log::Error("LoadScene: no scene with build index {} ({} in the build list)", index,
+             SceneManager::sceneCountInBuildSettings());
+  return false;
+}
+}  // namespace
+
+void SceneManager::LoadScene(int buildIndex) {
+  if (!ValidIndex(buildIndex)) return;
+  World::Get().system<SceneSystem>().pending.push_back({buildIndex, nullptr, 0, std::nullopt});
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+  auto op = std::make_shared<AsyncOperation>();
+  if (!ValidIndex(buildIndex)) {
+    op->failed_ = true;
+    op->done_ = true;
+    return op;
+  }
+  op->progress_ = 0.1f;
+  World::Get().system<SceneSystem>().pending.push_back({buildIndex, op, 0, std::nullopt});
+  return op;
+}
+
+bool SceneManager::LoadNow(int buildIndex, std::string& error) {
+  if (!ValidIndex(buildIndex)) {
+    error = "no scene with build index " + std::to_string(buildIndex);
+    return false;
+  }
+  BuiltScene built = SceneLoader::Build(g().build[static_cast<size_t>(buildIndex)]);
+  if (!built.errors.empty()) {
+    for (auto& e : built.errors) error += (error.empty() ? "" : "\n") + e;
+    SceneSystem::Fail(buildIndex, built);
+    return false;
+  }
+  SceneSystem::Switch(buildIndex, std::move(built));
+  return true;
+}
+
+}  // namespace sd

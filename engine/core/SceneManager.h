@@ -1,0 +1,56 @@
+#pragma once
+// Scenes by build index (0 the start scene, 1-30 the levels), from the build list in the settings
+// file. A load requested during a frame happens at the end of that frame: objects marked to
+// survive loads stay, every other object is destroyed, statics keep their values.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace sd {
+
+class AsyncOperation {
+ public:
+  float progress() const { return progress_; }
+  bool isDone() const { return done_; }
+  bool failed() const { return failed_; }
+  // While false, the load stops at 0.9 and the old scene stays.
+  bool allowSceneActivation = true;
+
+ private:
+  float progress_ = 0;
+  bool done_ = false;
+  bool failed_ = false;
+  friend class SceneManager;
+  friend class SceneSystem;
+};
+
+class SceneManager {
+ public:
+  // Reads the build list and the other settings from a JSON file below the assets root
+  // (default "settings.json"). False with a message naming the file on failure.
+  static bool LoadSettings(const std::string& file, std::string& error);
+  static const nlohmann::json& settings();
+  static void SetBuildList(std::vector<std::string> scenes);
+  static const std::vector<std::string>& buildList();
+  static int sceneCountInBuildSettings();
+
+  // At the end of the current frame. An unknown index is logged and ignored.
+  static void LoadScene(int buildIndex);
+  // Over several frames, with progress; the switch happens at the end of a frame.
+  static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+  // At once (start-up, tools). False with the loader's message when the scene is refused; the
+  // current scene then stays as it was.
+  static bool LoadNow(int buildIndex, std::string& error);
+
+  // Build index of the active scene; -1 before the first load.
+  static int activeBuildIndex();
+
+  // Observers for tools and the simulator.
+  static void SetLoadedObserver(std::function<void(int buildIndex)> fn);
+  static void SetFailedObserver(std::function<void(int buildIndex, const std::string& error)> fn);
+};
+
+}  // namespace sd
