@@ -110,6 +110,25 @@ std::optional<PrefValue> RowValue(const Statement& s, int typeCol, int valueCol)
 
 enum class OpenOutcome { Ok, Unreadable, Failed };
 
+// An integrity report as one line, for the log: "*** in database main ***\nPage 9: ..." becomes
+// "Page 9: ...".
+std::string OneLine(std::string text) {
+  const std::string header = "*** in database main ***";
+  if (text.rfind(header, 0) == 0) text.erase(0, header.size());
+  std::string out;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') {
+      if (!out.empty() && out.back() != ' ') out += "; ";
+    } else {
+      out += c;
+    }
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == ';')) out.pop_back();
+  constexpr std::size_t kMax = 200;
+  if (out.size() > kMax) out = out.substr(0, kMax) + "...";
+  return out.empty() ? "failed integrity check" : out;
+}
+
 }  // namespace
 
 struct SqlitePrefs::Db {
@@ -168,7 +187,7 @@ struct SqlitePrefs::Db {
     auto check = QueryText("PRAGMA quick_check", &rc);
     if (!check) return fail(rc);
     if (*check != "ok") {
-      reason = *check;
+      reason = OneLine(*check);
       return OpenOutcome::Unreadable;
     }
 
