@@ -316,8 +316,6 @@ std::optional<PrefValue> SqlitePrefs::Get(const std::string& key) const {
   return std::nullopt;
 }
 
-bool SqlitePrefs::Has(const std::string& key) const { return Get(key).has_value(); }
-
 void SqlitePrefs::Set(const std::string& key, const PrefValue& value) {
   if (!db_) return;
   const Statement& s = db_->upsert;

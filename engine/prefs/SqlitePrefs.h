@@ -25,7 +25,6 @@ class SqlitePrefs final : public PrefsBackend {
 
   std::optional<PrefValue> Get(const std::string& key) const override;
   void Set(const std::string& key, const PrefValue& value) override;
-  bool Has(const std::string& key) const override;
   void Delete(const std::string& key) override;
   void DeleteAll() override;
   std::vector<PrefEntry> Entries() const override;
