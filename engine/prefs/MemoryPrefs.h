@@ -1,0 +1,21 @@
+#pragma once
+// A preference backend that keeps its values in memory only: the default, and the tests' store.
+#include <map>
+
+#include "engine/prefs/PrefsBackend.h"
+
+namespace sd {
+
+class MemoryPrefs final : public PrefsBackend {
+ public:
+  std::optional<PrefValue> Get(const std::string& key) const override;
+  void Set(const std::string& key, const PrefValue& value) override;
+  void Delete(const std::string& key) override;
+  void DeleteAll() override;
+  std::vector<PrefEntry> Entries() const override;
+
+ private:
+  std::map<std::string, PrefValue> values_;
+};
+
+}  // namespace sd

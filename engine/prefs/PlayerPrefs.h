@@ -1,0 +1,44 @@
+#pragma once
+// The game's preference store: typed values under text keys, kept across runs by the installed
+// backend. Main thread only.
+//
+// A typed read of a key stored under another type returns the default, as does a read of an
+// absent key. Every write goes to the backend at once.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/prefs/PrefsBackend.h"
+
+namespace sd {
+
+class PlayerPrefs {
+ public:
+  // Called after every SetInt/SetFloat/SetString with the key and the value stored.
+  using WriteObserver = std::function<void(const std::string& key, const PrefValue& value)>;
+  // Called after every DeleteKey with its key, and after DeleteAll with nullopt; also when
+  // the key was absent.
+  using DeleteObserver = std::function<void(const std::optional<std::string>& key)>;
+
+  static std::int32_t GetInt(const std::string& key, std::int32_t defaultValue = 0);
+  static void SetInt(const std::string& key, std::int32_t value);
+  static float GetFloat(const std::string& key, float defaultValue = 0.f);
+  static void SetFloat(const std::string& key, float value);
+  static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+  static void SetString(const std::string& key, const std::string& value);
+
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+
+  // Installs the store; nullptr installs an empty MemoryPrefs (the store before any call).
+  static void SetBackend(std::unique_ptr<PrefsBackend> backend);
+  static PrefsBackend& Backend();
+
+  // An empty function removes the observer.
+  static void SetWriteObserver(WriteObserver observer);
+  static void SetDeleteObserver(DeleteObserver observer);
+};
+
+}  // namespace sd

@@ -1,0 +1,46 @@
+#pragma once
+// The desktop preference store: one SQLite file, one row per key. Every write is its own
+// transaction and is on disk when Set returns.
+//
+// Opening never fails outright. A file that is not a readable store (not SQLite, damaged, or a
+// database of some other program) is renamed to "<path>.corrupt-<unix time>" with one warning
+// naming both paths, and a fresh store is created in its place. When no store can be created at
+// all (no permission, the path is a folder, ...) an error is logged and the values live in memory
+// for this run.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/prefs/PrefsBackend.h"
+
+namespace sd {
+
+class SqlitePrefs final : public PrefsBackend {
+ public:
+  // Creates missing parent folders.
+  explicit SqlitePrefs(std::string path);
+  ~SqlitePrefs() override;
+  SqlitePrefs(const SqlitePrefs&) = delete;
+  SqlitePrefs& operator=(const SqlitePrefs&) = delete;
+
+  std::optional<PrefValue> Get(const std::string& key) const override;
+  void Set(const std::string& key, const PrefValue& value) override;
+  void Delete(const std::string& key) override;
+  void DeleteAll() override;
+  std::vector<PrefEntry> Entries() const override;
+
+  const std::string& path() const { return path_; }
+  // False when the file could not be used and values are kept in memory only.
+  bool persistent() const { return persistent_; }
+  // Where an unreadable file found at the path was moved, when that happened on opening.
+  const std::optional<std::string>& setAsidePath() const { return setAside_; }
+
+ private:
+  struct Db;
+  std::string path_;
+  bool persistent_ = false;
+  std::optional<std::string> setAside_;
+  std::unique_ptr<Db> db_;
+};
+
+}  // namespace sd
