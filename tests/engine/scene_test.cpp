@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "tests/engine/probe.h"
+
+namespace {
+
+using nlohmann::json;
+using sdtest::CoreProbe;
+
+class SceneFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sd::World::Reset();
+    oldRoot_ = sd::Assets::Root();
+    sd::Assets::SetRoot(std::string(SD_SOURCE_DIR) + "/tests/engine/data");
+  }
+  void TearDown() override {
+    sd::World::Reset();
+    sd::Assets::SetRoot(oldRoot_);
+  }
+  std::string oldRoot_;
+};
+
+TEST_F(SceneFiles, PrefabsReferencesAndOverridesResolve) {
+  auto r = sd::SceneLoader::LoadFromJson(json::parse(R"({"objects": [
+    {"name": "holder", "id": "h", "components": [{"type": "CoreProbe", "other": "left/Kid", "buddy": "#h"}]},
+    {"prefab": "prefabs/pair.json", "name": "left", "position": [1, 2, 3],
+     "set": {":CoreProbe.count": 4, "Kid:CoreProbe.label": "left-kid"}},
+    {"prefab": "prefabs/pair.json", "name": "right"}]})"),
+                                         "level.json");
+  ASSERT_TRUE(r.ok) << r.message();
+  auto* holder = sd::World::Get().Find("holder")->GetComponent<CoreProbe>();
+  sd::GameObject* left = sd::World::Get().Find("left");
+  sd::GameObject* leftKid = sd::World::Get().Find("left/Kid");
+  EXPECT_EQ(holder->other.get(), leftKid);
+  EXPECT_EQ(holder->buddy.get(), holder);
+  EXPECT_EQ(left->transform().position(), sd::Vector3(1, 2, 3));
+  EXPECT_EQ(left->GetComponent<CoreProbe>()->count, 4);
+  EXPECT_EQ(left->GetComponent<CoreProbe>()->buddy.get(), leftKid->GetComponent<CoreProbe>());
+  EXPECT_EQ(leftKid->GetComponent<CoreProbe>()->label, "left-kid");
+  // Prefab-relative paths stay inside each instance.
+  EXPECT_EQ(sd::World::Get().Find("right/Kid")->GetComponent<CoreProbe>()->other.get(), sd::World::Get().Find("right"));
+}
+
+TEST_F(SceneFiles, EveryKindOfFaultIsRefusedWithFileObjectAndField) {
+  struct Case {
+    const char* scene;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})", "level.json: object 'a': unknown component type 'Nope'"},
+      {R"({"objects": [{"name": "a", "components": [{"type": "CoreProbe", "speed": 1}]}]})",
+       "level.json: object 'a', field 'CoreProbe.speed': 'CoreProbe' has no field 'speed'"},
+      {R"({"objects": [{"name": "a", "children": [{"name": "b", "components": [{"type": "CoreProbe", "count": "x"}]}]}]})",
+       "level.json: object 'a/b', field 'CoreProbe.count': expected an integer, found a text"},
+      {R"({"objects": [{"name": "a", "components": [{"type": "CoreProbe", "other": "missing/x"}]}]})",
+       "level.json: object 'a', field 'CoreProbe.other': reference \"missing/x\" names no object"},
+      {R"({"objects": [{"name": "a", "components": [{"type": "CoreProbe", "buddy": "b"}]}, {"name": "b"}]})",
+       "level.json: object 'a', field 'CoreProbe.buddy': object 'b' has no 'CoreProbe'"},
+      {R"({"objects": [{"name": "a", "colour": 1}]})", "level.json: object 'a': unknown key \"colour\""},
+      {R"({"objects": [{"prefab": "prefabs/none.json"}]})", "prefabs/none.json: cannot open file"},
+      {R"({"objects": [{"components": []}]})", "level.json: object '?': every object needs a \"name\""},
+      {R"({"objects": [{"name": "a", "set": {"Kid:CoreProbe.count": 1}}]})", "no child 'Kid'"},
+      {R"({"things": []})", "expected a scene"},
+  };
+  for (const Case& c : cases) {
+    sd::World::Reset();
+    auto r = sd::SceneLoader::LoadFromJson(json::parse(c.scene), "level.json");
+    EXPECT_FALSE(r.ok) << c.scene;
+    EXPECT_NE(r.message().find(c.message), std::string::npos) << "got: " << r.message();
+    EXPECT_TRUE(sd::World::Get().Objects().empty()) << "half-loaded: " << c.scene;
+  }
+}
+
+TEST_F(SceneFiles, SyntaxErrorsNameTheLine) {
+  auto built = sd::SceneLoader::Build("broken.json");
+  ASSERT_EQ(built.errors.size(), 1u);
+  EXPECT_NE(built.errors[0].find("broken.json:3:"), std::string::npos) << built.errors[0];
+}
+
+TEST_F(SceneFiles, WriterRoundTrips) {
+  auto r = sd::SceneLoader::LoadFromJson(json::parse(R"({"objects": [
+    {"name": "x", "tag": "AI", "layer": 2, "rotation": {"euler": [0, 90, 0]},
+     "components": [{"type": "CoreProbe", "count": 3, "other": "x/dup", "enabled": false}],
+     "children": [{"name": "dup", "active": false}, {"name": "dup", "id": "second"}]},
+    {"name": "y", "components": [{"type": "CoreProbe", "other": "#second"}]}]})"));
+  ASSERT_TRUE(r.ok) << r.message();
+  // Two children share a path: the writer must tell them apart by id.
+  json first = sd::SceneWriter::Write(sd::World::Get().Roots());
+  sd::World::Reset();
+  auto again = sd::SceneLoader::LoadFromJson(first);
+  ASSERT_TRUE(again.ok) << again.message() << "\n" << first.dump(2);
+  EXPECT_EQ(sd::SceneWriter::Write(sd::World::Get().Roots()), first);
+  auto* x = sd::World::Get().Find("x")->GetComponent<CoreProbe>();
+  EXPECT_EQ(x->other->name, "dup");
+  EXPECT_FALSE(x->other->activeSelf());  // the first "dup", not the second
+  EXPECT_TRUE(sd::World::Get().Find("y")->GetComponent<CoreProbe>()->other->activeSelf());
+  EXPECT_FALSE(x->enabled());
+}
+
+TEST_F(SceneFiles, ALoadRequestedMidFrameHappensAfterItAndKeepsSurvivors) {
+  sd::SceneManager::SetBuildList({"one.json", "two.json"});
+  std::string error;
+  ASSERT_TRUE(sd::SceneManager::LoadNow(0, error)) << error;
+  sd::GameObject* keeper = sd::World::Get().CreateObject("keeper");
+  sd::DontDestroyOnLoad(keeper);
+  static int written = 0;
+  written = 0;
+  sd::SceneManager::LoadScene(1);
+  written = 5;  // a static written after the request still holds when the scene changes
+  EXPECT_EQ(sd::SceneManager::activeBuildIndex(), 0);
+  EXPECT_NE(sd::World::Get().Find("first"), nullptr);
+  sd::World::Get().Step(0.02);
+  EXPECT_EQ(sd::SceneManager::activeBuildIndex(), 1);
+  EXPECT_EQ(sd::World::Get().Find("first"), nullptr);
+  EXPECT_NE(sd::World::Get().Find("second"), nullptr);
+  EXPECT_NE(sd::World::Get().Find("keeper"), nullptr);
+  EXPECT_EQ(written, 5);
+
+  auto op = sd::SceneManager::LoadSceneAsync(0);
+  int frames = 0;
+  float last = -1;
+  while (!op->isDone() && frames < 10) {
+    EXPECT_GE(op->progress(), last);
+    last = op->progress();
+    sd::World::Get().Step(0.02);
+    ++frames;
+  }
+  EXPECT_TRUE(op->isDone());
+  EXPECT_GE(frames, 2);
+  EXPECT_EQ(op->progress(), 1.0f);
+  EXPECT_NE(sd::World::Get().Find("first"), nullptr);
+}
+
+TEST_F(SceneFiles, ARefusedSceneLeavesTheCurrentOneInPlace) {
+  sd::SceneManager::SetBuildList({"one.json", "broken.json"});
+  std::string error;
+  ASSERT_TRUE(sd::SceneManager::LoadNow(0, error));
+  sd::LogCapture log;
+  EXPECT_FALSE(sd::SceneManager::LoadNow(1, error));
+  EXPECT_NE(error.find("broken.json:3:"), std::string::npos);
+  EXPECT_NE(sd::World::Get().Find("first"), nullptr);
+  EXPECT_EQ(sd::SceneManager::activeBuildIndex(), 0);
+}
+
+}  // namespace
