@@ -1,10 +1,272 @@
 #include "apps/sim/Simulator.h"
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <memory>
+
+#include "apps/sim/EventLog.h"
+#include "apps/sim/Extensions.h"
+#include "apps/sim/Script.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/device/Application.h"
+#include "engine/device/Random.h"
+#include "engine/prefs/MemoryPrefs.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsDump.h"
+#include "engine/prefs/SqlitePrefs.h"
 
 namespace sd::sim {
-int Main(int, char**) {
-  std::puts("stickdash-sim");
-  return 0;
+
+const char* const kUsage =
+    "usage: stickdash-sim [flags]\n"
+    "Plays the game headlessly: the real scenes, behaviours and preference store, a fixed frame\n"
+    "time, a finger driven by a script or a bot.\n"
+    "\n"
+    "  --prefs PATH       SQLite preference store (created if missing); default a fresh in-memory store\n"
+    "  --start N          build index to start at (default 0, the start scene, as a fresh launch)\n"
+    "  --scene FILE       start with this scene file (below the assets folder) instead of a build index\n"
+    "  --seed N           random seed (default 0)\n"
+    "  --dt SECONDS       frame time (default 1/60)\n"
+    "  --max-seconds S    stop after S seconds of unscaled time (default 600)\n"
+    "  --script FILE      JSON-lines script: {\"at\": S, \"pointer\": \"down\"|\"up\"},\n"
+    "                     {\"on\": KIND, \"after\": S, \"click\": NAME}, {\"at\": S, \"call\": TARGET, \"arg\": V},\n"
+    "                     {\"at\": S, \"prefs\": {KEY: VALUE}}; \"where\": {FIELD: VALUE} and \"every\": true\n"
+    "                     refine \"on\" lines. NAME is an object name or path, or Component.field;\n"
+    "                     TARGET is Component.Operation or Object/Path:Component.Operation\n"
+    "  --bot NAME         finger policy where no script line applies (default idle)\n"
+    "  --until KIND       stop after the first event of that kind\n"
+    "  --events           print the event log (JSON lines) on stdout\n"
+    "  --log              print the game log on stderr\n"
+    "  --dump-prefs       at exit, print every stored key with its type and value as one JSON object\n"
+    "  --help             this text\n"
+    "\n"
+    "Exit status: 0 when the run ends by time or --until; 2 on a bad flag, script line or scene; 1 otherwise.\n";
+
+namespace {
+bool ParseNumber(const std::string& s, double& out) {
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return !s.empty() && end && *end == '\0' && std::isfinite(out);
 }
+bool ParseInt(const std::string& s, long long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= argc) {
+        error = flag + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (flag == "--help" || flag == "-h") {
+      o.help = true;
+    } else if (flag == "--events") {
+      o.events = true;
+    } else if (flag == "--log") {
+      o.log = true;
+    } else if (flag == "--dump-prefs") {
+      o.dumpPrefs = true;
+    } else if (flag == "--prefs") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) return error = "--prefs needs a file path", std::nullopt;
+      o.prefs = v;
+    } else if (flag == "--start") {
+      long long n = 0;
+      if (!value(v)) return std::nullopt;
+      if (!ParseInt(v, n) || n < 0 || n > 1000) return error = "--start needs a build index, not '" + v + "'", std::nullopt;
+      o.start = static_cast<int>(n);
+    } else if (flag == "--scene") {
+      if (!value(v)) return std::nullopt;
+      o.scene = v;
+    } else if (flag == "--seed") {
+      long long n = 0;
+      if (!value(v)) return std::nullopt;
+      if (!ParseInt(v, n) || n < 0 || n > 0xffffffffLL)
+        return error = "--seed needs a whole number 0 to 4294967295, not '" + v + "'", std::nullopt;
+      o.seed = static_cast<unsigned>(n);
+    } else if (flag == "--dt") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, o.dt) || o.dt <= 0 || o.dt > 1)
+        return error = "--dt needs seconds between 0 and 1, not '" + v + "'", std::nullopt;
+    } else if (flag == "--max-seconds") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNumber(v, o.maxSeconds) || o.maxSeconds < 0)
+        return error = "--max-seconds needs seconds >= 0, not '" + v + "'", std::nullopt;
+    } else if (flag == "--script") {
+      if (!value(v)) return std::nullopt;
+      o.script = v;
+    } else if (flag == "--bot") {
+      if (!value(v)) return std::nullopt;
+      if (!BotFactories().count(v)) {
+        std::string names;
+        for (auto& [n, f] : BotFactories()) names += (names.empty() ? "" : ", ") + n;
+        return error = "--bot: no bot named '" + v + "' (there are: " + names + ")", std::nullopt;
+      }
+      o.bot = v;
+    } else if (flag == "--until") {
+      if (!value(v)) return std::nullopt;
+      o.until = v;
+    } else {
+      error = "unknown flag '" + flag + "' (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+namespace {
+
+class Session {
+ public:
+  Session(const Options& o, std::ostream& out, std::ostream& err)
+      : o_(o), err_(err), log_(o.events ? &out : nullptr), out_(out) {}
+
+  int Run() {
+    World::Reset();
+    Application::ResetQuit();
+    Random::InitState(o_.seed);
+    // Warnings and errors always reach stderr; the rest of the game log only with --log.
+    logSink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
+      if (o_.log || level >= LogLevel::Warning) err_ << "[" << LogLevelName(level) << "] " << text << '\n';
+    });
+    if (o_.prefs) PlayerPrefs::SetBackend(std::make_unique<SqlitePrefs>(*o_.prefs));
+    else PlayerPrefs::SetBackend(std::make_unique<MemoryPrefs>());
+    PlayerPrefs::SetWriteObserver([this](const std::string& key, const PrefValue& v) {
+      nlohmann::json value;
+      std::visit([&](const auto& x) { value = x; }, v);
+      log_.Emit("prefs", {{"key", key}, {"value", value}});
+    });
+
+    std::string error;
+    if (!SceneManager::LoadSettings("settings.json", error)) return Fail(2, error);
+    if (o_.script) {
+      auto text = Assets::ReadText(*o_.script, error);
+      if (!text) return Fail(2, "--script: " + error);
+      script_ = Script::Parse(*text, *o_.script, error);
+      if (!script_) return Fail(2, error);
+      script_->Attach(log_);
+    }
+    bot_ = BotFactories().at(o_.bot)();
+    for (auto& [name, make] : ObserverFactories()) observers_.push_back(make());
+    log_.AddListener([this](const nlohmann::json& e) {
+      if (o_.until && e.value("event", "") == *o_.until) untilSeen_ = true;
+    });
+    SceneManager::SetLoadedObserver([this](int index) {
+      log_.Emit("scene_loaded", {{"index", index}});
+      for (auto& ob : observers_) ob->SceneLoaded(index, log_);
+    });
+    SceneManager::SetFailedObserver([this](int index, const std::string& msg) {
+      sceneError_ = "scene " + std::to_string(index) + " refused:\n" + msg;
+    });
+
+    if (o_.scene) {
+      auto r = SceneLoader::Load(*o_.scene);
+      if (!r.ok) return Fail(2, r.message());
+      log_.Emit("scene_loaded", {{"index", -1}, {"file", *o_.scene}});
+    } else if (!SceneManager::LoadNow(o_.start, error)) {
+      return Fail(2, error);
+    }
+
+    int code = Loop();
+    Finish();
+    return code;
+  }
+
+ private:
+  int Loop() {
+    std::string error;
+    while (!untilSeen_) {
+      const double t = Time::unscaledTime();
+      if (t >= o_.maxSeconds - 1e-9) break;
+      if (script_ && !script_->RunDue(t, log_, error)) return ScriptError(error);
+      if (untilSeen_) break;
+      const bool down = script_ && script_->pointer() ? *script_->pointer() : bot_->FingerDown();
+      Input::SetPointerDown(down);
+      World::Get().Step(o_.dt);
+      if (!sceneError_.empty()) return Fail(2, sceneError_);
+      for (auto& ob : observers_) ob->AfterFrame(log_);
+      if (Application::QuitRequested() || World::Get().quitRequested()) {
+        log_.Emit("quit");
+        break;
+      }
+    }
+    return 0;
+  }
+
+  int ScriptError(const std::string& error) {
+    log_.Emit("error", {{"message", error}});
+    err_ << "stickdash-sim: " << error << '\n';
+    Finish();
+    return 2;
+  }
+
+  int Fail(int code, const std::string& message) {
+    err_ << "stickdash-sim: " << message << '\n';
+    Finish();
+    return code;
+  }
+
+  void Finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (o_.dumpPrefs) out_ << DumpPrefs(PlayerPrefs::Backend()).dump() << '\n';
+    PlayerPrefs::SetWriteObserver(nullptr);
+    SceneManager::SetLoadedObserver(nullptr);
+    SceneManager::SetFailedObserver(nullptr);
+    World::Reset();
+    if (logSink_) Log::RemoveSink(logSink_);
+    logSink_ = 0;
+  }
+
+  const Options& o_;
+  std::ostream& err_;
+  EventLog log_;
+  std::ostream& out_;
+  std::optional<Script> script_;
+  std::unique_ptr<Bot> bot_;
+  std::vector<std::unique_ptr<Observer>> observers_;
+  bool untilSeen_ = false;
+  bool finished_ = false;
+  std::string sceneError_;
+  int logSink_ = 0;
+};
+
+}  // namespace
+
+int Run(const Options& options, std::ostream& out, std::ostream& err) {
+  try {
+    return Session(options, out, err).Run();
+  } catch (const std::exception& e) {
+    err << "stickdash-sim: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+int Main(int argc, char** argv) {
+  std::string error;
+  auto options = ParseOptions(argc, argv, error);
+  if (!options) {
+    std::cerr << "stickdash-sim: " << error << '\n';
+    return 2;
+  }
+  if (options->help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  return Run(*options, std::cout, std::cerr);
+}
+
 }  // namespace sd::sim

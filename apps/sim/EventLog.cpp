@@ -1,0 +1,21 @@
+#include "apps/sim/EventLog.h"
+
+#include "engine/core/Time.h"
+
+namespace sd::sim {
+
+void EventLog::Emit(const std::string& kind, nlohmann::json fields) {
+  nlohmann::ordered_json line;
+  line["t"] = std::round(Time::unscaledTime() * 1e6) / 1e6;
+  line["frame"] = Time::frameCount();
+  line["event"] = kind;
+  if (fields.is_object())
+    for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
+  ++count_;
+  if (out_) *out_ << line.dump() << '\n' << std::flush;
+  const nlohmann::json plain = nlohmann::json::parse(line.dump());
+  auto listeners = listeners_;
+  for (auto& l : listeners) l(plain);
+}
+
+}  // namespace sd::sim

@@ -1,0 +1,43 @@
+#pragma once
+// Extension points of the simulator: observers that watch the game after every frame and turn
+// what they see into events, and bots that drive the finger. Both register by name from their
+// own file, so the game code carries nothing for the simulator.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "apps/sim/EventLog.h"
+
+namespace sd::sim {
+
+class Observer {
+ public:
+  virtual ~Observer() = default;
+  // After every frame (scene loads included).
+  virtual void AfterFrame(EventLog&) {}
+  // Right after a scene with this build index was created.
+  virtual void SceneLoaded(int /*buildIndex*/, EventLog&) {}
+};
+
+class Bot {
+ public:
+  virtual ~Bot() = default;
+  // Whether the finger is down for the coming frame.
+  virtual bool FingerDown() = 0;
+};
+
+using ObserverFactory = std::function<std::unique_ptr<Observer>()>;
+using BotFactory = std::function<std::unique_ptr<Bot>()>;
+
+std::map<std::string, ObserverFactory>& ObserverFactories();
+std::map<std::string, BotFactory>& BotFactories();
+
+struct RegisterObserver {
+  RegisterObserver(const std::string& name, ObserverFactory f) { ObserverFactories()[name] = std::move(f); }
+};
+struct RegisterBot {
+  RegisterBot(const std::string& name, BotFactory f) { BotFactories()[name] = std::move(f); }
+};
+
+}  // namespace sd::sim
