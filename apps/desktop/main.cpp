@@ -1,1 +1,85 @@
-int main() { return 0; }
+// The desktop game: a window, the mouse button or the space bar as the finger.
+#define GLFW_INCLUDE_ES3
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/device/Application.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsPath.h"
+#include "engine/prefs/SqlitePrefs.h"
+
+namespace {
+
+void LogToStderr() {
+  sd::Log::AddSink([](sd::LogLevel level, std::string_view text) {
+    std::fprintf(stderr, "[%s] %.*s\n", sd::LogLevelName(level), static_cast<int>(text.size()), text.data());
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help") {
+      std::puts("usage: stickdash\nPlays Stick Dash in a window. Hold the left mouse button or the space bar to run.");
+      return 0;
+    }
+  }
+  LogToStderr();
+  if (!glfwInit()) {
+    std::fprintf(stderr, "stickdash: cannot open a window (no display?). For headless play use stickdash-sim.\n");
+    return 1;
+  }
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  GLFWwindow* window = glfwCreateWindow(540, 960, "Stick Dash", nullptr, nullptr);
+  if (!window) {
+    std::fprintf(stderr, "stickdash: cannot create an OpenGL ES 3.0 window\n");
+    glfwTerminate();
+    return 1;
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(sd::DefaultPrefsPath()));
+  std::string error;
+  if (!sd::SceneManager::LoadSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error)) {
+    std::fprintf(stderr, "stickdash: %s\n", error.c_str());
+    glfwTerminate();
+    return 2;
+  }
+
+  double last = glfwGetTime();
+  while (!glfwWindowShouldClose(window) && !sd::Application::QuitRequested() && !sd::World::Get().quitRequested()) {
+    glfwPollEvents();
+    double x = 0, y = 0;
+    int w = 0, h = 0;
+    glfwGetCursorPos(window, &x, &y);
+    glfwGetWindowSize(window, &w, &h);
+    const bool down = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS ||
+                      glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS;
+    sd::Input::SetPointer(down, {static_cast<float>(x), static_cast<float>(h - y)});
+    const double now = glfwGetTime();
+    sd::World::Get().Step(now - last);
+    last = now;
+
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(window, &fw, &fh);
+    glViewport(0, 0, fw, fh);
+    // Until the renderer draws the scene: a sky colour that shows the finger state.
+    if (down) glClearColor(0.98f, 0.78f, 0.35f, 1);
+    else glClearColor(0.45f, 0.72f, 0.95f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glfwSwapBuffers(window);
+  }
+  sd::World::Reset();
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return 0;
+}
