@@ -1,6 +1,7 @@
 #include "engine/device/Application.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/device/UrlLauncher.h"
 #include "engine/device/WebAddress.h"
 
@@ -40,6 +41,7 @@ std::string Printable(const std::string& s) {
 
 void Application::Quit() {
   state().quitRequested = true;
+  World::Get().RequestQuit();
   if (auto observer = state().onQuit) observer();
 }
 

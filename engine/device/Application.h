@@ -10,7 +10,8 @@ class Application {
  public:
   using UrlOpener = std::function<bool(const std::string& url)>;
 
-  // Asks the app loop to end after the current frame; calls the quit observer, if any.
+  // Asks the app loop to end after the current frame: also raises the world's request
+  // (World::quitRequested), so a loop that reads either one stops. Calls the quit observer, if any.
   static void Quit();
   static bool QuitRequested();
   // Clears a quit request (a new simulator run, a test).

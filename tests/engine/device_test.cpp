@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/device/Application.h"
 #include "engine/device/DateText.h"
 #include "engine/device/Handheld.h"
@@ -280,9 +281,12 @@ TEST_F(ApplicationTest, QuitIsRecordedAndObserved) {
   int heard = 0;
   sd::Application::SetQuitObserver([&] { ++heard; });
   EXPECT_FALSE(sd::Application::QuitRequested());
+  sd::World::Reset();
   sd::Application::Quit();
   EXPECT_TRUE(sd::Application::QuitRequested());
+  EXPECT_TRUE(sd::World::Get().quitRequested()) << "the frame loop must hear it too";
   EXPECT_EQ(heard, 1);
+  sd::World::Reset();
   sd::Application::ResetQuit();
   EXPECT_FALSE(sd::Application::QuitRequested());
 }

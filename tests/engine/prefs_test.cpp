@@ -293,6 +293,28 @@ TEST(SqlitePrefs, AnUnusablePathIsReportedAndValuesLiveInMemory) {
   EXPECT_EQ(store.Get("k"), PrefValue(std::string("v")));
 }
 
+TEST(SqlitePrefs, AFileLockedByAnotherRunIsLeftInPlace) {
+  TempDir dir;
+  const std::string path = dir / "prefs.db";
+  sd::SqlitePrefs(path).Set("NumCoin", std::int32_t{42});
+  {
+    // Another run of the game holds the file: busy is not damage, so nothing may be moved.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sd::LogCapture log(sd::LogLevel::Warning);
+    sd::SqlitePrefs store(path);
+    EXPECT_FALSE(store.persistent());
+    EXPECT_FALSE(store.setAsidePath());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("locked"), std::string::npos) << log.lines()[0];
+    sqlite3_close(other);
+  }
+  EXPECT_EQ(sd::SqlitePrefs(path).Get("NumCoin"), PrefValue(std::int32_t{42}));
+}
+
 // --- The game's facade ---------------------------------------------------------------------------
 
 class PlayerPrefsTest : public ::testing::Test {
