@@ -1,0 +1,112 @@
+#include "engine/spline/SplineFollower.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+
+namespace sd {
+
+SD_REGISTER_COMPONENT_BASE(SplineFollower, sd::Behaviour)
+
+void SplineFollower::Register(TypeBuilder<SplineFollower>& t) {
+  t.field("spline", &SplineFollower::spline)
+      .field("followSpeed", &SplineFollower::followSpeed)
+      .property("follow", &SplineFollower::follow, &SplineFollower::SetFollow)
+      .property("offset", &SplineFollower::offsetValue, &SplineFollower::setOffsetValue)
+      .property("applyRotationY", &SplineFollower::applyRotationYValue,
+                &SplineFollower::setApplyRotationYValue)
+      .property("startPercent", &SplineFollower::startPercent, &SplineFollower::setStartPercent)
+      .op("SetFollow", &SplineFollower::SetFollow)
+      .op("StartFollowing", &SplineFollower::StartFollowing)
+      .op("StopFollowing", &SplineFollower::StopFollowing)
+      .op("LogPosition", &SplineFollower::LogPosition);
+}
+
+namespace {
+// A direction whose horizontal part is shorter than this (about 3 degrees from vertical) counts as
+// vertical: it says nothing reliable about the heading.
+constexpr float kMinHorizontal = 0.05f;
+}  // namespace
+
+void SplineFollower::setStartPercent(double percent) {
+  startPercent_ = std::clamp(percent, 0.0, 1.0);
+  percent_ = startPercent_;
+}
+
+void SplineFollower::SetPercent(double percent) {
+  percent_ = std::clamp(percent, 0.0, 1.0);
+  ++moves_;
+}
+
+Vector3 SplineFollower::Evaluate(double percent) const {
+  const SplinePath* path = spline.get();
+  return path ? path->Evaluate(percent) : transform().position();
+}
+
+void SplineFollower::Update() {
+  if (!follow_) return;
+  if (!spline) {
+    if (!warnedNoPath_) Log::Warning("SplineFollower on '{}' has no spline to follow", gameObject().path());
+    warnedNoPath_ = true;
+    return;
+  }
+  Advance(Time::deltaTime());
+}
+
+void SplineFollower::Advance(float dt) {
+  const double from = percent_;
+  const double length = spline->length();
+  const double step = static_cast<double>(followSpeed) * dt;
+  double to = from;
+  if (length > 1e-9)
+    to = from + step / length;
+  else if (step != 0)
+    to = step > 0 ? 1.0 : 0.0;  // nothing to travel: any motion reaches an end
+  percent_ = std::clamp(to, 0.0, 1.0);
+  Place();
+  if (percent_ > from) FireCrossed(from, percent_);
+}
+
+void SplineFollower::Place() {
+  const SplinePath& path = *spline;
+  const Vector3 point = path.Evaluate(percent_);
+  const Vector3 dir = path.EvaluateDirection(percent_);
+  const Vector3 flat(dir.x, 0, dir.z);
+  const bool level = glm::length(flat) >= kMinHorizontal;
+  if (level) {
+    heading_ = glm::normalize(flat);
+  } else if (heading_ == Vector3(0)) {
+    // Starting on a vertical stretch: take the object's own heading.
+    const Vector3 f = transform().forward();
+    const Vector3 own(f.x, 0, f.z);
+    heading_ = glm::length(own) >= kMinHorizontal ? glm::normalize(own) : Vector3(0, 0, 1);
+  }
+  const Vector3 up = math::up();
+  const Vector3 right = glm::cross(up, heading_);
+  transform().setPosition(point + right * motion_.offset.x + up * motion_.offset.y);
+  if (motion_.applyRotationY && level) transform().setRotation(math::LookRotation(heading_, up));
+}
+
+void SplineFollower::FireCrossed(double from, double to) {
+  const Ref<SplineFollower> self(this);
+  const Ref<SplinePath> path = spline;
+  const unsigned moves = moves_;
+  // Stop once the follower is gone or a called operation has moved it elsewhere.
+  auto interrupted = [&] { return !self || !path || moves_ != moves; };
+  for (size_t index : path->TriggersCrossed(from, to)) {
+    if (interrupted() || index >= path->triggers.size()) return;
+    const std::vector<OperationName> ops = path->triggers[index].operations;  // operations may edit the path
+    for (const OperationName& op : ops) {
+      if (!op.empty()) gameObject().SendMessage(op.name);
+      if (interrupted()) return;
+    }
+  }
+  if (to >= 1.0 && from < 1.0 && !path->endOperation.empty()) {
+    const std::string op = path->endOperation.name;
+    gameObject().SendMessage(op);
+  }
+}
+
+void SplineFollower::LogPosition() { Log::Info("{}: spline percent {:.4f}", gameObject().path(), percent_); }
+
+}  // namespace sd
