@@ -72,7 +72,12 @@ void SplineFollower::Place() {
   const Vector3 point = path.Evaluate(percent_);
   const Vector3 dir = path.EvaluateDirection(percent_);
   const Vector3 flat(dir.x, 0, dir.z);
-  const bool level = glm::length(flat) >= kMinHorizontal;
+  const float horizontal = glm::length(flat);
+  bool level = horizontal >= kMinHorizontal;
+  // On a steep stretch, a horizontal part pointing back against the heading is the curve rounding
+  // the foot or top of a ladder, not a turn of the course: keep facing the way we were going.
+  if (level && heading_ != Vector3(0) && std::fabs(dir.y) > horizontal && glm::dot(flat, heading_) < 0)
+    level = false;
   if (level) {
     heading_ = glm::normalize(flat);
   } else if (heading_ == Vector3(0)) {
