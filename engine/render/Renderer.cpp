@@ -1,0 +1,26 @@
+#include "engine/render/Renderer.h"
+
+namespace sd {
+
+SD_REGISTER_ABSTRACT_BASE(Renderer, Behaviour)
+
+void Renderer::Register(TypeBuilder<Renderer>& t) {
+  t.property("material", &Renderer::sharedMaterial, &Renderer::setSharedMaterial)
+      .field("castShadows", &Renderer::castShadows)
+      .field("receiveShadows", &Renderer::receiveShadows);
+}
+
+void Renderer::setSharedMaterial(std::shared_ptr<Material> m) {
+  shared_ = std::move(m);
+  instance_.reset();
+}
+
+std::shared_ptr<Material> Renderer::material() {
+  if (!instance_) {
+    instance_ = shared_ ? shared_->Clone() : std::make_shared<Material>();
+    if (!shared_) instance_->name = "Default (Instance)";
+  }
+  return instance_;
+}
+
+}  // namespace sd

@@ -1,0 +1,39 @@
+#pragma once
+// Base of everything drawn with a material (mesh, skinned mesh and line renderers).
+//
+// `sharedMaterial` is the material asset the renderer was given; changing that asset changes
+// every renderer that uses it. `material()` gives this renderer a copy of its own on first use
+// and returns that copy from then on: writes to it show on this renderer only, and the shared
+// asset is left as it was. Giving the renderer another material drops its copy.
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Material.h"
+
+namespace sd {
+
+class Renderer : public Behaviour {
+  SD_COMPONENT(Renderer)
+
+ public:
+  std::shared_ptr<Material> sharedMaterial() const { return shared_; }
+  void setSharedMaterial(std::shared_ptr<Material> m);
+
+  // This renderer's own material, made from the shared one on first use.
+  std::shared_ptr<Material> material();
+  // Uses `m` as it is (no copy): the same as setSharedMaterial.
+  void setMaterial(std::shared_ptr<Material> m) { setSharedMaterial(std::move(m)); }
+  bool hasMaterialInstance() const { return instance_ != nullptr; }
+
+  // What the renderer draws with: its own copy if it has one, else the shared material.
+  const Material* activeMaterial() const { return instance_ ? instance_.get() : shared_.get(); }
+
+  bool castShadows = true;
+  bool receiveShadows = true;
+
+ private:
+  std::shared_ptr<Material> shared_;
+  std::shared_ptr<Material> instance_;
+};
+
+}  // namespace sd

@@ -1,0 +1,99 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+
+namespace sd {
+
+namespace {
+std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+[[maybe_unused]] const bool kLoaderInstalled = [] {
+  Assets::RegisterLoader<Texture>(
+      [](const std::string& name, std::string& error) { return textures::ByName(name, error); });
+  return true;
+}();
+}  // namespace
+
+Rgba8 Rgba8::From(const Color& c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+
+Texture::Texture(int width, int height)
+    : width_(std::max(0, width)),
+      height_(std::max(0, height)),
+      pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
+
+Rgba8 Texture::GetPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
+  const std::uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void Texture::SetPixel(int x, int y, Rgba8 c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  std::uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  p[0] = c.r;
+  p[1] = c.g;
+  p[2] = c.b;
+  p[3] = c.a;
+}
+
+void Texture::Fill(Rgba8 c) {
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) SetPixel(x, y, c);
+}
+
+namespace textures {
+
+std::shared_ptr<Texture> Stripes(int width, int height, int band, Color a, Color b) {
+  auto t = std::make_shared<Texture>(width, height);
+  band = std::max(1, band);
+  const Rgba8 ca = Rgba8::From(a), cb = Rgba8::From(b);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) t->SetPixel(x, y, (x / band) % 2 == 0 ? ca : cb);
+  return t;
+}
+
+std::shared_ptr<Texture> Checks(int width, int height, int cell, Color a, Color b) {
+  auto t = std::make_shared<Texture>(width, height);
+  cell = std::max(1, cell);
+  const Rgba8 ca = Rgba8::From(a), cb = Rgba8::From(b);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) t->SetPixel(x, y, ((x / cell) + (y / cell)) % 2 == 0 ? ca : cb);
+  return t;
+}
+
+std::shared_ptr<Texture> Gradient(int width, int height, Color bottom, Color top) {
+  auto t = std::make_shared<Texture>(width, height);
+  for (int y = 0; y < height; ++y) {
+    const float f = height > 1 ? static_cast<float>(y) / static_cast<float>(height - 1) : 0.0f;
+    const Color c{bottom.r + (top.r - bottom.r) * f, bottom.g + (top.g - bottom.g) * f,
+                  bottom.b + (top.b - bottom.b) * f, bottom.a + (top.a - bottom.a) * f};
+    for (int x = 0; x < width; ++x) t->SetPixel(x, y, Rgba8::From(c));
+  }
+  t->repeat = false;
+  return t;
+}
+
+std::shared_ptr<Texture> Solid(int width, int height, Color c) {
+  auto t = std::make_shared<Texture>(width, height);
+  t->Fill(Rgba8::From(c));
+  return t;
+}
+
+std::shared_ptr<Texture> ByName(const std::string& name, std::string& error) {
+  const Color white = Color::white(), grey{0.75f, 0.75f, 0.75f, 1}, dark{0.2f, 0.2f, 0.2f, 1};
+  std::shared_ptr<Texture> t;
+  if (name == "tex/white") t = Solid(4, 4, white);
+  else if (name == "tex/stripes") t = Stripes(64, 64, 8, white, dark);
+  else if (name == "tex/checks") t = Checks(64, 64, 8, white, grey);
+  else if (name == "tex/gradient") t = Gradient(4, 64, Color::black(), white);
+  if (!t) {
+    error = "no texture \"" + name + "\" (procedural textures: tex/white, tex/stripes, tex/checks, tex/gradient)";
+    return nullptr;
+  }
+  t->name = name;
+  return t;
+}
+
+}  // namespace textures
+
+}  // namespace sd

@@ -1,0 +1,58 @@
+#pragma once
+// An RGBA8 image held in memory, rows from the bottom up (texture coordinate v = 0 is row 0).
+//
+// Procedural textures are made by name through the asset cache:
+//   "tex/white", "tex/stripes", "tex/checks", "tex/gradient"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Assets.h"
+#include "engine/core/Math.h"
+
+namespace sd {
+
+struct Rgba8 {
+  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+  friend bool operator==(const Rgba8&, const Rgba8&) = default;
+  static Rgba8 From(const Color& c);
+};
+
+class Texture : public Asset {
+ public:
+  Texture() = default;
+  Texture(int width, int height);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // width × height × 4 bytes, row-major from row 0.
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  std::vector<std::uint8_t>& pixels() { return pixels_; }
+
+  Rgba8 GetPixel(int x, int y) const;
+  void SetPixel(int x, int y, Rgba8 c);
+  void Fill(Rgba8 c);
+
+  // Linear sampling settings the renderer reads.
+  bool repeat = true;
+  bool filterLinear = true;
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint8_t> pixels_;
+};
+
+// Generators behind the "tex/..." names; sizes in pixels.
+namespace textures {
+// Vertical bands of `band` pixels, alternating a and b along x.
+std::shared_ptr<Texture> Stripes(int width, int height, int band, Color a, Color b);
+std::shared_ptr<Texture> Checks(int width, int height, int cell, Color a, Color b);
+// From `bottom` at row 0 to `top` at the last row.
+std::shared_ptr<Texture> Gradient(int width, int height, Color bottom, Color top);
+std::shared_ptr<Texture> Solid(int width, int height, Color c);
+// The texture a procedural name stands for, or empty with `error` set.
+std::shared_ptr<Texture> ByName(const std::string& name, std::string& error);
+}  // namespace textures
+
+}  // namespace sd
