@@ -1,0 +1,20 @@
+#pragma once
+// A push button: a click on it (press and release over it) runs its onClick event.
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UIEvent.h"
+
+namespace sd {
+
+class Button : public Selectable {
+  SD_COMPONENT(Button)
+
+ public:
+  UIEvent<> onClick;
+
+  // Runs onClick when interactable; false (and nothing run) otherwise.
+  bool Press();
+
+  void OnPointerClick(const PointerEventData&) override { Press(); }
+};
+
+}  // namespace sd

@@ -1,0 +1,32 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/render/Screen.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+
+namespace sd {
+
+SD_REGISTER_COMPONENT_BASE(Canvas, Behaviour)
+
+void Canvas::Register(TypeBuilder<Canvas>& t) { t.field("sortOrder", &Canvas::sortOrder); }
+
+void Canvas::Awake() { World::Get().system<EventSystem>(); }
+
+float Canvas::scaleFactor() const {
+  const CanvasScaler* s = GetComponent<CanvasScaler>();
+  const float f = s && s->enabled() ? s->ScaleFor(Screen::width(), Screen::height()) : 1.0f;
+  return f > 0 ? f : 1.0f;
+}
+
+Vector2 Canvas::size() const {
+  const float s = scaleFactor();
+  return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+}
+
+bool Canvas::isRootCanvas() const {
+  for (GameObject* p = gameObject().parentObject(); p; p = p->parentObject())
+    if (p->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+}  // namespace sd

@@ -1,0 +1,23 @@
+#include "engine/ui/CanvasScaler.h"
+
+namespace sd {
+
+SD_REGISTER_COMPONENT_BASE(CanvasScaler, Behaviour)
+
+void CanvasScaler::Register(TypeBuilder<CanvasScaler>& t) {
+  t.field("uiScaleMode", &CanvasScaler::uiScaleMode)
+      .field("referenceResolution", &CanvasScaler::referenceResolution)
+      .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+      .field("scaleFactor", &CanvasScaler::scaleFactor);
+}
+
+float CanvasScaler::ScaleFor(int screenWidth, int screenHeight) const {
+  if (uiScaleMode == ScaleMode::ConstantPixelSize || referenceResolution.x <= 0 || referenceResolution.y <= 0)
+    return scaleFactor > 0 ? scaleFactor : 1.0f;
+  const float lw = std::log2(static_cast<float>(screenWidth) / referenceResolution.x);
+  const float lh = std::log2(static_cast<float>(screenHeight) / referenceResolution.y);
+  const float m = math::Clamp01(matchWidthOrHeight);
+  return std::exp2(lw + (lh - lw) * m);
+}
+
+}  // namespace sd

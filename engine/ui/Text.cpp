@@ -1,0 +1,34 @@
+#include "engine/ui/Text.h"
+
+#include "engine/ui/SpriteAtlas.h"
+
+namespace sd {
+
+SD_REGISTER_COMPONENT_BASE(Text, Graphic)
+
+void Text::Register(TypeBuilder<Text>& t) {
+  t.field("text", &Text::text)
+      .field("fontSize", &Text::fontSize)
+      .field("alignment", &Text::alignment)
+      .field("richText", &Text::richText)
+      .field("wordWrap", &Text::wordWrap)
+      .field("sprites", &Text::sprites);
+}
+
+std::vector<TextRun> Text::runs() const {
+  if (!richText) return text.empty() ? std::vector<TextRun>{} : std::vector<TextRun>{{TextRun::Kind::Text, text}};
+  return ParseRichText(text);
+}
+
+std::shared_ptr<Sprite> Text::SpriteFor(const TextRun& run) const {
+  if (run.kind != TextRun::Kind::Sprite) return nullptr;
+  if (!run.spriteName.empty()) {
+    for (const auto& s : sprites)
+      if (s && (s->name == run.spriteName || s->name == "ui/" + run.spriteName)) return s;
+    return SpriteAtlas::Get().Find("ui/" + run.spriteName);
+  }
+  if (sprites.empty()) return run.sprite == 0 ? SpriteAtlas::Get().Find("ui/coin") : nullptr;
+  return run.sprite >= 0 && run.sprite < static_cast<int>(sprites.size()) ? sprites[static_cast<size_t>(run.sprite)] : nullptr;
+}
+
+}  // namespace sd

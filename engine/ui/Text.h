@@ -1,0 +1,38 @@
+#pragma once
+// A text label, plain or rich. With richText on, inline sprite tags ("{0} <sprite=0>" once
+// formatted) draw sprites of the label's sprite set; see RichText.h. A label with an empty
+// sprite set uses the built-in coin as its sprite 0.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Sprite.h"
+
+namespace sd {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+inline std::vector<EnumEntry> sd_enum_entries(TextAnchor*) {
+  return {{"UpperLeft", 0},  {"UpperCenter", 1},  {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
+          {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}};
+}
+
+class Text : public Graphic {
+  SD_COMPONENT(Text)
+
+ public:
+  std::string text;
+  int fontSize = 36;
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  bool richText = true;
+  bool wordWrap = true;
+  std::vector<std::shared_ptr<Sprite>> sprites;
+
+  // What to draw: the parsed runs, or the whole text as one run when richText is off.
+  std::vector<TextRun> runs() const;
+  // The sprite a sprite run stands for, or null.
+  std::shared_ptr<Sprite> SpriteFor(const TextRun& run) const;
+};
+
+}  // namespace sd
