@@ -190,16 +190,26 @@ SpriteAtlas::SpriteAtlas() {
     const Place& at = places[i];
     for (int py = 0; py < e.height; ++py) {
       for (int px = 0; px < e.width; ++px) {
-        Color sum{0, 0, 0, 0};
-        for (int sy = 0; sy < kSamples; ++sy)
-          for (int sx = 0; sx < kSamples; ++sx) {
-            const Vector2 p((static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) / static_cast<float>(e.width),
-                            (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) / static_cast<float>(e.height));
-            const Color c = e.paint(p);
-            sum = {sum.r + c.r * c.a, sum.g + c.g * c.a, sum.b + c.b * c.a, sum.a + c.a};
-          }
-        const float n = kSamples * kSamples;
-        const Color c = sum.a > 0 ? Color{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / n} : Color::clear();
+        auto at01 = [&](float fx, float fy) {
+          return e.paint({(static_cast<float>(px) + fx) / static_cast<float>(e.width),
+                          (static_cast<float>(py) + fy) / static_cast<float>(e.height)});
+        };
+        // Inside or outside a shape throughout: the corners agree and one sample will do.
+        const Color c0 = at01(0.5f, 0.5f);
+        bool uniform = true;
+        for (auto [fx, fy] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}})
+          uniform = uniform && at01(fx, fy) == c0;
+        Color c = c0;
+        if (!uniform) {
+          Color sum{0, 0, 0, 0};
+          for (int sy = 0; sy < kSamples; ++sy)
+            for (int sx = 0; sx < kSamples; ++sx) {
+              const Color k = at01((static_cast<float>(sx) + 0.5f) / kSamples, (static_cast<float>(sy) + 0.5f) / kSamples);
+              sum = {sum.r + k.r * k.a, sum.g + k.g * k.a, sum.b + k.b * k.a, sum.a + k.a};
+            }
+          const float n = kSamples * kSamples;
+          c = sum.a > 0 ? Color{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / n} : Color::clear();
+        }
         texture_->SetPixel(at.x + px, at.y + py, Rgba8::From(c));
       }
     }

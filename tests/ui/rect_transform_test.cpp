@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "tests/ui/UiFixture.h"
+
+namespace sd::test {
+namespace {
+
+class RectTransformTest : public UiFixture {};
+
+struct ScreenCase {
+  const char* name;
+  int width, height;
+  float match;
+  float scale;  // pixels per canvas unit
+};
+
+// A 200 × 100 box anchored to the top-right corner, its pivot on its own top-right corner, 20
+// units left of and 30 below the corner; and a child stretched over it with 10 units of
+// padding and a pivot at its bottom left.
+TEST_F(RectTransformTest, AnchorsAndPivotInPortraitAndLandscape) {
+  const ScreenCase cases[] = {
+      {"portrait, reference size", 1080, 1920, 0, 1},
+      {"portrait, half size", 540, 960, 0, 0.5f},
+      {"landscape, match width", 1920, 1080, 0, 1920.0f / 1080},
+      {"landscape, match height", 1920, 1080, 1, 1080.0f / 1920},
+      {"landscape, halfway", 1920, 1080, 0.5f, 1},
+  };
+  GameObject* box = Widget("box", canvas, {0, 0}, {200, 100});
+  auto* rt = box->GetComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = {1, 1};
+  rt->pivot = {1, 1};
+  rt->anchoredPosition = {-20, -30};
+  GameObject* inner = Widget("inner", box, {0, 0}, {0, 0});
+  auto* irt = inner->GetComponent<RectTransform>();
+  irt->anchorMin = {0, 0};
+  irt->anchorMax = {1, 1};
+  irt->pivot = {0, 0};
+  irt->sizeDelta = {-20, -20};
+  irt->anchoredPosition = {10, 10};
+
+  for (const ScreenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen::SetSize(c.width, c.height);
+    canvas->GetComponent<CanvasScaler>()->matchWidthOrHeight = c.match;
+    const float s = c.scale;
+    EXPECT_NEAR(rt->scaleFactor(), s, 1e-4);
+    const Rect r = rt->worldRect();
+    EXPECT_NEAR(r.xMax(), c.width - 20 * s, 1e-2);
+    EXPECT_NEAR(r.yMax(), c.height - 30 * s, 1e-2);
+    EXPECT_NEAR(r.width, 200 * s, 1e-2);
+    EXPECT_NEAR(r.height, 100 * s, 1e-2);
+    const Rect ir = irt->worldRect();
+    EXPECT_NEAR(ir.x, r.x + 10 * s, 1e-2);
+    EXPECT_NEAR(ir.y, r.y + 10 * s, 1e-2);
+    EXPECT_NEAR(ir.width, 180 * s, 1e-2);
+    EXPECT_NEAR(ir.height, 80 * s, 1e-2);
+    // Local rectangle: relative to the pivot, in canvas units.
+    EXPECT_EQ(rt->rect(), (Rect{-200, -100, 200, 100}));
+  }
+}
+
+TEST_F(RectTransformTest, StretchedAnchorsFollowTheScreenShape) {
+  // Left half of the canvas, whatever its shape.
+  GameObject* half = Widget("half", canvas, {0, 0}, {0, 0});
+  auto* rt = half->GetComponent<RectTransform>();
+  rt->anchorMin = {0, 0};
+  rt->anchorMax = {0.5f, 1};
+  canvas->GetComponent<CanvasScaler>()->matchWidthOrHeight = 1;
+  for (auto [w, h] : {std::pair{1080, 1920}, std::pair{1920, 1080}}) {
+    Screen::SetSize(w, h);
+    const Rect r = rt->worldRect();
+    EXPECT_NEAR(r.x, 0, 1e-3);
+    EXPECT_NEAR(r.width, w / 2.0f, 1e-2);
+    EXPECT_NEAR(r.height, h, 1e-2);
+  }
+}
+
+TEST_F(RectTransformTest, SetNativeSizeTakesTheSpritesSize) {
+  GameObject* icon = Widget("icon", canvas, {5, 5}, {10, 10});
+  auto* rt = icon->GetComponent<RectTransform>();
+  rt->anchorMax = {1, 1};  // stretched: native size collapses the anchors
+  std::string error;
+  auto* img = icon->GetComponent<Image>();
+  img->sprite = Assets::Load<Sprite>("ui/icon_star", error);
+  ASSERT_TRUE(img->sprite) << error;
+  img->SetNativeSize();
+  EXPECT_EQ(rt->anchorMax, rt->anchorMin);
+  EXPECT_EQ(rt->worldRect().size(), Vector2(64, 64));
+}
+
+}  // namespace
+}  // namespace sd::test
