@@ -13,12 +13,14 @@ void LineRenderer::Register(TypeBuilder<LineRenderer>& t) {
       .field("useWorldSpace", &LineRenderer::useWorldSpace);
 }
 
-void LineRenderer::setPositionCount(int n) { positions_.resize(static_cast<size_t>(std::max(0, n)), Vector3(0, 0, 0)); }
+void LineRenderer::setPositionCount(int n) {
+  positions_.resize(static_cast<size_t>(std::max(0, n)), Vector3(0, 0, 0));
+}
 
 void LineRenderer::SetPosition(int index, const Vector3& p) {
   if (index < 0 || index >= positionCount()) {
-    Log::Error("LineRenderer on '{}': SetPosition({}) is outside the {} positions", gameObject().path(), index,
-               positionCount());
+    Log::Error("LineRenderer on '{}': SetPosition({}) is outside the {} positions", gameObject().path(),
+               index, positionCount());
     return;
   }
   positions_[static_cast<size_t>(index)] = p;

@@ -13,21 +13,24 @@ std::string FileOf(const std::string& name) {
 }
 
 [[maybe_unused]] const bool kLoaderInstalled = [] {
-  Assets::RegisterLoader<Material>([](const std::string& name, std::string& error) -> std::shared_ptr<Material> {
-    const std::string file = FileOf(name);
-    auto doc = Assets::ReadJson(file, error);
-    if (!doc) return nullptr;
-    auto m = Material::FromJson(*doc, file, error);
-    if (m) m->name = name;
-    return m;
-  });
+  Assets::RegisterLoader<Material>(
+      [](const std::string& name, std::string& error) -> std::shared_ptr<Material> {
+        const std::string file = FileOf(name);
+        auto doc = Assets::ReadJson(file, error);
+        if (!doc) return nullptr;
+        auto m = Material::FromJson(*doc, file, error);
+        if (m) m->name = name;
+        return m;
+      });
   return true;
 }();
 }  // namespace
 
 void Material::SetColor(const std::string& property, const Color& c) {
-  if (property == "_Color") color = c;
-  else colors_[property] = c;
+  if (property == "_Color")
+    color = c;
+  else
+    colors_[property] = c;
 }
 
 Color Material::GetColor(const std::string& property) const {
@@ -46,8 +49,10 @@ float Material::GetFloat(const std::string& property) const {
 }
 
 void Material::SetTextureOffset(const std::string& property, const Vector2& offset) {
-  if (property == "_MainTex") mainTextureOffset = offset;
-  else Log::Warning("material '{}' has no texture property '{}'", name, property);
+  if (property == "_MainTex")
+    mainTextureOffset = offset;
+  else
+    Log::Warning("material '{}' has no texture property '{}'", name, property);
 }
 
 Vector2 Material::GetTextureOffset(const std::string& property) const {
@@ -60,25 +65,32 @@ std::shared_ptr<Material> Material::Clone() const {
   return m;
 }
 
-std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, const std::string& file, std::string& error) {
+std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, const std::string& file,
+                                             std::string& error) {
   LoadContext ctx;
   ctx.file = file;
   if (!j.is_object()) {
     error = file + ": expected a material description (an object), found " + JsonTypeName(j);
     return nullptr;
   }
-  static const std::set<std::string> known = {"shader", "color", "texture", "textureOffset", "textureScale",
-                                              "colors", "floats"};
+  static const std::set<std::string> known = {"shader",       "color",  "texture", "textureOffset",
+                                              "textureScale", "colors", "floats"};
   auto m = std::make_shared<Material>();
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
     ctx.fieldPath = {key};
-    if (!known.count(key)) ctx.Error("unknown key \"" + key + "\"");
-    else if (key == "shader") FieldTraits<std::string>::Read(*it, m->shader, ctx);
-    else if (key == "color") FieldTraits<Color>::Read(*it, m->color, ctx);
-    else if (key == "texture") FieldTraits<std::shared_ptr<Texture>>::Read(*it, m->mainTexture, ctx);
-    else if (key == "textureOffset") FieldTraits<Vector2>::Read(*it, m->mainTextureOffset, ctx);
-    else if (key == "textureScale") FieldTraits<Vector2>::Read(*it, m->mainTextureScale, ctx);
+    if (!known.count(key))
+      ctx.Error("unknown key \"" + key + "\"");
+    else if (key == "shader")
+      FieldTraits<std::string>::Read(*it, m->shader, ctx);
+    else if (key == "color")
+      FieldTraits<Color>::Read(*it, m->color, ctx);
+    else if (key == "texture")
+      FieldTraits<std::shared_ptr<Texture>>::Read(*it, m->mainTexture, ctx);
+    else if (key == "textureOffset")
+      FieldTraits<Vector2>::Read(*it, m->mainTextureOffset, ctx);
+    else if (key == "textureScale")
+      FieldTraits<Vector2>::Read(*it, m->mainTextureScale, ctx);
     else if (key == "colors" || key == "floats") {
       if (!it->is_object()) {
         ctx.Error("expected an object of property names, found " + JsonTypeName(*it));

@@ -49,7 +49,8 @@ class Material : public Asset {
   std::shared_ptr<Material> Clone() const;
 
   // Reads a material description (the JSON above); false with `error` naming the problem.
-  static std::shared_ptr<Material> FromJson(const nlohmann::json& j, const std::string& file, std::string& error);
+  static std::shared_ptr<Material> FromJson(const nlohmann::json& j, const std::string& file,
+                                            std::string& error);
 
  private:
   std::map<std::string, Color> colors_;

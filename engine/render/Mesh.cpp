@@ -6,7 +6,8 @@ namespace sd {
 
 namespace {
 [[maybe_unused]] const bool kLoaderInstalled = [] {
-  Assets::RegisterLoader<Mesh>([](const std::string& name, std::string& error) { return meshes::ByName(name, error); });
+  Assets::RegisterLoader<Mesh>(
+      [](const std::string& name, std::string& error) { return meshes::ByName(name, error); });
   return true;
 }();
 
@@ -43,8 +44,8 @@ void AddRevolution(Mesh& m, const std::vector<ProfilePoint>& profile, int segmen
       const float u = static_cast<float>(s) / static_cast<float>(segments);
       const float a = u * 2 * kPi;
       const float cx = std::cos(a), sz = std::sin(a);
-      m.AddVertex({p.radius * cx, p.y, p.radius * sz}, glm::normalize(Vector3(p.normal.x * cx, p.normal.y, p.normal.x * sz)),
-                  {u, p.v});
+      m.AddVertex({p.radius * cx, p.y, p.radius * sz},
+                  glm::normalize(Vector3(p.normal.x * cx, p.normal.y, p.normal.x * sz)), {u, p.v});
     }
   }
   for (std::uint32_t r = 0; r + 1 < profile.size(); ++r) {
@@ -64,11 +65,14 @@ void AddDisc(Mesh& m, float radius, float y, bool up, int segments) {
   const auto first = static_cast<std::uint32_t>(m.positions.size());
   for (int s = 0; s <= segments; ++s) {
     const float a = static_cast<float>(s) / static_cast<float>(segments) * 2 * kPi;
-    m.AddVertex({radius * std::cos(a), y, radius * std::sin(a)}, n, {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
+    m.AddVertex({radius * std::cos(a), y, radius * std::sin(a)}, n,
+                {0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
   }
   for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-    if (up) m.AddTriangle(centre, first + s + 1, first + s);
-    else m.AddTriangle(centre, first + s, first + s + 1);
+    if (up)
+      m.AddTriangle(centre, first + s + 1, first + s);
+    else
+      m.AddTriangle(centre, first + s, first + s + 1);
   }
 }
 }  // namespace
@@ -134,11 +138,13 @@ std::shared_ptr<Mesh> Capsule(float radius, float height, int segments, int capR
   std::vector<ProfilePoint> profile;
   for (int r = 0; r <= capRings; ++r) {  // bottom cap, pole to equator
     const float phi = -kPi / 2 + static_cast<float>(r) / static_cast<float>(capRings) * (kPi / 2);
-    profile.push_back({radius * std::cos(phi), -half + radius * std::sin(phi), {std::cos(phi), std::sin(phi)}, 0});
+    profile.push_back(
+        {radius * std::cos(phi), -half + radius * std::sin(phi), {std::cos(phi), std::sin(phi)}, 0});
   }
   for (int r = 0; r <= capRings; ++r) {  // top cap, equator to pole
     const float phi = static_cast<float>(r) / static_cast<float>(capRings) * (kPi / 2);
-    profile.push_back({radius * std::cos(phi), half + radius * std::sin(phi), {std::cos(phi), std::sin(phi)}, 0});
+    profile.push_back(
+        {radius * std::cos(phi), half + radius * std::sin(phi), {std::cos(phi), std::sin(phi)}, 0});
   }
   const float total = 2 * (half + radius);
   for (ProfilePoint& p : profile) p.v = total > 0 ? (p.y + half + radius) / total : 0;
@@ -161,7 +167,8 @@ std::shared_ptr<Mesh> Plane(float size, int cells) {
   const auto cols = static_cast<std::uint32_t>(cells + 1);
   for (int z = 0; z <= cells; ++z)
     for (int x = 0; x <= cells; ++x) {
-      const float u = static_cast<float>(x) / static_cast<float>(cells), v = static_cast<float>(z) / static_cast<float>(cells);
+      const float u = static_cast<float>(x) / static_cast<float>(cells),
+                  v = static_cast<float>(z) / static_cast<float>(cells);
       m->AddVertex({(u - 0.5f) * size, 0, (v - 0.5f) * size}, {0, 1, 0}, {u, v});
     }
   for (std::uint32_t z = 0; z < static_cast<std::uint32_t>(cells); ++z)
@@ -197,17 +204,25 @@ std::shared_ptr<Mesh> Wedge(const Vector3& size) {
 
 std::shared_ptr<Mesh> ByName(const std::string& name, std::string& error) {
   std::shared_ptr<Mesh> m;
-  if (name == "mesh/box") m = Box();
-  else if (name == "mesh/sphere") m = Sphere();
-  else if (name == "mesh/capsule") m = Capsule();
-  else if (name == "mesh/cylinder") m = Cylinder();
-  else if (name == "mesh/plane") m = Plane();
-  else if (name == "mesh/quad") m = Quad();
-  else if (name == "mesh/wedge") m = Wedge();
+  if (name == "mesh/box")
+    m = Box();
+  else if (name == "mesh/sphere")
+    m = Sphere();
+  else if (name == "mesh/capsule")
+    m = Capsule();
+  else if (name == "mesh/cylinder")
+    m = Cylinder();
+  else if (name == "mesh/plane")
+    m = Plane();
+  else if (name == "mesh/quad")
+    m = Quad();
+  else if (name == "mesh/wedge")
+    m = Wedge();
   if (!m) {
-    error = "no mesh \"" + name +
-            "\" (procedural meshes: mesh/box, mesh/sphere, mesh/capsule, mesh/cylinder, mesh/plane, mesh/quad, "
-            "mesh/wedge)";
+    error =
+        "no mesh \"" + name +
+        "\" (procedural meshes: mesh/box, mesh/sphere, mesh/capsule, mesh/cylinder, mesh/plane, mesh/quad, "
+        "mesh/wedge)";
     return nullptr;
   }
   m->name = name;

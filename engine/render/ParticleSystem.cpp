@@ -52,7 +52,8 @@ void ParticleSystem::Emit(int count) {
   for (int i = 0; i < count && particleCount() < maxParticles; ++i) {
     const float spread = coneAngle * math::kDeg2Rad * Random01();
     const float around = 2 * std::numbers::pi_v<float> * Random01();
-    const Vector3 dir(std::sin(spread) * std::cos(around), std::cos(spread), std::sin(spread) * std::sin(around));
+    const Vector3 dir(std::sin(spread) * std::cos(around), std::cos(spread),
+                      std::sin(spread) * std::sin(around));
     Particle p;
     p.position = origin;
     p.velocity = rot * dir * startSpeed;
@@ -81,8 +82,10 @@ void ParticleSystem::Simulate(float dt) {
     Emit(n);
   }
   if (time_ >= duration) {
-    if (loop) time_ -= duration;
-    else playing_ = false;
+    if (loop)
+      time_ -= duration;
+    else
+      playing_ = false;
   }
 }
 

@@ -10,7 +10,9 @@ class Screen {
 
   static int width() { return width_; }
   static int height() { return height_; }
-  static float aspect() { return height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f; }
+  static float aspect() {
+    return height_ > 0 ? static_cast<float>(width_) / static_cast<float>(height_) : 1.0f;
+  }
   // Sizes below 1 are raised to 1.
   static void SetSize(int width, int height);
   static void Reset() { SetSize(kDefaultWidth, kDefaultHeight); }

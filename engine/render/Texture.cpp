@@ -82,12 +82,17 @@ std::shared_ptr<Texture> Solid(int width, int height, Color c) {
 std::shared_ptr<Texture> ByName(const std::string& name, std::string& error) {
   const Color white = Color::white(), grey{0.75f, 0.75f, 0.75f, 1}, dark{0.2f, 0.2f, 0.2f, 1};
   std::shared_ptr<Texture> t;
-  if (name == "tex/white") t = Solid(4, 4, white);
-  else if (name == "tex/stripes") t = Stripes(64, 64, 8, white, dark);
-  else if (name == "tex/checks") t = Checks(64, 64, 8, white, grey);
-  else if (name == "tex/gradient") t = Gradient(4, 64, Color::black(), white);
+  if (name == "tex/white")
+    t = Solid(4, 4, white);
+  else if (name == "tex/stripes")
+    t = Stripes(64, 64, 8, white, dark);
+  else if (name == "tex/checks")
+    t = Checks(64, 64, 8, white, grey);
+  else if (name == "tex/gradient")
+    t = Gradient(4, 64, Color::black(), white);
   if (!t) {
-    error = "no texture \"" + name + "\" (procedural textures: tex/white, tex/stripes, tex/checks, tex/gradient)";
+    error =
+        "no texture \"" + name + "\" (procedural textures: tex/white, tex/stripes, tex/checks, tex/gradient)";
     return nullptr;
   }
   t->name = name;

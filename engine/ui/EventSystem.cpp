@@ -69,7 +69,8 @@ std::vector<Graphic*> EventSystem::RaycastAll(const Vector2& screen) const {
     Canvas* c = go->GetComponent<Canvas>();
     if (c && c->enabled() && c->isRootCanvas()) roots.push_back(c);
   }
-  std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
   std::vector<Graphic*> hits;
   for (Canvas* c : roots) Collect(c->gameObject(), screen, hits);
   std::reverse(hits.begin(), hits.end());
@@ -125,9 +126,12 @@ void EventSystem::SetFocus(InputField* field) {
 
 void EventSystem::BeginFrame() {
   const Vector2 pos = Input::mousePosition();
-  if (Input::rawPressed()) Press(pos);
-  else if (Input::rawHeld() && down_) Move(pos);
-  else if (Input::rawReleased() && down_) Release(pos);
+  if (Input::rawPressed())
+    Press(pos);
+  else if (Input::rawHeld() && down_)
+    Move(pos);
+  else if (Input::rawReleased() && down_)
+    Release(pos);
 }
 
 void EventSystem::Press(const Vector2& pos) {
@@ -138,7 +142,8 @@ void EventSystem::Press(const Vector2& pos) {
   data_.pointerDrag = DragHandlerFor(hit);
   data_.eligibleForClick = true;
   down_ = true;
-  if (InputField* f = focused_.get(); f && &f->gameObject() != data_.pointerPress.get()) f->DeactivateInputField();
+  if (InputField* f = focused_.get(); f && &f->gameObject() != data_.pointerPress.get())
+    f->DeactivateInputField();
   Send<PointerHandler>(data_.pointerPress.get(), [&](PointerHandler& h) { h.OnPointerDown(data_); });
   // Widgets that follow the finger from the first touch (sliders) start their drag at once.
   GameObject* drag = data_.pointerDrag.get();

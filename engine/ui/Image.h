@@ -10,7 +10,9 @@
 namespace sd {
 
 enum class ImageType { Simple, Sliced, Filled };
-inline std::vector<EnumEntry> sd_enum_entries(ImageType*) { return {{"Simple", 0}, {"Sliced", 1}, {"Filled", 2}}; }
+inline std::vector<EnumEntry> sd_enum_entries(ImageType*) {
+  return {{"Simple", 0}, {"Sliced", 1}, {"Filled", 2}};
+}
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 inline std::vector<EnumEntry> sd_enum_entries(FillMethod*) {
   return {{"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 2}};

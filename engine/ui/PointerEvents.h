@@ -11,9 +11,9 @@
 namespace sd {
 
 struct PointerEventData {
-  Vector2 position{0, 0};       // now, screen pixels
-  Vector2 pressPosition{0, 0};  // where the press started
-  Vector2 delta{0, 0};          // since the previous frame
+  Vector2 position{0, 0};        // now, screen pixels
+  Vector2 pressPosition{0, 0};   // where the press started
+  Vector2 delta{0, 0};           // since the previous frame
   Ref<GameObject> pointerPress;  // the object that took the press (may be empty)
   Ref<GameObject> pointerDrag;   // the object that takes drags (may be empty)
   bool dragging = false;

@@ -64,8 +64,10 @@ Rect RectTransform::worldRect() const {
 
 void RectTransform::SetSize(const Vector2& size) {
   Rect parent;
-  if (RectTransform* p = parentRect()) parent = p->canvasRect();
-  else parent = {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+  if (RectTransform* p = parentRect())
+    parent = p->canvasRect();
+  else
+    parent = {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
   sizeDelta = size - (anchorMax - anchorMin) * parent.size();
 }
 

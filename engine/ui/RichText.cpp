@@ -36,8 +36,10 @@ std::vector<TextRun> ParseRichText(std::string_view text) {
   std::vector<TextRun> runs;
   auto addText = [&](std::string_view s) {
     if (s.empty()) return;
-    if (!runs.empty() && runs.back().kind == TextRun::Kind::Text) runs.back().text += s;
-    else runs.push_back({TextRun::Kind::Text, std::string(s)});
+    if (!runs.empty() && runs.back().kind == TextRun::Kind::Text)
+      runs.back().text += s;
+    else
+      runs.push_back({TextRun::Kind::Text, std::string(s)});
   };
   size_t i = 0;
   while (i < text.size()) {

@@ -33,8 +33,10 @@ Vector2 ScrollRect::ClampOffset(const Vector2& pos) const {
   for (int axis = 0; axis < 2; ++axis) {
     const float cmin = cr.min()[axis], cmax = cr.max()[axis], vmin = vr.min()[axis], vmax = vr.max()[axis];
     if (cmax - cmin <= vmax - vmin) continue;  // smaller than the view: only dragged, never clamped
-    if (cmin > vmin) offset[axis] = vmin - cmin;
-    else if (cmax < vmax) offset[axis] = vmax - cmax;
+    if (cmin > vmin)
+      offset[axis] = vmin - cmin;
+    else if (cmax < vmax)
+      offset[axis] = vmax - cmax;
   }
   return offset;
 }

@@ -56,8 +56,10 @@ void Slider::setNormalizedValue(float n) { setValue(min_ + (max_ - min_) * math:
 
 void Slider::UpdateVisuals() {
   const float n = normalizedValue();
-  const bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
-  const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+  const bool vertical =
+      direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+  const bool reversed =
+      direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
   const int axis = vertical ? 1 : 0;
   if (RectTransform* fill = fillRect.get()) {
     fill->anchorMin[axis] = reversed ? 1 - n : 0;
@@ -76,8 +78,10 @@ void Slider::SetFromPointer(const Vector2& screen) {
   if (!track) track = GetComponent<RectTransform>();
   if (!track) return;
   const Rect r = track->worldRect();
-  const bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
-  const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+  const bool vertical =
+      direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+  const bool reversed =
+      direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
   const float extent = vertical ? r.height : r.width;
   if (extent <= 0) return;
   float n = vertical ? (screen.y - r.y) / extent : (screen.x - r.x) / extent;

@@ -16,7 +16,8 @@ void Text::Register(TypeBuilder<Text>& t) {
 }
 
 std::vector<TextRun> Text::runs() const {
-  if (!richText) return text.empty() ? std::vector<TextRun>{} : std::vector<TextRun>{{TextRun::Kind::Text, text}};
+  if (!richText)
+    return text.empty() ? std::vector<TextRun>{} : std::vector<TextRun>{{TextRun::Kind::Text, text}};
   return ParseRichText(text);
 }
 
@@ -28,7 +29,9 @@ std::shared_ptr<Sprite> Text::SpriteFor(const TextRun& run) const {
     return SpriteAtlas::Get().Find("ui/" + run.spriteName);
   }
   if (sprites.empty()) return run.sprite == 0 ? SpriteAtlas::Get().Find("ui/coin") : nullptr;
-  return run.sprite >= 0 && run.sprite < static_cast<int>(sprites.size()) ? sprites[static_cast<size_t>(run.sprite)] : nullptr;
+  return run.sprite >= 0 && run.sprite < static_cast<int>(sprites.size())
+             ? sprites[static_cast<size_t>(run.sprite)]
+             : nullptr;
 }
 
 }  // namespace sd

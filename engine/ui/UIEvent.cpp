@@ -22,7 +22,9 @@ std::string PersistentCall::Problem(ArgKind eventKind) const {
   if (!argument.is_null()) {
     LoadContext scratch;
     if (!ArgFromJson(argument, info->arg, scratch))
-      return "operation '" + op + "' takes " + (info->arg == ArgKind::None ? std::string("no argument") : std::string("a ") + ArgKindName(info->arg)) +
+      return "operation '" + op + "' takes " +
+             (info->arg == ArgKind::None ? std::string("no argument")
+                                         : std::string("a ") + ArgKindName(info->arg)) +
              ", found " + JsonTypeName(argument);
   } else if (info->arg != ArgKind::None && info->arg != eventKind &&
              !(info->arg == ArgKind::Float && eventKind == ArgKind::Int)) {
@@ -56,11 +58,13 @@ bool PersistentCall::Invoke(const OpArg& eventValue) const {
 
 namespace detail {
 
-void ReadPersistentCalls(const json& v, std::vector<PersistentCall>& out, ArgKind eventKind, LoadContext& ctx) {
+void ReadPersistentCalls(const json& v, std::vector<PersistentCall>& out, ArgKind eventKind,
+                         LoadContext& ctx) {
   out.clear();
   if (v.is_null()) return;
   if (!v.is_array()) {
-    ctx.Error("expected a list of bindings {\"target\", \"component\", \"op\", \"arg\"}, found " + JsonTypeName(v));
+    ctx.Error("expected a list of bindings {\"target\", \"component\", \"op\", \"arg\"}, found " +
+              JsonTypeName(v));
     return;
   }
   static const std::set<std::string> known = {"target", "component", "op", "arg"};
@@ -85,7 +89,8 @@ void ReadPersistentCalls(const json& v, std::vector<PersistentCall>& out, ArgKin
       call.op = e["op"].get<std::string>();
       if (e.contains("arg")) call.argument = e["arg"];
       ctx.fieldPath.push_back("target");
-      FieldTraits<Ref<GameObject>>::Read(e.contains("target") ? e["target"] : json(nullptr), call.target, ctx);
+      FieldTraits<Ref<GameObject>>::Read(e.contains("target") ? e["target"] : json(nullptr), call.target,
+                                         ctx);
       ctx.fieldPath.pop_back();
       const bool hasTarget = e.contains("target") && !e["target"].is_null();
       if (!hasTarget) ctx.Error("a binding needs a \"target\" object");
@@ -104,14 +109,17 @@ void ReadPersistentCalls(const json& v, std::vector<PersistentCall>& out, ArgKin
 json WritePersistentCalls(const std::vector<PersistentCall>& calls, WriteContext& ctx) {
   json a = json::array();
   for (const PersistentCall& c : calls) {
-    json e = {{"target", FieldTraits<Ref<GameObject>>::Write(c.target, ctx)}, {"component", c.component}, {"op", c.op}};
+    json e = {{"target", FieldTraits<Ref<GameObject>>::Write(c.target, ctx)},
+              {"component", c.component},
+              {"op", c.op}};
     if (!c.argument.is_null()) e["arg"] = c.argument;
     a.push_back(std::move(e));
   }
   return a;
 }
 
-void CopyPersistentCalls(const std::vector<PersistentCall>& s, std::vector<PersistentCall>& d, const CloneMap& m) {
+void CopyPersistentCalls(const std::vector<PersistentCall>& s, std::vector<PersistentCall>& d,
+                         const CloneMap& m) {
   d = s;
   for (size_t i = 0; i < s.size(); ++i) FieldTraits<Ref<GameObject>>::Copy(s[i].target, d[i].target, m);
 }

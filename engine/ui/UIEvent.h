@@ -37,8 +37,10 @@ struct PersistentCall {
 namespace detail {
 template <class... A>
 constexpr ArgKind EventKind() {
-  if constexpr (sizeof...(A) == 1) return KindOf<A...>();
-  else return ArgKind::None;
+  if constexpr (sizeof...(A) == 1)
+    return KindOf<A...>();
+  else
+    return ArgKind::None;
 }
 template <class... A>
 OpArg EventValue(const A&... a) {
@@ -48,9 +50,11 @@ OpArg EventValue(const A&... a) {
     return OpArg{};
   }
 }
-void ReadPersistentCalls(const json& v, std::vector<PersistentCall>& out, ArgKind eventKind, LoadContext& ctx);
+void ReadPersistentCalls(const json& v, std::vector<PersistentCall>& out, ArgKind eventKind,
+                         LoadContext& ctx);
 json WritePersistentCalls(const std::vector<PersistentCall>& calls, WriteContext& ctx);
-void CopyPersistentCalls(const std::vector<PersistentCall>& s, std::vector<PersistentCall>& d, const CloneMap& m);
+void CopyPersistentCalls(const std::vector<PersistentCall>& s, std::vector<PersistentCall>& d,
+                         const CloneMap& m);
 }  // namespace detail
 
 template <class... A>

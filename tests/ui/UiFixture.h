@@ -34,7 +34,8 @@ class UiFixture : public ::testing::Test {
   }
 
   // A widget placed by its bottom-left corner, in canvas units, with a raycast-target image.
-  GameObject* Widget(const std::string& name, GameObject* parent, Vector2 pos, Vector2 size, bool image = true) {
+  GameObject* Widget(const std::string& name, GameObject* parent, Vector2 pos, Vector2 size,
+                     bool image = true) {
     GameObject* go = World::Get().CreateObject(name, &parent->transform());
     auto* rt = go->AddComponent<RectTransform>();
     rt->anchorMin = rt->anchorMax = {0, 0};

@@ -34,7 +34,8 @@ class ButtonBindingTest : public UiFixture {
                {"components", {{{"type", "RectTransform"}}, {{"type", "Canvas"}}}},
                {"children",
                 {{{"name", "btnPlay"},
-                  {"components", {{{"type", "RectTransform"}}, {{"type", widget}, {eventField, {binding}}}}}}}}}}}};
+                  {"components",
+                   {{{"type", "RectTransform"}}, {{"type", widget}, {eventField, {binding}}}}}}}}}}}};
   }
 };
 
@@ -69,12 +70,14 @@ TEST_F(ButtonBindingTest, BoundOperationsRunOnClickBeforeCodeListeners) {
 }
 
 TEST_F(ButtonBindingTest, SliderBindingWithoutArgumentGetsTheNewValue) {
-  auto r = SceneLoader::LoadFromJson(
-      Scene({{"target", "probe"}, {"component", "BindingProbe"}, {"op", "Volume"}}, "onValueChanged", "Slider"),
-      "scenes/settings.json");
+  auto r =
+      SceneLoader::LoadFromJson(Scene({{"target", "probe"}, {"component", "BindingProbe"}, {"op", "Volume"}},
+                                      "onValueChanged", "Slider"),
+                                "scenes/settings.json");
   ASSERT_TRUE(r.ok) << r.message();
   World::Get().Find("menu/btnPlay")->GetComponent<Slider>()->setValue(0.25f);
-  EXPECT_EQ(World::Get().Find("probe")->GetComponent<BindingProbe>()->calls, (std::vector<std::string>{"Volume 0.25"}));
+  EXPECT_EQ(World::Get().Find("probe")->GetComponent<BindingProbe>()->calls,
+            (std::vector<std::string>{"Volume 0.25"}));
 }
 
 TEST_F(ButtonBindingTest, BadBindingsAreLoadErrorsNamingFileObjectAndField) {
@@ -87,7 +90,9 @@ TEST_F(ButtonBindingTest, BadBindingsAreLoadErrorsNamingFileObjectAndField) {
       {"unknown operation",
        {{"target", "probe"}, {"component", "BindingProbe"}, {"op", "Close"}},
        "'BindingProbe' has no operation 'Close'"},
-      {"unknown component", {{"target", "probe"}, {"component", "Nope"}, {"op", "Open"}}, "unknown component type 'Nope'"},
+      {"unknown component",
+       {{"target", "probe"}, {"component", "Nope"}, {"op", "Open"}},
+       "unknown component type 'Nope'"},
       {"target lacks the component",
        {{"target", "menu"}, {"component", "BindingProbe"}, {"op", "Open"}},
        "object 'menu' has no 'BindingProbe'"},
@@ -97,7 +102,9 @@ TEST_F(ButtonBindingTest, BadBindingsAreLoadErrorsNamingFileObjectAndField) {
       {"value needed but none given",
        {{"target", "probe"}, {"component", "BindingProbe"}, {"op", "Count"}},
        "operation 'Count' takes a"},
-      {"no such target", {{"target", "nobody"}, {"component", "BindingProbe"}, {"op", "Open"}}, "names no object"},
+      {"no such target",
+       {{"target", "nobody"}, {"component", "BindingProbe"}, {"op", "Open"}},
+       "names no object"},
       {"no operation name", {{"target", "probe"}, {"component", "BindingProbe"}}, "needs \"op\""},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
+#include "engine/ui/Button.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/ui/Button.h"
 #include "tests/ui/UiFixture.h"
 
 namespace sd::test {

@@ -82,7 +82,7 @@ TEST_F(ScrollTest, DragEventsArriveInOrderOnceBeyondTheThreshold) {
 }
 
 TEST_F(ScrollTest, DragStartedOnAnItemScrollsAndCancelsTheClick) {
-  Down({150, 550});  // on the item button
+  Down({150, 550});    // on the item button
   MoveTo({138, 550});  // the drag begins here
   MoveTo({100, 550});
   Up({100, 550});

@@ -1,6 +1,7 @@
+#include "engine/ui/Slider.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/ui/Slider.h"
 #include "tests/ui/UiFixture.h"
 
 namespace sd::test {
@@ -45,7 +46,8 @@ TEST_F(SliderTest, ValueIsKeptInRangeAndRounded) {
     seen.clear();
     slider->setValue(c.set);
     EXPECT_FLOAT_EQ(slider->value(), c.expected);
-    const std::vector<float> want = c.expected == c.min ? std::vector<float>{} : std::vector<float>{c.expected};
+    const std::vector<float> want =
+        c.expected == c.min ? std::vector<float>{} : std::vector<float>{c.expected};
     EXPECT_EQ(seen, want);  // exactly one notice with the value kept, none when nothing changed
   }
 }
@@ -54,7 +56,7 @@ TEST_F(SliderTest, RangeAndRoundingChangesNotifyWithTheNewValue) {
   slider->setMaxValue(100);
   slider->setValue(80.6f);
   seen.clear();
-  slider->setWholeNumbers(true);  // 81
+  slider->setWholeNumbers(true);   // 81
   slider->setWholeNumbers(false);  // stays 81
   slider->setMaxValue(50);         // 50
   slider->setValue(50);            // no change, no notice
