@@ -507,7 +507,7 @@ void World::Step(double realDelta) {
   const float scaled = clamped * t.timeScale;
 
   Input::Sample();
-  for (System* s : systemOrder_) s->BeginFrame();
+  ForEachSystem([&](System& s) { s.BeginFrame(); });
 
   // Fixed steps; game time advances step by step so FixedUpdate sees the step's time.
   const double frameStart = t.time;
@@ -520,7 +520,7 @@ void World::Step(double realDelta) {
     fixedTime += t.fixedDelta;
     t.time = std::min(fixedTime, frameStart + scaled);
     ForEachLiveBehaviour([](Behaviour& b) { b.FixedUpdate(); }, true);
-    for (System* s : systemOrder_) s->FixedStep(t.fixedDelta);
+    ForEachSystem([&](System& s) { s.FixedStep(t.fixedDelta); });
   }
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
   t.inFixed = false;
@@ -528,7 +528,7 @@ void World::Step(double realDelta) {
   t.delta = scaled;
 
   RunStarts();
-  for (System* s : systemOrder_) s->PreUpdate();
+  ForEachSystem([&](System& s) { s.PreUpdate(); });
   ForEachLiveBehaviour([](Behaviour& b) { b.Update(); }, true);
   RunRoutines();
   RunInvokes();
@@ -540,9 +540,10 @@ void World::Step(double realDelta) {
   delayedDestroy_.erase(std::remove_if(delayedDestroy_.begin(), delayedDestroy_.end(),
                                        [](const DelayedDestroy& d) { return !d.go; }),
                         delayedDestroy_.end());
+  ForEachSystem([](System& s) { s.PostUpdate(); });
   ForEachLiveBehaviour([](Behaviour& b) { b.LateUpdate(); }, true);
-  for (System* s : systemOrder_) s->PostLateUpdate();
-  for (System* s : systemOrder_) s->Render();
+  ForEachSystem([&](System& s) { s.PostLateUpdate(); });
+  ForEachSystem([&](System& s) { s.Render(); });
   EndOfFrame();
 }
 
@@ -558,7 +559,7 @@ void World::EndOfFrame() {
   if (endOfFrame_) endOfFrame_();
   graveyard_.clear();
   componentGraveyard_.clear();
-  for (System* s : systemOrder_) s->EndFrame();
+  ForEachSystem([&](System& s) { s.EndFrame(); });
 }
 
 }  // namespace sd

@@ -3,8 +3,8 @@
 //
 // One frame, in order: input sample → fixed steps (FixedUpdate of every behaviour, then each
 // system's fixed step, 0.02 s of scaled time each) → Start of newly ready behaviours → Update →
-// due routines and delayed calls → LateUpdate → systems' render → end of frame: deferred
-// destroys, then a requested scene load.
+// due routines and delayed calls → systems' PostUpdate (animation) → LateUpdate → systems'
+// render → end of frame: deferred destroys, then a requested scene load.
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +24,7 @@ class System {
   virtual void BeginFrame() {}           // after the input sample
   virtual void FixedStep(float /*dt*/) {}  // after every FixedUpdate of the step
   virtual void PreUpdate() {}            // after Start, before Update
+  virtual void PostUpdate() {}           // after Update and due routines, before LateUpdate
   virtual void PostLateUpdate() {}       // after LateUpdate
   virtual void Render() {}
   virtual void EndFrame() {}             // after deferred destroys and any scene load
@@ -147,6 +148,11 @@ class World {
   bool Advance(RoutineRecord& r);
   static void DestroyChain(Routine::Handle root);
   void EndOfFrame();
+  // Calls `hook` on every system; systems made during the pass join it (no iterator to go stale).
+  template <class Hook>
+  void ForEachSystem(Hook hook) {
+    for (size_t i = 0; i < systemOrder_.size(); ++i) hook(*systemOrder_[i]);
+  }
   void DestroyComponentNow(Component* c);
   void ClearAll();
 
