@@ -16,8 +16,9 @@ class Observer {
   virtual ~Observer() = default;
   // After every frame (scene loads included).
   virtual void AfterFrame(EventLog&) {}
-  // Right after a scene with this build index was created.
-  virtual void SceneLoaded(int /*buildIndex*/, EventLog&) {}
+  // Right after a scene with this build index was created: may add fields to its
+  // "scene_loaded" event.
+  virtual void SceneLoaded(int /*buildIndex*/, nlohmann::json& /*fields*/) {}
 };
 
 class Bot {

@@ -8,6 +8,7 @@
 #include "apps/sim/EventLog.h"
 #include "apps/sim/Extensions.h"
 #include "apps/sim/Script.h"
+#include "engine/audio/AudioOutput.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -18,6 +19,8 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsDump.h"
 #include "engine/prefs/SqlitePrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 
 namespace sd::sim {
 
@@ -33,8 +36,10 @@ const char* const kUsage =
     "  --dt SECONDS       frame time (default 1/60)\n"
     "  --max-seconds S    stop after S seconds of unscaled time (default 600)\n"
     "  --script FILE      JSON-lines script: {\"at\": S, \"pointer\": \"down\"|\"up\"},\n"
-    "                     {\"on\": KIND, \"after\": S, \"click\": NAME}, {\"at\": S, \"call\": TARGET, \"arg\": V},\n"
-    "                     {\"at\": S, \"prefs\": {KEY: VALUE}}; \"where\": {FIELD: VALUE} and \"every\": true\n"
+    "                     {\"on\": KIND, \"after\": S, \"click\": NAME}, {\"at\": S, \"call\": TARGET, "
+    "\"arg\": V},\n"
+    "                     {\"at\": S, \"prefs\": {KEY: VALUE}}; \"where\": {FIELD: VALUE} and \"every\": "
+    "true\n"
     "                     refine \"on\" lines. NAME is an object name or path, or Component.field;\n"
     "                     TARGET is Component.Operation or Object/Path:Component.Operation\n"
     "  --bot NAME         finger policy where no script line applies (default idle)\n"
@@ -44,7 +49,8 @@ const char* const kUsage =
     "  --dump-prefs       at exit, print every stored key with its type and value as one JSON object\n"
     "  --help             this text\n"
     "\n"
-    "Exit status: 0 when the run ends by time or --until; 2 on a bad flag, script line or scene; 1 otherwise.\n";
+    "Exit status: 0 when the run ends by time or --until; 2 on a bad flag, script line or scene; 1 "
+    "otherwise.\n";
 
 namespace {
 bool ParseNumber(const std::string& s, double& out) {
@@ -86,7 +92,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     } else if (flag == "--start") {
       long long n = 0;
       if (!value(v)) return std::nullopt;
-      if (!ParseInt(v, n) || n < 0 || n > 1000) return error = "--start needs a build index, not '" + v + "'", std::nullopt;
+      if (!ParseInt(v, n) || n < 0 || n > 1000)
+        return error = "--start needs a build index, not '" + v + "'", std::nullopt;
       o.start = static_cast<int>(n);
     } else if (flag == "--scene") {
       if (!value(v)) return std::nullopt;
@@ -136,18 +143,34 @@ class Session {
 
   int Run() {
     World::Reset();
+    Audio::SetOutput(nullptr);  // headless: the silent output, with the same playing state
     Application::ResetQuit();
     Random::InitState(o_.seed);
     // Warnings and errors always reach stderr; the rest of the game log only with --log.
     logSink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
       if (o_.log || level >= LogLevel::Warning) err_ << "[" << LogLevelName(level) << "] " << text << '\n';
     });
-    if (o_.prefs) PlayerPrefs::SetBackend(std::make_unique<SqlitePrefs>(*o_.prefs));
-    else PlayerPrefs::SetBackend(std::make_unique<MemoryPrefs>());
+    if (o_.prefs)
+      PlayerPrefs::SetBackend(std::make_unique<SqlitePrefs>(*o_.prefs));
+    else
+      PlayerPrefs::SetBackend(std::make_unique<MemoryPrefs>());
     PlayerPrefs::SetWriteObserver([this](const std::string& key, const PrefValue& v) {
       nlohmann::json value;
       std::visit([&](const auto& x) { value = x; }, v);
       log_.Emit("prefs", {{"key", key}, {"value", value}});
+    });
+
+    SetClickHandler([](GameObject& target, std::string& why) {
+      auto* button = target.GetComponent<Button>();
+      if (!button) {
+        why = "object '" + target.path() + "' has no Button";
+        return false;
+      }
+      if (!World::Get().system<EventSystem>().Click(*button)) {
+        why = "the button is inactive or not interactable";
+        return false;
+      }
+      return true;
     });
 
     std::string error;
@@ -165,8 +188,9 @@ class Session {
       if (o_.until && e.value("event", "") == *o_.until) untilSeen_ = true;
     });
     SceneManager::SetLoadedObserver([this](int index) {
-      log_.Emit("scene_loaded", {{"index", index}});
-      for (auto& ob : observers_) ob->SceneLoaded(index, log_);
+      nlohmann::json fields = {{"index", index}};
+      for (auto& ob : observers_) ob->SceneLoaded(index, fields);
+      log_.Emit("scene_loaded", fields);
     });
     SceneManager::SetFailedObserver([this](int index, const std::string& msg) {
       sceneError_ = "scene " + std::to_string(index) + " refused:\n" + msg;

@@ -42,6 +42,7 @@ bool PersistentCall::Invoke(const OpArg& eventValue) const {
     Log::Warning("event binding {}.{} on '{}' cannot be called", component, op, go ? go->path() : "<none>");
     return false;
   }
+  Log::Debug("event: {}.{} on '{}'", component, op, go->path());
   OpArg arg = eventValue;
   if (!argument.is_null()) {
     LoadContext scratch;

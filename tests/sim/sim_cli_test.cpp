@@ -10,18 +10,19 @@ using sdtest::TempFolder;
 TEST(SimCli, HelpAndBadFlags) {
   auto help = RunSim("--help");
   EXPECT_EQ(help.code, 0);
-  for (const char* flag : {"--prefs", "--start", "--seed", "--dt", "--max-seconds", "--script", "--bot", "--until",
-                           "--events", "--log", "--dump-prefs"})
+  for (const char* flag : {"--prefs", "--start", "--seed", "--dt", "--max-seconds", "--script", "--bot",
+                           "--until", "--events", "--log", "--dump-prefs"})
     EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
 
   struct Case {
     const char* args;
     const char* message;
   };
-  for (const Case& c : {Case{"--bogus", "unknown flag '--bogus'"}, Case{"--dt 0", "--dt needs seconds"},
-                        Case{"--dt", "--dt needs a value"}, Case{"--start x", "--start needs a build index"},
-                        Case{"--bot nobody", "no bot named 'nobody'"}, Case{"--start 99", "no scene with build index 99"},
-                        Case{"--script missing.jsonl", "--script: missing.jsonl: cannot open file"}}) {
+  for (const Case& c :
+       {Case{"--bogus", "unknown flag '--bogus'"}, Case{"--dt 0", "--dt needs seconds"},
+        Case{"--dt", "--dt needs a value"}, Case{"--start x", "--start needs a build index"},
+        Case{"--bot nobody", "no bot named 'nobody'"}, Case{"--start 99", "no scene with build index 99"},
+        Case{"--script missing.jsonl", "--script: missing.jsonl: cannot open file"}}) {
     auto r = RunSim(c.args);
     EXPECT_EQ(r.code, 2) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << " -> " << r.err;
@@ -37,9 +38,11 @@ TEST(SimCli, ScriptErrorsAreReportedWithTheirLine) {
   };
   const Case cases[] = {
       {"{\"at\": 0, \"pointer\": \"down\"}\nnot json\n", ":2: not a JSON object", false},
-      {"{\"at\": 0, \"on\": \"x\", \"pointer\": \"up\"}\n", ":1: a line needs exactly one of \"at\" and \"on\"", false},
+      {"{\"at\": 0, \"on\": \"x\", \"pointer\": \"up\"}\n",
+       ":1: a line needs exactly one of \"at\" and \"on\"", false},
       {"{\"at\": 0, \"pointer\": \"sideways\"}\n", ":1: \"pointer\" must be", false},
-      {"{\"at\": 0.1, \"call\": \"NoSuchType.Op\"}\n", ":1: cannot call \"NoSuchType.Op\": no component type", true},
+      {"{\"at\": 0.1, \"call\": \"NoSuchType.Op\"}\n", ":1: cannot call \"NoSuchType.Op\": no component type",
+       true},
       {"{\"on\": \"scene_loaded\", \"click\": \"NoButton\"}\n", ":1: cannot click \"NoButton\"", true},
   };
   for (const Case& c : cases) {
@@ -56,23 +59,29 @@ TEST(SimCli, ScriptErrorsAreReportedWithTheirLine) {
 TEST(SimCli, ScriptedPreferenceWritesPersistAndADamagedStoreIsSetAside) {
   TempFolder dir;
   const std::string db = dir.file("p.db");
-  const std::string script = dir.file("s.jsonl", "{\"at\": 0.2, \"prefs\": {\"NumCoin\": 150, \"MusicVolum\": 0.5}}\n"
-                                                 "{\"on\": \"prefs\", \"where\": {\"key\": \"NumCoin\"}, \"after\": 0.1, "
-                                                 "\"prefs\": {\"LastDayPlay\": \"x\"}}\n");
-  auto first = RunSim("--events --dump-prefs --max-seconds 1 --prefs " + db + " --script " + script);
+  const std::string script =
+      dir.file("s.jsonl",
+               "{\"at\": 0.2, \"prefs\": {\"NumCoin\": 150, \"MusicVolum\": 0.5}}\n"
+               "{\"on\": \"prefs\", \"where\": {\"key\": \"NumCoin\"}, \"after\": 0.1, "
+               "\"prefs\": {\"LastDayPlay\": \"x\"}}\n");
+  auto first = RunSim("--scene scenes/demo/core.json --events --dump-prefs --max-seconds 1 --prefs " + db +
+                      " --script " + script);
   ASSERT_EQ(first.code, 0) << first.err;
   std::vector<std::string> kinds;
-  for (auto& e : first.events()) kinds.push_back(e["event"].get<std::string>() + (e.contains("key") ? ":" + e["key"].get<std::string>() : ""));
-  EXPECT_EQ(kinds, (std::vector<std::string>{"scene_loaded", "prefs:MusicVolum", "prefs:NumCoin", "prefs:LastDayPlay"}));
+  for (auto& e : first.events())
+    kinds.push_back(e["event"].get<std::string>() +
+                    (e.contains("key") ? ":" + e["key"].get<std::string>() : ""));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"scene_loaded", "prefs:MusicVolum", "prefs:NumCoin",
+                                             "prefs:LastDayPlay"}));
 
-  auto second = RunSim("--dump-prefs --max-seconds 0.1 --prefs " + db);
+  auto second = RunSim("--scene scenes/demo/core.json --dump-prefs --max-seconds 0.1 --prefs " + db);
   ASSERT_EQ(second.code, 0) << second.err;
   auto dump = nlohmann::json::parse(second.out);
   EXPECT_EQ(dump["NumCoin"], (nlohmann::json{{"type", "int"}, {"value", 150}}));
   EXPECT_EQ(dump["LastDayPlay"]["value"], "x");
 
   dir.file("p.db", "this is not a database, just some bytes");
-  auto damaged = RunSim("--dump-prefs --max-seconds 0.1 --prefs " + db);
+  auto damaged = RunSim("--scene scenes/demo/core.json --dump-prefs --max-seconds 0.1 --prefs " + db);
   EXPECT_EQ(damaged.code, 0);
   EXPECT_NE(damaged.err.find("moved it to"), std::string::npos) << damaged.err;
   EXPECT_EQ(nlohmann::json::parse(damaged.out), nlohmann::json::object());
@@ -80,8 +89,9 @@ TEST(SimCli, ScriptedPreferenceWritesPersistAndADamagedStoreIsSetAside) {
 
 TEST(SimCli, UntilStopsAtTheFirstEventOfItsKind) {
   TempFolder dir;
-  const std::string script = dir.file("s.jsonl", "{\"at\": 0.5, \"prefs\": {\"a\": 1}}\n{\"at\": 0.7, \"prefs\": {\"b\": 2}}\n");
-  auto r = RunSim("--events --until prefs --script " + script);
+  const std::string script =
+      dir.file("s.jsonl", "{\"at\": 0.5, \"prefs\": {\"a\": 1}}\n{\"at\": 0.7, \"prefs\": {\"b\": 2}}\n");
+  auto r = RunSim("--scene scenes/demo/core.json --events --until prefs --script " + script);
   ASSERT_EQ(r.code, 0) << r.err;
   auto ev = r.events();
   ASSERT_EQ(ev.size(), 2u);

@@ -1,0 +1,127 @@
+#include "game/race/CameraFollow.h"
+
+#include "game/race/canvasmanager.h"
+#include "game/race/gamemanager.h"
+
+using sd::Vector3;
+
+SD_REGISTER_COMPONENT_BASE(CameraFollow, sd::Behaviour)
+
+void CameraFollow::Register(sd::TypeBuilder<CameraFollow>& t) {
+  t.field("Player", &CameraFollow::Player)
+      .field("nextCamera", &CameraFollow::nextCamera)
+      .field("cameraRotate", &CameraFollow::cameraRotate)
+      .field("lastPos", &CameraFollow::lastPos)
+      .field("_cameraoffset", &CameraFollow::_cameraoffset)
+      .field("Smooth", &CameraFollow::Smooth)
+      .field("move", &CameraFollow::move)
+      .field("cameraMoveSpeed", &CameraFollow::cameraMoveSpeed)
+      .field("mainCamera", &CameraFollow::mainCamera)
+      .field("camNextRotation", &CameraFollow::camNextRotation)
+      .field("camRotation", &CameraFollow::camRotation)
+      .field("nextoffset", &CameraFollow::nextoffset)
+      .field("isStart", &CameraFollow::isStart)
+      .op("MoveCamera", &CameraFollow::MoveCamera);
+}
+
+Vector3 SlerpVector(const Vector3& a, const Vector3& b, float t) {
+  t = sd::math::Clamp01(t);
+  const float la = glm::length(a), lb = glm::length(b);
+  if (la < 1e-6f || lb < 1e-6f) return a + (b - a) * t;
+  const Vector3 da = a / la, db = b / lb;
+  const float dot = std::clamp(glm::dot(da, db), -1.0f, 1.0f);
+  const float angle = std::acos(dot);
+  Vector3 dir;
+  if (angle < 1e-5f) {
+    dir = da;
+  } else {
+    Vector3 axis = glm::cross(da, db);
+    if (glm::length(axis) < 1e-6f) {
+      // Opposite directions: turn about any axis at right angles to a.
+      axis = glm::cross(da, std::fabs(da.x) < 0.9f ? Vector3(1, 0, 0) : Vector3(0, 1, 0));
+    }
+    dir = glm::angleAxis(angle * t, glm::normalize(axis)) * da;
+  }
+  return dir * (la + (lb - la) * t);
+}
+
+void CameraFollow::Start() {
+  checkCam = false;
+  if (nextCamera) {
+    camNextRotation = nextCamera->rotation();
+    nextoffset = nextCamera->position();
+    nextCam = nextCamera->gameObject().GetComponent<CameraFollow>();
+    if (nextCam) nextCam->isStart = false;
+  }
+  if (mainCamera) {
+    if (nextCam) nextCam->isStart = true;
+    if (Player) _cameraoffset = transform().position() - Player->position();
+  }
+  canvasManager = canvasmanager::Instance;
+  gameManager = gamemanager::Instance;
+}
+
+void CameraFollow::LateUpdate() {
+  gamemanager* gm = gameManager.get();
+  if (!gm) return;
+  if (gm->rotate)
+    WinOrbit();
+  else if (gm->winPos < static_cast<int>(gm->playerList.size()) - 1)
+    Follow();
+  else
+    Circle();
+}
+
+void CameraFollow::WinOrbit() {
+  sd::Transform& t = transform();
+  const float dt = sd::Time::deltaTime();
+  if (timer_ < 3) {
+    const float speed = timer_ < 1.8f ? 10.0f : 9.0f;
+    if (cameraRotate)
+      t.setPosition(sd::math::MoveTowards(t.position(), cameraRotate->position(), dt * speed));
+    if (Player) t.LookAt(*Player);
+    timer_ += dt;
+    return;
+  }
+  if (!lastPos) return;
+  const float f = 2 * cameraMoveSpeed;
+  t.setPosition(SlerpVector(t.position(), lastPos->position(), f));
+  t.setRotation(glm::slerp(t.rotation(), lastPos->rotation(), sd::math::Clamp01(f)));
+  if (sd::math::Distance(t.position(), lastPos->position()) < 3 && canvasManager) canvasManager->ShowWin();
+}
+
+void CameraFollow::Follow() {
+  sd::Transform& t = transform();
+  if (move) {
+    CameraFollow* next = nextCam.get();
+    if (!next) return;
+    next->transform().setRotation(t.rotation());
+    next->transform().setPosition(t.position());
+    next->camRotation = camNextRotation;
+    if (Player) next->_cameraoffset = nextoffset - Player->position();
+    next->Smooth = cameraMoveSpeed;
+    gameObject().SetActive(false);
+    next->gameObject().SetActive(true);
+    sd::Log::Info("changecamera!!");
+    return;
+  }
+  const float s = Smooth + 0.01f;
+  Smooth = s <= 1 ? s : 1;
+  gamemanager* gm = gameManager.get();
+  if (isStart && !gm->gameStart && Smooth >= 0.5f) {
+    if (canvasManager && canvasManager->uIPanel) canvasManager->uIPanel->SetActive(true);
+    if (Smooth >= 0.7f) gm->gameStart = true;
+  }
+  if (Player) t.setPosition(SlerpVector(t.position(), Player->position() + _cameraoffset, Smooth));
+  if (!mainCamera) t.setRotation(glm::slerp(t.rotation(), camRotation, sd::math::Clamp01(Smooth)));
+}
+
+void CameraFollow::Circle() {
+  if (!Player) return;
+  sd::Transform& t = transform();
+  const float dt = sd::Time::deltaTime();
+  if (sd::math::Distance(t.position(), Player->position()) <= 10) return;
+  t.setPosition(sd::math::MoveTowards(t.position(), Player->position(), dt * 2.5f));
+  t.RotateAround(Player->position(), Vector3(0, 1, 0), dt * -45.0f);
+  t.LookAt(*Player);
+}

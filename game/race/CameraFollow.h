@@ -1,0 +1,48 @@
+#pragma once
+// The follow camera. The start camera frames the runner behind the home menu and the countdown,
+// then hands over to the race camera, which follows the runner, shows the HUD and starts the
+// race; after a win it flies the win orbit and opens the win screen, after a loss it circles.
+#include "engine/core/Engine.h"
+
+class canvasmanager;
+class gamemanager;
+
+class CameraFollow : public sd::Behaviour {
+  SD_COMPONENT(CameraFollow)
+
+ public:
+  sd::Ref<sd::Transform> Player;
+  sd::Ref<sd::Transform> nextCamera;
+  sd::Ref<sd::Transform> cameraRotate;
+  sd::Ref<sd::Transform> lastPos;
+  sd::Vector3 _cameraoffset{0, 0, 0};
+  float Smooth = 0.5f;
+  bool move = false;
+  float cameraMoveSpeed = 0.1f;
+  bool mainCamera = false;
+  sd::Quaternion camNextRotation{1, 0, 0, 0};
+  sd::Quaternion camRotation{1, 0, 0, 0};
+  sd::Vector3 nextoffset{0, 0, 0};
+  bool isStart = false;
+
+  void Start() override;
+  void LateUpdate() override;
+  void MoveCamera() { move = true; }
+
+  float timer() const { return timer_; }
+
+ private:
+  void WinOrbit();
+  void Follow();
+  void Circle();
+
+  float timer_ = 0;
+  sd::Ref<CameraFollow> nextCam;
+  bool checkCam = false;
+  sd::Ref<canvasmanager> canvasManager;
+  sd::Ref<gamemanager> gameManager;
+};
+
+// Turns the direction of `a` towards `b` by the fraction t of the angle between them and
+// interpolates the length; t is clamped to 0..1.
+sd::Vector3 SlerpVector(const sd::Vector3& a, const sd::Vector3& b, float t);

@@ -1,0 +1,75 @@
+#include "game/services/AudioManager.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "game/services/DataCache.h"
+
+SD_REGISTER_COMPONENT_BASE(AudioManager, sd::Behaviour)
+
+void AudioManager::Register(sd::TypeBuilder<AudioManager>& t) {
+  t.field("audioPlayer", &AudioManager::audioPlayer)
+      .field("audioBackGround", &AudioManager::audioBackGround)
+      .field("audioInGame", &AudioManager::audioInGame)
+      .field("audioFX", &AudioManager::audioFX)
+      .field("playerSounds", &AudioManager::playerSounds)
+      .field("exfectSounds", &AudioManager::exfectSounds)
+      .op("SetVolumMusic", &AudioManager::SetVolumMusic)
+      .op("SetVolumSound", &AudioManager::SetVolumSound)
+      .op("StopPlayerSound", &AudioManager::StopPlayerSound)
+      .op("StopBackGroundSound", &AudioManager::StopBackGroundSound)
+      .op("SoundClickButton", &AudioManager::SoundClickButton);
+}
+
+void AudioManager::Awake() {
+  if (Instance && Instance.get() != this) {
+    // A later scene's sound object: the first service stays, this one goes before it does anything.
+    sd::DestroyImmediate(&gameObject());
+    return;
+  }
+  Instance = this;
+  sd::DontDestroyOnLoad(&gameObject());
+}
+
+void AudioManager::Start() {
+  SetVolumMusic(DataCache::MusicVolum());
+  SetVolumSound(DataCache::SoundVolum());
+}
+
+void AudioManager::SetVolumMusic(float volum) {
+  if (audioBackGround) audioBackGround->setVolume(volum);
+  if (audioInGame) audioInGame->setVolume(volum);
+}
+
+void AudioManager::SetVolumSound(float volum) {
+  if (audioPlayer) audioPlayer->setVolume(volum);
+  if (audioFX) audioFX->setVolume(volum);
+}
+
+void AudioManager::SetSoundPlayer(SoundPlayerState state, bool loop) {
+  if (!audioPlayer) return;
+  if (state == SoundPlayerState::none) {
+    audioPlayer->Stop();
+    return;
+  }
+  const size_t index = static_cast<size_t>(state) - 1;
+  if (index >= playerSounds.size()) {
+    sd::Log::Warning("AudioManager: no player sound for state {}", static_cast<int>(state));
+    return;
+  }
+  audioPlayer->loop = loop;
+  audioPlayer->clip = playerSounds[index];
+  audioPlayer->Play();
+}
+
+void AudioManager::StopPlayerSound() {
+  if (audioPlayer) audioPlayer->Stop();
+}
+
+void AudioManager::StopBackGroundSound() {
+  if (audioBackGround) audioBackGround->Stop();
+}
+
+void AudioManager::SoundClickButton() {
+  if (!audioFX || exfectSounds.empty()) return;
+  audioFX->PlayOneShot(exfectSounds[0]);
+}

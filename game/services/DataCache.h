@@ -1,0 +1,38 @@
+#pragma once
+// Everything the game keeps between runs, over the preference store. Nothing is cached: every
+// read goes to the store and every write is handed to it at once.
+#include <string>
+
+class DataCache {
+ public:
+  DataCache() = delete;
+
+  static float MusicVolum();
+  static void MusicVolum(float value);
+  static float SoundVolum();
+  static void SoundVolum(float value);
+  // Index, counted from 0, of the highest open level.
+  static int LevelMax();
+  static void LevelMax(int value);
+  static int NumCoin();
+  static void NumCoin(int value);
+  // Whether the user accepted the rate prompt: any stored integer other than 0.
+  static bool CheckRated();
+  static void CheckRated(bool value);
+
+  // The first-run initialisation; does nothing once it has run.
+  static void ActiveData();
+  // State of one shop item: 0 locked, 1 owned, 2 owned and in use.
+  static int GetSkinState(int id);
+  static void SetSkinSellect(int id, int value);
+
+ private:
+  static std::string SkinKey(int id);
+
+  static inline const std::string soundVolum = "SoundVolum";
+  static inline const std::string musicVolum = "MusicVolum";
+  static inline const std::string levelMax = "LevelMax";
+  static inline const std::string numCoin = "NumCoin";
+  static inline const std::string rated = "RateGame";
+  static inline const std::string skinShop = "skinSellect";
+};

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/prefs/MemoryPrefs.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "game/race/CameraFollow.h"
+#include "game/race/canvasmanager.h"
+#include "game/race/gamemanager.h"
+#include "game/services/AudioManager.h"
+#include "game/services/DataCache.h"
+
+namespace {
+
+using nlohmann::json;
+
+// The smallest level that the race start needs: manager with crown, participants, two cameras,
+// countdown images, a menu and a HUD.
+json LevelScene(int participants) {
+  json runners = json::array();
+  runners.push_back({{"name", "Player"}, {"tag", "Player"}, {"position", {0, 0, 0}}});
+  for (int i = 1; i < participants; ++i)
+    runners.push_back({{"name", "AI" + std::to_string(i)}, {"tag", "AI"}, {"position", {i, 0, 0}}});
+  json scene = json::parse(R"({"objects": [
+    {"name": "gamemanager", "components": [
+       {"type": "gamemanager", "getSetGoImageList": ["Canvas/Get", "Canvas/Set", "Canvas/Go"], "popEffects": "Pop"}],
+     "children": [{"name": "Crown"}]},
+    {"name": "Pop"},
+    {"name": "Canvas", "components": [{"type": "canvasmanager", "menuPanel": "Canvas/Menu", "uIPanel": "Canvas/HUD",
+                                       "winPanel": "Canvas/Win", "failPanel": "Canvas/Fail"}],
+     "children": [{"name": "Menu"}, {"name": "HUD", "active": false, "children": [{"name": "Bars"}]},
+                  {"name": "Win"}, {"name": "Fail"},
+                  {"name": "Get", "active": false}, {"name": "Set", "active": false}, {"name": "Go", "active": false}]},
+    {"name": "StartCamera", "tag": "MainCamera", "position": [0, 5, -10],
+     "components": [{"type": "CameraFollow", "Player": "partcipants/Player", "nextCamera": "RaceCamera", "mainCamera": true}]},
+    {"name": "RaceCamera", "active": false, "position": [0, 3, -6], "rotation": {"euler": [20, 0, 0]},
+     "components": [{"type": "CameraFollow", "Player": "partcipants/Player", "cameraRotate": "Orbit", "lastPos": "Final"}]},
+    {"name": "Orbit", "position": [30, 3, 0]},
+    {"name": "Final", "position": [30, 3, 40]}
+  ]})");
+  scene["objects"].push_back({{"name", "partcipants"}, {"children", runners}});
+  json bars = json::array();
+  for (int i = 0; i < participants; ++i) bars.push_back({{"name", "Bar" + std::to_string(i)}});
+  scene["objects"][2]["children"][1]["children"][0]["children"] = bars;
+  return scene;
+}
+
+class RaceStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sd::World::Reset();
+    gamemanager::ResetStatics();
+    AudioManager::Instance.reset();
+    sd::PlayerPrefs::SetBackend(std::make_unique<sd::MemoryPrefs>());
+  }
+  void TearDown() override {
+    sd::World::Reset();
+    gamemanager::ResetStatics();
+  }
+  void Load(int participants = 4) {
+    auto r = sd::SceneLoader::LoadFromJson(LevelScene(participants), "level.json");
+    ASSERT_TRUE(r.ok) << r.message();
+  }
+  static void Frames(int n, double dt = 1.0 / 60) {
+    for (int i = 0; i < n; ++i) sd::World::Get().Step(dt);
+  }
+  static gamemanager& gm() { return *gamemanager::Instance; }
+  static bool Active(const char* path) { return sd::World::Get().Find(path, true)->activeInHierarchy(); }
+  static CameraFollow& RaceCam() {
+    return *sd::World::Get().Find("RaceCamera", true)->GetComponent<CameraFollow>();
+  }
+};
+
+TEST_F(RaceStart, RoundOneWaitsOnTheMenuUntilThePlayControl) {
+  Load();
+  Frames(120);
+  EXPECT_EQ(gm().stateGame, GameState::non);
+  EXPECT_TRUE(Active("Canvas/Menu"));
+  EXPECT_FALSE(Active("Canvas/Get"));
+  EXPECT_FALSE(gamemanager::levelRepeat);
+  EXPECT_EQ(gm().playerList.size(), 4u);
+  EXPECT_EQ(gm().crownPos->name, "Crown");
+  EXPECT_FALSE(Active("Pop"));
+}
+
+TEST_F(RaceStart, CountdownShowsThreeImagesASecondApartThenHandsOverAndStarts) {
+  Load();
+  Frames(1);
+  gm().StartGameMethod();
+  EXPECT_EQ(gm().stateGame, GameState::playing);
+  EXPECT_TRUE(gamemanager::levelRepeat);  // from the countdown on
+  EXPECT_FALSE(Active("Canvas/Menu"));    // step one runs inside the call
+  EXPECT_TRUE(Active("Canvas/Get"));
+  Frames(60);
+  EXPECT_FALSE(Active("Canvas/Get"));
+  EXPECT_TRUE(Active("Canvas/Set"));
+  Frames(60);
+  EXPECT_TRUE(Active("Canvas/Go"));
+  Frames(60);
+  EXPECT_FALSE(Active("Canvas/Go"));
+  // The hand-over happens in the same frame's late update.
+  EXPECT_FALSE(Active("StartCamera"));
+  EXPECT_TRUE(Active("RaceCamera"));
+
+  // HUD at Smooth 0.5, race at 0.7, on the race camera only.
+  int hudFrame = -1, startFrame = -1;
+  for (int f = 1; f <= 80; ++f) {
+    Frames(1);
+    if (hudFrame < 0 && Active("Canvas/HUD")) {
+      hudFrame = f;
+      EXPECT_GE(RaceCam().Smooth, 0.5f - 1e-4f);
+      EXPECT_LT(RaceCam().Smooth, 0.52f);
+    }
+    if (startFrame < 0 && gm().gameStart) {
+      startFrame = f;
+      EXPECT_GE(RaceCam().Smooth, 0.7f - 1e-4f);
+      EXPECT_LT(RaceCam().Smooth, 0.72f);
+    }
+  }
+  EXPECT_NEAR(hudFrame, 41, 2);
+  EXPECT_NEAR(startFrame, 61, 2);
+  Frames(60);
+  EXPECT_EQ(RaceCam().Smooth, 1.0f);
+}
+
+TEST_F(RaceStart, PlayGameFlagStartsTheCountdownAtTheFirstFrameOnce) {
+  gamemanager::IsPlayGame = true;
+  Load();
+  Frames(1);
+  EXPECT_EQ(gm().stateGame, GameState::playing);
+  EXPECT_TRUE(Active("Canvas/Get"));
+  EXPECT_FALSE(gamemanager::IsPlayGame);
+}
+
+TEST_F(RaceStart, PauseFreezesTheCountdown) {
+  Load();
+  Frames(1);
+  gm().StartGameMethod();
+  Frames(30);
+  sd::Time::setTimeScale(0);
+  Frames(300);
+  EXPECT_TRUE(Active("Canvas/Get"));
+  sd::Time::setTimeScale(1);
+  Frames(31);
+  EXPECT_TRUE(Active("Canvas/Set"));
+}
+
+TEST_F(RaceStart, RoundTwoRemovesTheEliminatedRunnerAndStartsWithoutMenu) {
+  struct Case {
+    int destroyObject;
+    std::vector<std::string> left;
+  };
+  for (const Case& c : {Case{2, {"Player", "AI1", "AI3"}}, Case{0, {"Player", "AI1", "AI2", "AI3"}}}) {
+    SetUp();
+    gamemanager::levelRepeat = true;
+    gamemanager::killedno = 0;
+    gamemanager::destroyObject = c.destroyObject;
+    Load(4);
+    std::vector<std::string> names;
+    for (auto& t : gm().playerList) names.push_back(t->gameObject().name);
+    EXPECT_EQ(names, c.left);
+    EXPECT_EQ(gm().placesLeft(), static_cast<int>(c.left.size()) - 1);
+    EXPECT_EQ(gamemanager::killedno, 1);
+    EXPECT_FALSE(Active("Canvas/Menu"));
+    EXPECT_EQ(sd::World::Get().Find("Canvas/HUD/Bars", true)->transform().childCount(),
+              static_cast<int>(c.left.size()));
+    Frames(1);  // the start camera hands over in its first late update
+    EXPECT_TRUE(Active("RaceCamera"));
+    Frames(70);
+    EXPECT_TRUE(gm().gameStart);
+    EXPECT_EQ(gm().stateGame, GameState::non);
+  }
+  // A second round-two creation without a reset keeps counting.
+  SetUp();
+  gamemanager::levelRepeat = true;
+  gamemanager::killedno = 1;
+  Load(4);
+  EXPECT_EQ(gamemanager::killedno, 2);
+}
+
+TEST_F(RaceStart, WinOrbitFliesAtTenThenNineAndOpensTheWinScreenNearTheEnd) {
+  Load();
+  Frames(1);
+  gm().StartGameMethod();
+  Frames(250);
+  ASSERT_TRUE(gm().gameStart);
+  sd::Transform& cam = RaceCam().transform();
+  cam.setPosition({0, 3, 0});
+  gm().rotate = true;
+  const double dt = 0.02;
+  sd::Vector3 before = cam.position();
+  Frames(1, dt);
+  EXPECT_NEAR(glm::length(cam.position() - before), 10 * dt, 1e-4);
+  while (RaceCam().timer() < 1.9f) Frames(1, dt);
+  before = cam.position();
+  Frames(1, dt);
+  EXPECT_NEAR(glm::length(cam.position() - before), 9 * dt, 1e-4);
+  int frames = 0;
+  while (gm().stateGame != GameState::win && frames < 500) {
+    Frames(1, dt);
+    ++frames;
+  }
+  ASSERT_EQ(gm().stateGame, GameState::win);
+  EXPECT_LT(sd::math::Distance(cam.position(), sd::Vector3(30, 3, 40)), 3.0f);
+  EXPECT_TRUE(Active("Canvas/Win"));
+  EXPECT_EQ(DataCache::NumCoin(), 150);
+  Frames(10, dt);
+  EXPECT_EQ(DataCache::NumCoin(), 150) << "the win screen opens once";
+}
+
+TEST_F(RaceStart, AfterALossTheCameraClosesInWhileCirclingUntilTenUnitsAway) {
+  Load(2);
+  Frames(1);
+  gm().StartGameMethod();
+  Frames(250);
+  gm().winPos = 1;  // the only place is gone
+  sd::Transform& cam = RaceCam().transform();
+  struct Case {
+    sd::Vector3 start;
+    bool moves;
+  };
+  for (const Case& c : {Case{{0, 0, -30}, true}, Case{{0, 0, -8}, false}}) {
+    cam.setPosition(c.start);
+    Frames(1, 0.1);
+    const sd::Vector3 p = cam.position();
+    if (c.moves) {
+      EXPECT_NEAR(glm::length(p), 30 - 0.25f, 1e-3);  // closer by 2.5 u/s, distance kept by the turn
+      const float turned = std::atan2(p.x, -p.z) * 57.2958f;
+      EXPECT_NEAR(std::fabs(turned), 4.5f, 0.05f);
+    } else {
+      EXPECT_EQ(p, c.start);
+    }
+  }
+}
+
+TEST_F(RaceStart, VectorSlerpTurnsTheDirectionAndInterpolatesTheLength) {
+  struct Case {
+    sd::Vector3 a, b;
+    float t;
+    sd::Vector3 want;
+  };
+  for (const Case& c : {Case{{1, 0, 0}, {0, 2, 0}, 0.5f, {1.5f * 0.7071068f, 1.5f * 0.7071068f, 0}},
+                        Case{{1, 0, 0}, {3, 0, 0}, 0.5f, {2, 0, 0}}, Case{{1, 0, 0}, {0, 2, 0}, 7, {0, 2, 0}},
+                        Case{{0, 0, 0}, {0, 2, 0}, 0.25f, {0, 0.5f, 0}}}) {
+    const sd::Vector3 r = SlerpVector(c.a, c.b, c.t);
+    EXPECT_NEAR(glm::length(r - c.want), 0, 1e-5) << c.t;
+  }
+}
+
+TEST_F(RaceStart, ASecondSoundObjectRemovesItselfAndKeepsTheFirst) {
+  auto scene = json::parse(R"({"objects": [{"name": "Sound", "components": [
+      {"type": "AudioSource"}, {"type": "AudioManager", "audioBackGround": "Sound"}]}]})");
+  ASSERT_TRUE(sd::SceneLoader::LoadFromJson(scene).ok);
+  AudioManager* first = AudioManager::Instance.get();
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(sd::SceneLoader::LoadFromJson(scene).ok);
+  EXPECT_EQ(AudioManager::Instance.get(), first);
+  int sounds = 0;
+  for (auto* go : sd::World::Get().Objects()) sounds += go->name == "Sound";
+  EXPECT_EQ(sounds, 1);
+  EXPECT_TRUE(first->gameObject().dontDestroyOnLoad());
+}
+
+}  // namespace

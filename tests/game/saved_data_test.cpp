@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/device/DateText.h"
+#include "engine/prefs/MemoryPrefs.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsDump.h"
+#include "game/services/CheckDay.h"
+#include "game/services/DataCache.h"
+
+namespace {
+
+using sd::PlayerPrefs;
+
+class SavedData : public ::testing::Test {
+ protected:
+  void SetUp() override { PlayerPrefs::SetBackend(std::make_unique<sd::MemoryPrefs>()); }
+  void TearDown() override {
+    sd::SetTodayOverride(std::nullopt);
+    PlayerPrefs::SetBackend(nullptr);
+  }
+  static nlohmann::json Dump() { return sd::DumpPrefs(PlayerPrefs::Backend()); }
+  static void SetToday(int year, int month, int day) {
+    std::tm d{};
+    d.tm_year = year - 1900;
+    d.tm_mon = month - 1;
+    d.tm_mday = day;
+    sd::SetTodayOverride(d);
+  }
+};
+
+TEST_F(SavedData, FreshInstallReadsDefaultsAndFirstRunWritesExactlyItsKeys) {
+  EXPECT_EQ(DataCache::MusicVolum(), 0.0f);
+  EXPECT_EQ(DataCache::SoundVolum(), 0.0f);
+  EXPECT_EQ(DataCache::LevelMax(), 0);
+  EXPECT_FALSE(DataCache::CheckRated());
+  EXPECT_TRUE(Dump().empty()) << "reading writes nothing";
+
+  DataCache::ActiveData();
+  const auto first = Dump();
+  auto i = [](int v) { return nlohmann::json{{"type", "int"}, {"value", v}}; };
+  auto f = [](double v) { return nlohmann::json{{"type", "float"}, {"value", v}}; };
+  EXPECT_EQ(first, (nlohmann::json{{"firstPlayGame", i(1)},
+                                   {"MusicVolum", f(0.5)},
+                                   {"SoundVolum", f(0.8)},
+                                   {"LevelMax", i(0)},
+                                   {"skinSellect-1", i(2)},
+                                   {"skinSellect-2", i(2)},
+                                   {"skinSellect-3", i(2)},
+                                   {"skinSellect-4", i(2)},
+                                   {"skinSellect-5", i(2)}}));
+  for (int id : {-1, -2, -3, -4, -5}) EXPECT_EQ(DataCache::GetSkinState(id), 2);
+  EXPECT_EQ(DataCache::GetSkinState(0), 0);
+
+  // A second run changes nothing, also after the user changed things.
+  DataCache::MusicVolum(0.1f);
+  DataCache::SetSkinSellect(-2, 1);
+  DataCache::ActiveData();
+  EXPECT_EQ(DataCache::MusicVolum(), 0.1f);
+  EXPECT_EQ(DataCache::GetSkinState(-2), 1);
+
+  // Erasing everything brings the first run back.
+  PlayerPrefs::DeleteAll();
+  EXPECT_EQ(DataCache::NumCoin(), 0);
+  DataCache::ActiveData();
+  EXPECT_EQ(Dump(), first);
+}
+
+TEST_F(SavedData, SkinKeysAndTheRatedFlag) {
+  DataCache::SetSkinSellect(-4, 1);
+  DataCache::SetSkinSellect(12, 2);
+  EXPECT_EQ(PlayerPrefs::GetInt("skinSellect-4"), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("skinSellect12"), 2);
+  EXPECT_EQ(DataCache::GetSkinState(12), 2);
+
+  PlayerPrefs::SetInt("RateGame", 7);
+  EXPECT_TRUE(DataCache::CheckRated());
+  DataCache::CheckRated(false);
+  EXPECT_EQ(PlayerPrefs::GetInt("RateGame", -1), 0);
+  DataCache::CheckRated(true);
+  EXPECT_EQ(PlayerPrefs::GetInt("RateGame"), 1);
+}
+
+TEST_F(SavedData, DayCheck) {
+  SetToday(2026, 12, 23);
+  const std::string today = sd::TodayText();
+
+  // First run: stores today and keeps the (absent) counter.
+  CheckDay::LoadData();
+  EXPECT_EQ(CheckDay::LastDayPlay(), today);
+  EXPECT_EQ(PlayerPrefs::GetInt("firstCheckDay"), 1);
+  EXPECT_FALSE(PlayerPrefs::HasKey("countInDay"));
+
+  // Same day: the counter stays and the line is logged.
+  CheckDay::NumInDay(3);
+  {
+    sd::LogCapture log;
+    CheckDay::LoadData();
+    EXPECT_TRUE(log.contains("====> to day == last day"));
+  }
+  EXPECT_EQ(CheckDay::NumInDay(), 3);
+
+  // A later day (or another locale's text for the same day) starts a new count.
+  SetToday(2026, 12, 24);
+  CheckDay::LoadData();
+  EXPECT_EQ(CheckDay::NumInDay(), 0);
+  EXPECT_EQ(CheckDay::LastDayPlay(), sd::TodayText());
+  CheckDay::LastDayPlay("12/24/2026 12:00:00 AM");
+  CheckDay::NumInDay(2);
+  CheckDay::LoadData();
+  EXPECT_EQ(CheckDay::NumInDay(), 0);
+}
+
+}  // namespace
