@@ -14,6 +14,7 @@ void canvasmanager::Register(sd::TypeBuilder<canvasmanager>& t) {
       .field("winPanel", &canvasmanager::winPanel)
       .field("failPanel", &canvasmanager::failPanel)
       .op("ShowWin", &canvasmanager::ShowWin)
+      .op("LossUI", &canvasmanager::LossUI)
       .op("ChangeMethod", &canvasmanager::ChangeMethod)
       .op("ExitMethod", &canvasmanager::ExitMethod)
       .op("OnButtonReplay", &canvasmanager::OnButtonReplay)
@@ -52,6 +53,11 @@ void canvasmanager::ShowWin() {
   DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusWin);
   if (round_ == 2 && DataCache::LevelMax() < levelNo) DataCache::LevelMax(levelNo);
   sd::Log::Info("+ coind when win{}", DataCache::NumCoin());
+}
+
+void canvasmanager::LossUI() {
+  if (failPanel && failPanel->activeSelf()) return;
+  if (failPanel) failPanel->SetActive(true);
 }
 
 void canvasmanager::ChangeMethod() {

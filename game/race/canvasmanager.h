@@ -18,6 +18,8 @@ class canvasmanager : public sd::Behaviour {
 
   // Opens the win screen, once per scene.
   void ShowWin();
+  // Opens the loss screen, once while it is shown.
+  void LossUI();
   void ChangeMethod();
   void ExitMethod();
 

@@ -1,0 +1,34 @@
+#include "game/race/SliderScript.h"
+
+#include "engine/ui/Slider.h"
+
+SD_REGISTER_COMPONENT_BASE(SliderScript, sd::Behaviour)
+
+void SliderScript::Register(sd::TypeBuilder<SliderScript>& t) {
+  t.field("PlatformA", &SliderScript::PlatformA)
+      .field("PlatformB", &SliderScript::PlatformB)
+      .field("Player", &SliderScript::Player)
+      .field("isPlayer", &SliderScript::isPlayer);
+}
+
+void SliderScript::Start() {
+  if (!Player) return;
+  mainSlider = GetComponent<sd::Slider>();
+  gameObject().name = Player->gameObject().name;
+  if (!mainSlider) return;
+  mainSlider->setMinValue(0);
+  mainSlider->setMaxValue(100);
+  mainSlider->setWholeNumbers(true);
+  mainSlider->setWholeNumbers(false);
+}
+
+void SliderScript::Update() {
+  if (!Player || !PlatformA || !PlatformB) return;
+  platformDistance = sd::math::Distance(PlatformA->position(), PlatformB->position());
+  Progress = platformDistance > 0
+                 ? sd::math::Distance(Player->position(), PlatformA->position()) / platformDistance
+                 : 0;
+  if (mainSlider) mainSlider->setValue(Progress * mainSlider->maxValue());
+}
+
+float SliderScript::value() const { return mainSlider ? mainSlider->value() : 0; }
