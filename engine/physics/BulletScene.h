@@ -165,7 +165,8 @@ class Scene {
   BodyProxy* LiveBodyOf(const GameObject* go) const;
   std::vector<PendingEntry> FindEntries();
   static PendingEntry MakeEntry(const Touch* first, const Touch* last);
-  static void Deliver(const std::vector<PendingEntry>& entries);
+  // Entries whose colliders were gone or disabled by then are forgotten, to be reported later.
+  void Deliver(const std::vector<PendingEntry>& entries);
 
   // Bullet's parts, in construction order (destroyed in reverse).
   std::unique_ptr<btDefaultCollisionConfiguration> config_;

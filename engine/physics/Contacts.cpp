@@ -110,11 +110,15 @@ void Scene::Deliver(const std::vector<PendingEntry>& entries) {
   // Callbacks may destroy, disable or move anything: everything is looked up through handles and
   // checked again before each call.
   std::vector<Ref<Behaviour>> receivers;
+  std::vector<PairKey> undelivered;
   for (const PendingEntry& e : entries) {
     for (int side = 0; side < 2; ++side) {
       const Ref<Collider>& self = side == 0 ? e.a : e.b;
       const Ref<Collider>& other = side == 0 ? e.b : e.a;
-      if (!Usable(self.get()) || !Usable(other.get())) break;
+      if (!Usable(self.get()) || !Usable(other.get())) {
+        if (side == 0) undelivered.push_back(e.key);
+        break;
+      }
       receivers.clear();
       CollectBehaviours(self->gameObject(), receivers);
       if (GameObject* body = (side == 0 ? e.bodyOfA : e.bodyOfB).get()) CollectBehaviours(*body, receivers);
@@ -128,6 +132,10 @@ void Scene::Deliver(const std::vector<PendingEntry>& entries) {
           b->OnCollisionEnter(side == 0 ? e.forA : e.forB);
       }
     }
+  }
+  for (const PairKey& k : undelivered) {
+    auto it = std::lower_bound(touching_.begin(), touching_.end(), k);
+    if (it != touching_.end() && *it == k) touching_.erase(it);
   }
 }
 
