@@ -1,0 +1,192 @@
+#pragma once
+// Private to the physics module (only its .cpp files include it): the Bullet world and the
+// records that tie components to Bullet objects.
+//
+// Layout in Bullet:
+//  - a rigid body per live Rigidbody, its shape a compound of the solid colliders under it;
+//  - a static collision object per collider without a body (solid or trigger);
+//  - a kinematic "follower" object per trigger collider under a body, moved with the body each step.
+// Bodies and followers are in the body group, which meets everything; static objects only meet
+// the body group (Bullet's default groups never pair kinematic with static objects).
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace sd {
+class Behaviour;
+class GameObject;
+}  // namespace sd
+
+namespace sd::physics_detail {
+
+constexpr int kStaticGroup = 1 << 6;
+constexpr int kBodyGroup = 1 << 7;
+// Stored in btCollisionObject::userIndex to tell what userPointer points at.
+constexpr int kColliderObject = 1;
+constexpr int kBodyObject = 2;
+// Largest length handed to Bullet for an unbounded ray.
+constexpr float kMaxRayLength = 1e5f;
+// A new solid pair counts once its shapes are this close; a trigger pair needs real overlap.
+constexpr float kContactOffset = 0.01f;
+
+// Position, rotation and scale, composed parent by parent like Transform does.
+struct Pose {
+  Vector3 p{0, 0, 0};
+  Quaternion q{1, 0, 0, 0};
+  Vector3 s{1, 1, 1};
+};
+inline Pose Compose(const Pose& parent, const Pose& child) {
+  return {parent.p + parent.q * (parent.s * child.p), parent.q * child.q, parent.s * child.s};
+}
+
+struct ShapeKey {
+  ShapeKind kind = ShapeKind::Box;
+  Vector3 dims{0, 0, 0};  // box: half extents; sphere: radius; capsule: radius, full height, axis
+  bool operator==(const ShapeKey& o) const { return kind == o.kind && dims == o.dims; }
+};
+
+struct BodyProxy;
+
+struct ColliderProxy {
+  enum class Mode { None, Static, Part, Follower };
+  Collider* owner = nullptr;
+  std::uint64_t id = 0;
+  Mode mode = Mode::None;
+  BodyProxy* body = nullptr;
+  bool trigger = false;
+  int layer = 0;
+  ShapeKey key;
+  // Shape frame: in the world (static) or in the body's frame (part, follower).
+  Vector3 framePos{0, 0, 0};
+  Quaternion frameRot{1, 0, 0, 0};
+  bool frameMoved = false;
+  int partIndex = -1;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // static and follower
+};
+
+struct BodyProxy {
+  Rigidbody* owner = nullptr;
+  GameObject* go = nullptr;
+  std::uint64_t id = 0;
+  int tag = 0;  // shared with the body's followers so they never pair with it
+  bool want = false;
+  bool dirty = true;
+  bool inWorld = false;
+  bool kinematic = false;
+  int layer = 0;
+  float mass = 0;
+  std::vector<ColliderProxy*> parts, nextParts;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  Vector3 setPos{0, 0, 0};  // kinematic: pose last pushed to Bullet
+  Quaternion setRot{1, 0, 0, 0};
+  Vector3 writtenLocalPos{0, 0, 0};  // dynamic: local pose last written back to the transform
+  Quaternion writtenLocalRot{1, 0, 0, 0};
+  bool written = false;
+  Vector3 stepVelocity{0, 0, 0};  // linear velocity during the last step
+};
+
+// A pair of colliders touching after a step; `lo` has the smaller instance id.
+struct PairKey {
+  std::uint64_t lo = 0, hi = 0;
+  bool trigger = false;
+  auto operator<=>(const PairKey&) const = default;
+};
+
+// One contact manifold between two colliders after a step.
+struct Touch {
+  PairKey key;
+  ColliderProxy* a = nullptr;  // the lower id
+  ColliderProxy* b = nullptr;
+  const btPersistentManifold* manifold = nullptr;
+  bool aIsBody0 = true;
+  float minDistance = 0;
+};
+
+// Entry callbacks gathered after a step, delivered once Bullet is done.
+struct PendingEntry {
+  PairKey key;
+  Ref<Collider> a, b;                // a: the lower id
+  Ref<GameObject> bodyOfA, bodyOfB;  // objects of the bodies the colliders belong to, if any
+  Collision forA, forB;              // filled for solid pairs
+};
+
+// Layer matrix kept by Physics.
+bool LayersCollide(int a, int b);
+unsigned LayerMatrixVersion();
+
+inline btVector3 Bt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline btQuaternion Bt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Vector3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quaternion Glm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+class Scene {
+ public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  void Add(Collider& c);
+  void Remove(Collider& c);
+  void Add(Rigidbody& b);
+  void Remove(Rigidbody& b);
+
+  // Components and poses into Bullet.
+  void Sync();
+  void Step(float dt);
+  bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
+               int layerMask, QueryTriggerInteraction triggers);
+  int objectCount() const { return world_->getNumCollisionObjects(); }
+  // A component came or went since the last sync.
+  bool structureChanged() const { return structureChanged_; }
+
+  // The collider a Bullet object (and compound child) stands for; nullptr when gone.
+  static ColliderProxy* Resolve(const btCollisionObject* o, int childIndex);
+
+ private:
+  void SyncCollider(ColliderProxy& cp, bool rebuildAll);
+  void SyncBody(BodyProxy& b, bool rebuildAll);
+  void PushDynamics(BodyProxy& b);
+  void WriteBack(BodyProxy& b, float dt);
+  void Detach(ColliderProxy& cp);
+  void Attach(ColliderProxy& cp);
+  void RemoveBody(BodyProxy& b);
+  BodyProxy* LiveBodyOf(const GameObject* go) const;
+  std::vector<PendingEntry> FindEntries();
+  static PendingEntry MakeEntry(const Touch* first, const Touch* last);
+  // Entries whose colliders were gone or disabled by then are forgotten, to be reported later.
+  void Deliver(const std::vector<PendingEntry>& entries);
+
+  // Bullet's parts, in construction order (destroyed in reverse).
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btOverlapFilterCallback> filter_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+  std::vector<std::unique_ptr<ColliderProxy>> colliders_;  // in the order they were made
+  std::vector<std::unique_ptr<BodyProxy>> bodies_;
+  std::vector<BodyProxy*> liveBodies_;
+  std::vector<ColliderProxy*> followers_;
+  std::vector<std::unique_ptr<btCollisionShape>> retired_;  // may still sit in a compound until its rebuild
+  std::vector<PairKey> touching_;                           // sorted
+  std::vector<PairKey> nextTouching_;
+  std::vector<Touch> touches_;
+  unsigned layerVersion_ = 0;
+  int nextTag_ = 1;
+  bool structureChanged_ = true;
+};
+
+}  // namespace sd::physics_detail

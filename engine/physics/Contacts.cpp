@@ -1,0 +1,142 @@
+// Which collider pairs began touching in a step, and the entry callbacks for them.
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/BulletScene.h"
+
+namespace sd::physics_detail {
+
+namespace {
+
+bool Usable(const Collider* c) {
+  return c && c->enabled() && c->gameObject().live() && c->gameObject().activeInHierarchy();
+}
+
+void CollectBehaviours(const GameObject& go, std::vector<Ref<Behaviour>>& out) {
+  for (const auto& c : go.components())
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
+}
+
+Collision Describe(Collider& other, const ColliderProxy& otherProxy, const Vector3& relativeVelocity) {
+  Collision c;
+  c.collider = &other;
+  c.gameObject = &other.gameObject();
+  c.transform = &other.transform();
+  c.rigidbody = otherProxy.body ? otherProxy.body->owner : nullptr;
+  c.relativeVelocity = relativeVelocity;
+  return c;
+}
+
+}  // namespace
+
+std::vector<PendingEntry> Scene::FindEntries() {
+  touches_.clear();
+  const int count = dispatcher_->getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    // A manifold covers one child of a compound at most, so its first point names the colliders.
+    const btManifoldPoint& first = m->getContactPoint(0);
+    ColliderProxy* c0 = Resolve(m->getBody0(), first.m_index0);
+    ColliderProxy* c1 = Resolve(m->getBody1(), first.m_index1);
+    if (!c0 || !c1 || c0 == c1) continue;
+    Touch t;
+    t.aIsBody0 = c0->id < c1->id;
+    t.a = t.aIsBody0 ? c0 : c1;
+    t.b = t.aIsBody0 ? c1 : c0;
+    t.key = {t.a->id, t.b->id, c0->trigger || c1->trigger};
+    t.manifold = m;
+    t.minDistance = std::numeric_limits<float>::infinity();
+    for (int j = 0; j < points; ++j)
+      t.minDistance = std::min(t.minDistance, m->getContactPoint(j).getDistance());
+    touches_.push_back(t);
+  }
+  std::stable_sort(touches_.begin(), touches_.end(),
+                   [](const Touch& x, const Touch& y) { return x.key < y.key; });
+
+  // A pair stays touching while Bullet keeps contact points for it; it begins touching once the
+  // shapes overlap (triggers) or come within the contact offset (solids).
+  std::vector<PendingEntry> entries;
+  nextTouching_.clear();
+  for (size_t i = 0; i < touches_.size();) {
+    size_t j = i;
+    float closest = std::numeric_limits<float>::infinity();
+    for (; j < touches_.size() && touches_[j].key == touches_[i].key; ++j)
+      closest = std::min(closest, touches_[j].minDistance);
+    const PairKey& key = touches_[i].key;
+    const bool was = std::binary_search(touching_.begin(), touching_.end(), key);
+    const bool now = was || closest < (key.trigger ? 0.0f : kContactOffset);
+    if (now) nextTouching_.push_back(key);
+    if (now && !was) entries.push_back(MakeEntry(&touches_[i], &touches_[0] + j));
+    i = j;
+  }
+  touching_.swap(nextTouching_);
+  return entries;
+}
+
+PendingEntry Scene::MakeEntry(const Touch* first, const Touch* last) {
+  PendingEntry e;
+  e.key = first->key;
+  Collider& a = *first->a->owner;
+  Collider& b = *first->b->owner;
+  e.a = &a;
+  e.b = &b;
+  const BodyProxy* bodyA = first->a->body;
+  const BodyProxy* bodyB = first->b->body;
+  if (bodyA && bodyA->go != &a.gameObject()) e.bodyOfA = bodyA->go;
+  if (bodyB && bodyB->go != &b.gameObject()) e.bodyOfB = bodyB->go;
+  if (e.key.trigger) return e;
+
+  const Vector3 va = bodyA ? bodyA->stepVelocity : Vector3(0);
+  const Vector3 vb = bodyB ? bodyB->stepVelocity : Vector3(0);
+  e.forA = Describe(b, *first->b, vb - va);
+  e.forB = Describe(a, *first->a, va - vb);
+  for (const Touch* t = first; t != last; ++t) {
+    for (int j = 0; j < t->manifold->getNumContacts(); ++j) {
+      const btManifoldPoint& p = t->manifold->getContactPoint(j);
+      // Bullet's normal points from body 1 towards body 0.
+      const Vector3 towardsA = t->aIsBody0 ? Glm(p.m_normalWorldOnB) : -Glm(p.m_normalWorldOnB);
+      const Vector3 point = 0.5f * (Glm(p.getPositionWorldOnA()) + Glm(p.getPositionWorldOnB()));
+      e.forA.contacts.push_back({point, towardsA, p.getDistance(), &a, &b});
+      e.forB.contacts.push_back({point, -towardsA, p.getDistance(), &b, &a});
+    }
+  }
+  return e;
+}
+
+void Scene::Deliver(const std::vector<PendingEntry>& entries) {
+  // Callbacks may destroy, disable or move anything: everything is looked up through handles and
+  // checked again before each call.
+  std::vector<Ref<Behaviour>> receivers;
+  std::vector<PairKey> undelivered;
+  for (const PendingEntry& e : entries) {
+    for (int side = 0; side < 2; ++side) {
+      const Ref<Collider>& self = side == 0 ? e.a : e.b;
+      const Ref<Collider>& other = side == 0 ? e.b : e.a;
+      if (!Usable(self.get()) || !Usable(other.get())) {
+        if (side == 0) undelivered.push_back(e.key);
+        break;
+      }
+      receivers.clear();
+      CollectBehaviours(self->gameObject(), receivers);
+      if (GameObject* body = (side == 0 ? e.bodyOfA : e.bodyOfB).get()) CollectBehaviours(*body, receivers);
+      for (const Ref<Behaviour>& r : receivers) {
+        Behaviour* b = r.get();
+        if (!b || !b->isActiveAndEnabled() || !b->gameObject().live()) continue;
+        if (!Usable(self.get()) || !Usable(other.get())) break;
+        if (e.key.trigger)
+          b->OnTriggerEnter(*other);
+        else
+          b->OnCollisionEnter(side == 0 ? e.forA : e.forB);
+      }
+    }
+  }
+  for (const PairKey& k : undelivered) {
+    auto it = std::lower_bound(touching_.begin(), touching_.end(), k);
+    if (it != touching_.end() && *it == k) touching_.erase(it);
+  }
+}
+
+}  // namespace sd::physics_detail

@@ -1,0 +1,116 @@
+#include "engine/physics/Physics.h"
+
+#include <array>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/BulletScene.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace sd {
+
+namespace {
+
+std::array<std::string, Physics::kLayerCount> DefaultLayerNames() {
+  std::array<std::string, Physics::kLayerCount> n;
+  n[0] = "Default";
+  n[1] = "TransparentFX";
+  n[2] = "Ignore Raycast";
+  n[4] = "Water";
+  n[5] = "UI";
+  return n;
+}
+
+struct Settings {
+  std::array<std::string, Physics::kLayerCount> names = DefaultLayerNames();
+  std::array<std::uint32_t, Physics::kLayerCount> ignored{};  // bit b of [a]: a and b do not meet
+  unsigned version = 0;
+};
+
+Settings& settings() {
+  static Settings s;
+  return s;
+}
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount; }
+
+}  // namespace
+
+namespace physics_detail {
+bool LayersCollide(int a, int b) {
+  if (!ValidLayer(a) || !ValidLayer(b)) return true;
+  return (settings().ignored[static_cast<size_t>(a)] & (1u << b)) == 0;
+}
+unsigned LayerMatrixVersion() { return settings().version; }
+}  // namespace physics_detail
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction triggers) {
+  return World::Get().system<PhysicsWorld>().Raycast(origin, direction, &hit, maxDistance, layerMask,
+                                                     triggers);
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+  return World::Get().system<PhysicsWorld>().Raycast(origin, direction, nullptr, maxDistance, layerMask,
+                                                     triggers);
+}
+
+void Physics::SyncTransforms() { World::Get().system<PhysicsWorld>().SyncTransforms(); }
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (!ValidLayer(a) || !ValidLayer(b)) {
+    Log::Error("Physics::IgnoreLayerCollision: layers {} and {} must be 0 to {}", a, b, kLayerCount - 1);
+    return;
+  }
+  Settings& s = settings();
+  const auto ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);
+  const std::uint32_t before = s.ignored[ua];
+  if (ignore) {
+    s.ignored[ua] |= 1u << b;
+    s.ignored[ub] |= 1u << a;
+  } else {
+    s.ignored[ua] &= ~(1u << b);
+    s.ignored[ub] &= ~(1u << a);
+  }
+  if (s.ignored[ua] != before) ++s.version;
+}
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) { return !physics_detail::LayersCollide(a, b); }
+
+std::string Physics::LayerToName(int layer) {
+  return ValidLayer(layer) ? settings().names[static_cast<size_t>(layer)] : std::string();
+}
+
+int Physics::NameToLayer(std::string_view name) {
+  if (name.empty()) return -1;
+  const auto& names = settings().names;
+  for (int i = 0; i < kLayerCount; ++i)
+    if (names[static_cast<size_t>(i)] == name) return i;
+  return -1;
+}
+
+void Physics::SetLayerName(int layer, std::string name) {
+  if (!ValidLayer(layer)) {
+    Log::Error("Physics::SetLayerName: layer {} must be 0 to {}", layer, kLayerCount - 1);
+    return;
+  }
+  settings().names[static_cast<size_t>(layer)] = std::move(name);
+}
+
+int Physics::GetMask(std::initializer_list<std::string_view> names) {
+  int mask = 0;
+  for (std::string_view n : names)
+    if (int layer = NameToLayer(n); layer >= 0) mask |= 1 << layer;
+  return mask;
+}
+
+void Physics::ResetSettings() {
+  gravity = Vector3(0, -9.81f, 0);
+  queriesHitTriggers = true;
+  Settings& s = settings();
+  s.names = DefaultLayerNames();
+  s.ignored = {};
+  ++s.version;
+}
+
+}  // namespace sd

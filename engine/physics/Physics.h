@@ -1,0 +1,72 @@
+#pragma once
+// Scene queries and the settings shared by the whole physics world.
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Math.h"
+
+namespace sd {
+
+class Collider;
+class GameObject;
+class Rigidbody;
+class Transform;
+
+enum class QueryTriggerInteraction {
+  UseGlobal,  // as Physics::queriesHitTriggers says
+  Ignore,
+  Collide,
+};
+
+struct RaycastHit {
+  Vector3 point{0, 0, 0};
+  Vector3 normal{0, 0, 0};
+  float distance = 0;
+  Collider* collider = nullptr;
+  GameObject* gameObject = nullptr;
+  Transform* transform = nullptr;
+  Rigidbody* rigidbody = nullptr;
+};
+
+class Physics {
+ public:
+  static constexpr int kLayerCount = 32;
+  static constexpr int IgnoreRaycastLayer = 2;
+  static constexpr int DefaultRaycastLayers = ~(1 << IgnoreRaycastLayer);
+  static constexpr int AllLayers = ~0;
+  static constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+  // Read at every fixed step.
+  static inline Vector3 gravity{0, -9.81f, 0};
+  static inline bool queriesHitTriggers = true;
+
+  // The first collider along the ray within maxDistance whose layer is in layerMask. A collider
+  // that contains the origin is not hit. Queries see the poses of the last fixed step (colliders
+  // added or removed since are taken into account); SyncTransforms brings in later moves.
+  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                      float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
+                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
+                      int layerMask = DefaultRaycastLayers,
+                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+  static void SyncTransforms();
+
+  // Colliders on the two layers neither collide nor report to each other. All layers collide by
+  // default.
+  static void IgnoreLayerCollision(int a, int b, bool ignore = true);
+  static bool GetIgnoreLayerCollision(int a, int b);
+
+  // Layer names: built-in ones unless set otherwise. Unknown names give -1, unnamed layers "".
+  static std::string LayerToName(int layer);
+  static int NameToLayer(std::string_view name);
+  static void SetLayerName(int layer, std::string name);
+  // Mask of the named layers; unknown names are left out.
+  static int GetMask(std::initializer_list<std::string_view> names);
+
+  // Back to the defaults above (tests and fresh starts).
+  static void ResetSettings();
+};
+
+}  // namespace sd

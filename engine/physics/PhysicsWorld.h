@@ -1,0 +1,44 @@
+#pragma once
+// The physics system: keeps the Bullet world in step with the colliders and rigid bodies of the
+// live objects, advances it once per fixed step and delivers trigger and collision entries.
+#include <memory>
+
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+
+namespace sd {
+
+class Collider;
+class Rigidbody;
+
+namespace physics_detail {
+class Scene;
+}
+
+class PhysicsWorld final : public System {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  // Bring in pose and component changes, one Bullet step of exactly dt, write dynamic poses back
+  // to their transforms, then call OnTriggerEnter / OnCollisionEnter for pairs that began touching.
+  void FixedStep(float dt) override;
+
+  void SyncTransforms();
+  bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
+               int layerMask, QueryTriggerInteraction triggers);
+
+  // Objects in the Bullet world (bodies, static colliders and trigger volumes that move with bodies).
+  int collisionObjectCount() const;
+
+  // Components announce themselves when made and destroyed.
+  void Add(Collider& c);
+  void Remove(Collider& c);
+  void Add(Rigidbody& b);
+  void Remove(Rigidbody& b);
+
+ private:
+  std::unique_ptr<physics_detail::Scene> scene_;
+};
+
+}  // namespace sd

@@ -1,0 +1,458 @@
+// Keeping Bullet in step with the components, and the fixed step itself.
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/BulletScene.h"
+
+namespace sd::physics_detail {
+
+namespace {
+
+// Consulted by Bullet for each pair of overlapping bounding boxes: groups and masks, never a body
+// with its own trigger followers, and the layer matrix.
+class PairFilter final : public btOverlapFilterCallback {
+ public:
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+    if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+        !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+      return false;
+    const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+    const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+    if (oa->getUserIndex2() != 0 && oa->getUserIndex2() == ob->getUserIndex2()) return false;
+    return LayersCollide(oa->getUserIndex3(), ob->getUserIndex3());
+  }
+};
+
+Pose LocalPose(const Transform& t) { return {t.localPosition(), t.localRotation(), t.localScale()}; }
+
+Pose WorldPose(const Transform& t) {
+  Pose p = LocalPose(t);
+  for (const Transform* cur = t.parent(); cur; cur = cur->parent()) p = Compose(LocalPose(*cur), p);
+  return p;
+}
+
+ShapeKey KeyOf(const Collider& c, const Vector3& worldScale) {
+  const Vector3 s = glm::abs(worldScale);
+  ShapeKey k;
+  k.kind = c.shapeKind();
+  switch (k.kind) {
+    case ShapeKind::Box: k.dims = 0.5f * static_cast<const BoxCollider&>(c).size() * s; break;
+    case ShapeKind::Sphere:
+      k.dims = Vector3(static_cast<const SphereCollider&>(c).radius() * std::max({s.x, s.y, s.z}), 0, 0);
+      break;
+    case ShapeKind::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(c);
+      const int axis = cap.direction();
+      const float r = cap.radius() * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+      const float h = std::max(cap.height() * s[axis], 2 * r);
+      k.dims = Vector3(r, h, static_cast<float>(axis));
+      break;
+    }
+  }
+  return k;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
+  switch (k.kind) {
+    case ShapeKind::Box: {
+      auto box = std::make_unique<btBoxShape>(Bt(k.dims));
+      // Bullet keeps the margin inside the box; thin boxes need a thinner one.
+      box->setMargin(std::min(0.04f, 0.5f * std::min({k.dims.x, k.dims.y, k.dims.z})));
+      return box;
+    }
+    case ShapeKind::Sphere: return std::make_unique<btSphereShape>(k.dims.x);
+    case ShapeKind::Capsule: {
+      const float r = k.dims.x, cylinder = k.dims.y - 2 * r;
+      switch (static_cast<int>(k.dims.z)) {
+        case 0: return std::make_unique<btCapsuleShapeX>(r, cylinder);
+        case 2: return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+        default: return std::make_unique<btCapsuleShape>(r, cylinder);
+      }
+    }
+  }
+  return nullptr;
+}
+
+btTransform Frame(const Vector3& p, const Quaternion& q) { return btTransform(Bt(q), Bt(p)); }
+
+Vector3 AxisFactors(RigidbodyConstraints c, int firstBit) {
+  const int bits = static_cast<int>(c) >> firstBit;
+  return {bits & 1 ? 0.0f : 1.0f, bits & 2 ? 0.0f : 1.0f, bits & 4 ? 0.0f : 1.0f};
+}
+
+}  // namespace
+
+Scene::Scene()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      filter_(std::make_unique<PairFilter>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get())) {
+  world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+  // Static objects are marked sleeping and their boxes updated when they move; bodies and
+  // followers never sleep, so Bullet updates theirs.
+  world_->setForceUpdateAllAabbs(false);
+  world_->setGravity(btVector3(0, 0, 0));  // each body gets its own
+}
+
+Scene::~Scene() {
+  for (auto& cp : colliders_)
+    if (cp->object && cp->object->getBroadphaseHandle()) world_->removeCollisionObject(cp->object.get());
+  for (auto& b : bodies_)
+    if (b->inWorld) world_->removeRigidBody(b->body.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Components coming and going
+
+void Scene::Add(Collider& c) {
+  auto cp = std::make_unique<ColliderProxy>();
+  cp->owner = &c;
+  cp->id = c.instanceId();
+  colliders_.push_back(std::move(cp));
+  structureChanged_ = true;
+}
+
+void Scene::Remove(Collider& c) {
+  auto it = std::find_if(colliders_.begin(), colliders_.end(), [&](const auto& p) { return p->owner == &c; });
+  if (it == colliders_.end()) return;
+  Detach(**it);
+  if ((*it)->shape) retired_.push_back(std::move((*it)->shape));
+  colliders_.erase(it);
+  structureChanged_ = true;
+}
+
+void Scene::Add(Rigidbody& b) {
+  auto bp = std::make_unique<BodyProxy>();
+  bp->owner = &b;
+  bp->id = b.instanceId();
+  bp->tag = nextTag_++;
+  bodies_.push_back(std::move(bp));
+  structureChanged_ = true;
+}
+
+void Scene::Remove(Rigidbody& b) {
+  auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& p) { return p->owner == &b; });
+  if (it == bodies_.end()) return;
+  BodyProxy* bp = it->get();
+  for (auto& cp : colliders_)
+    if (cp->body == bp) Detach(*cp);
+  if (bp->inWorld) world_->removeRigidBody(bp->body.get());
+  bodies_.erase(it);
+  liveBodies_.clear();
+  followers_.clear();
+  structureChanged_ = true;
+}
+
+void Scene::Detach(ColliderProxy& cp) {
+  if (cp.object) {
+    if (cp.object->getBroadphaseHandle()) world_->removeCollisionObject(cp.object.get());
+    cp.object.reset();
+  }
+  if (cp.mode == ColliderProxy::Mode::Part && cp.body) {
+    cp.body->dirty = true;
+    auto& parts = cp.body->parts;
+    if (cp.partIndex >= 0 && cp.partIndex < static_cast<int>(parts.size()) &&
+        parts[static_cast<size_t>(cp.partIndex)] == &cp)
+      parts[static_cast<size_t>(cp.partIndex)] = nullptr;
+  }
+  cp.partIndex = -1;
+  cp.mode = ColliderProxy::Mode::None;
+  cp.body = nullptr;
+}
+
+void Scene::Attach(ColliderProxy& cp) {
+  if (cp.mode == ColliderProxy::Mode::Part) {
+    cp.body->dirty = true;
+    return;
+  }
+  auto obj = std::make_unique<btCollisionObject>();
+  obj->setCollisionShape(cp.shape.get());
+  obj->setUserPointer(&cp);
+  obj->setUserIndex(kColliderObject);
+  obj->setUserIndex3(cp.layer);
+  const int noResponse = cp.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+  if (cp.mode == ColliderProxy::Mode::Static) {
+    obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | noResponse);
+    obj->setWorldTransform(Frame(cp.framePos, cp.frameRot));
+    obj->forceActivationState(ISLAND_SLEEPING);
+    world_->addCollisionObject(obj.get(), kStaticGroup, kBodyGroup);
+  } else {
+    // Added once its body has its pose for this step (see Sync).
+    obj->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    obj->setUserIndex2(cp.body->tag);
+    obj->forceActivationState(DISABLE_DEACTIVATION);
+  }
+  cp.object = std::move(obj);
+}
+
+void Scene::RemoveBody(BodyProxy& b) {
+  world_->removeRigidBody(b.body.get());
+  b.inWorld = false;
+  b.dirty = true;
+}
+
+BodyProxy* Scene::LiveBodyOf(const GameObject* go) const {
+  for (BodyProxy* b : liveBodies_)
+    if (b->go == go) return b;
+  return nullptr;
+}
+
+ColliderProxy* Scene::Resolve(const btCollisionObject* o, int childIndex) {
+  if (o->getUserIndex() == kColliderObject) return static_cast<ColliderProxy*>(o->getUserPointer());
+  if (o->getUserIndex() != kBodyObject) return nullptr;
+  const auto& parts = static_cast<const BodyProxy*>(o->getUserPointer())->parts;
+  if (childIndex < 0 || childIndex >= static_cast<int>(parts.size())) childIndex = parts.size() == 1 ? 0 : -1;
+  return childIndex < 0 ? nullptr : parts[static_cast<size_t>(childIndex)];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sync
+
+void Scene::Sync() {
+  const unsigned layers = LayerMatrixVersion();
+  const bool rebuildAll = layers != layerVersion_;
+  layerVersion_ = layers;
+
+  liveBodies_.clear();
+  for (auto& b : bodies_) {
+    b->go = &b->owner->gameObject();
+    b->want = b->owner->alive() && b->go->live() && b->go->activeInHierarchy();
+    b->nextParts.clear();
+    if (b->want)
+      liveBodies_.push_back(b.get());
+    else if (b->inWorld)
+      RemoveBody(*b);
+  }
+  followers_.clear();
+  for (auto& cp : colliders_) SyncCollider(*cp, rebuildAll);
+  for (BodyProxy* b : liveBodies_) SyncBody(*b, rebuildAll);
+  for (ColliderProxy* f : followers_) {
+    f->object->setWorldTransform(f->body->body->getWorldTransform() * Frame(f->framePos, f->frameRot));
+    if (!f->object->getBroadphaseHandle())
+      world_->addCollisionObject(f->object.get(), kBodyGroup, kBodyGroup | kStaticGroup);
+    else
+      world_->updateSingleAabb(f->object.get());
+  }
+  retired_.clear();
+  structureChanged_ = false;
+}
+
+void Scene::SyncCollider(ColliderProxy& cp, bool rebuildAll) {
+  using Mode = ColliderProxy::Mode;
+  Collider& c = *cp.owner;
+  GameObject& g = c.gameObject();
+  bool active = c.alive() && g.live() && c.enabled();
+  BodyProxy* body = nullptr;
+  Pose world, rel;  // rel: in the frame of the body's object
+  Vector3 bodyScale(1);
+  if (active) {
+    // One walk to the root: activity, the body this collider belongs to, the poses.
+    for (const Transform* t = &g.transform(); t; t = t->parent()) {
+      const GameObject& o = t->gameObject();
+      if (!o.activeSelf()) {
+        active = false;
+        break;
+      }
+      if (!body && (body = LiveBodyOf(&o))) rel = world;
+      if (body) bodyScale *= t->localScale();
+      world = Compose(LocalPose(*t), world);
+    }
+  }
+  const bool trigger = c.isTrigger();
+  const Mode mode = !active ? Mode::None : body ? (trigger ? Mode::Follower : Mode::Part) : Mode::Static;
+  if (mode == Mode::None) {
+    if (cp.mode != Mode::None) Detach(cp);
+    return;
+  }
+
+  const ShapeKey key = KeyOf(c, world.s);
+  const Vector3 center = world.s * c.center();
+  Vector3 pos;
+  Quaternion rot;
+  if (body) {
+    pos = bodyScale * rel.p + rel.q * center;
+    rot = rel.q;
+  } else {
+    pos = world.p + world.q * center;
+    rot = world.q;
+  }
+  const int layer = mode == Mode::Part ? 0 : g.layer;  // a part filters with its body's layer
+  cp.frameMoved = pos != cp.framePos || rot != cp.frameRot;
+  cp.framePos = pos;
+  cp.frameRot = rot;
+
+  const bool newShape = !cp.shape || !(key == cp.key);
+  if (rebuildAll || newShape || mode != cp.mode || body != cp.body || trigger != cp.trigger ||
+      layer != cp.layer) {
+    Detach(cp);
+    if (newShape) {
+      if (cp.shape) retired_.push_back(std::move(cp.shape));
+      cp.shape = MakeShape(key);
+      cp.key = key;
+    }
+    cp.mode = mode;
+    cp.body = body;
+    cp.trigger = trigger;
+    cp.layer = layer;
+    Attach(cp);
+  } else if (mode == Mode::Static && cp.frameMoved) {
+    cp.object->setWorldTransform(Frame(pos, rot));
+    world_->updateSingleAabb(cp.object.get());
+  }
+  if (mode == Mode::Part)
+    body->nextParts.push_back(&cp);
+  else if (mode == Mode::Follower)
+    followers_.push_back(&cp);
+}
+
+void Scene::SyncBody(BodyProxy& b, bool rebuildAll) {
+  Rigidbody& rb = *b.owner;
+  GameObject& g = *b.go;
+  const bool kinematic = rb.isKinematic();
+  const Pose pose = WorldPose(g.transform());
+  const btTransform objectFrame = Frame(pose.p, pose.q);
+
+  if (rebuildAll || b.dirty || !b.inWorld || kinematic != b.kinematic || g.layer != b.layer ||
+      b.nextParts != b.parts) {
+    if (b.inWorld) RemoveBody(b);
+    b.parts = b.nextParts;
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.parts.size()));
+    for (size_t i = 0; i < b.parts.size(); ++i) {
+      ColliderProxy* p = b.parts[i];
+      p->partIndex = static_cast<int>(i);
+      compound->addChildShape(Frame(p->framePos, p->frameRot), p->shape.get());
+    }
+    if (!b.body) {
+      btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, compound.get());
+      info.m_linearDamping = info.m_angularDamping = 0;  // drag is applied by hand after each step
+      b.body = std::make_unique<btRigidBody>(info);
+      b.body->setUserPointer(&b);
+      b.body->setUserIndex(kBodyObject);
+      b.body->setUserIndex2(b.tag);
+      b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    } else {
+      b.body->setCollisionShape(compound.get());
+    }
+    b.compound = std::move(compound);
+    b.kinematic = kinematic;
+    b.layer = g.layer;
+    b.body->setUserIndex3(g.layer);
+    // Mass first: setMassProps sets Bullet's static flag for a zero mass.
+    const float mass = kinematic ? 0.0f : rb.mass();
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic) {
+      if (b.parts.empty())
+        inertia.setValue(0.1f * mass, 0.1f * mass, 0.1f * mass);
+      else
+        b.compound->calculateLocalInertia(mass, inertia);
+    }
+    b.body->setMassProps(mass, inertia);
+    b.mass = mass;
+    b.body->setCollisionFlags(kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : 0);
+    b.body->setWorldTransform(objectFrame);
+    b.body->setInterpolationWorldTransform(objectFrame);
+    b.body->updateInertiaTensor();
+    b.body->setLinearVelocity(btVector3(0, 0, 0));
+    b.body->setAngularVelocity(btVector3(0, 0, 0));
+    b.body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    b.body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    b.body->clearForces();
+    b.body->forceActivationState(DISABLE_DEACTIVATION);
+    b.setPos = pose.p;
+    b.setRot = pose.q;
+    b.written = false;
+    world_->addRigidBody(b.body.get(), kBodyGroup, kBodyGroup | kStaticGroup);
+    b.inWorld = true;
+    b.dirty = false;
+    return;
+  }
+
+  bool partsMoved = false;
+  for (ColliderProxy* p : b.parts)
+    if (p->frameMoved) {
+      b.compound->updateChildTransform(p->partIndex, Frame(p->framePos, p->frameRot), false);
+      partsMoved = true;
+    }
+  if (partsMoved) b.compound->recalculateLocalAabb();
+  const float mass = kinematic ? 0.0f : rb.mass();
+  if (mass != b.mass || (partsMoved && !kinematic)) {
+    btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
+    if (!b.parts.empty()) b.compound->calculateLocalInertia(mass, inertia);
+    b.body->setMassProps(mass, inertia);
+    b.body->updateInertiaTensor();
+    b.mass = mass;
+  }
+
+  if (kinematic) {
+    if (pose.p != b.setPos || pose.q != b.setRot) {
+      b.body->setWorldTransform(objectFrame);
+      world_->updateSingleAabb(b.body.get());
+      b.setPos = pose.p;
+      b.setRot = pose.q;
+    }
+  } else if (b.written && (g.transform().localPosition() != b.writtenLocalPos ||
+                           g.transform().localRotation() != b.writtenLocalRot)) {
+    // The game moved a dynamic body's transform: it jumps there, keeping its velocity.
+    b.body->setWorldTransform(objectFrame);
+    b.body->setInterpolationWorldTransform(objectFrame);
+    world_->updateSingleAabb(b.body.get());
+    b.written = false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step
+
+void Scene::PushDynamics(BodyProxy& b) {
+  Rigidbody& rb = *b.owner;
+  if (b.kinematic) {
+    rb.force_ = rb.torque_ = rb.torqueImpulse_ = Vector3(0);
+    return;
+  }
+  const Vector3 linear = AxisFactors(rb.constraints_, 1), angular = AxisFactors(rb.constraints_, 4);
+  rb.velocity_ *= linear;
+  rb.angularVelocity_ *= angular;
+  b.body->setLinearFactor(Bt(linear));
+  b.body->setAngularFactor(Bt(angular));
+  b.body->setLinearVelocity(Bt(rb.velocity_));
+  b.body->setAngularVelocity(Bt(rb.angularVelocity_));
+  b.body->setGravity(rb.useGravity_ ? Bt(Physics::gravity) : btVector3(0, 0, 0));
+  b.body->applyCentralForce(Bt(rb.force_));
+  b.body->applyTorque(Bt(rb.torque_));
+  b.body->applyTorqueImpulse(Bt(rb.torqueImpulse_));
+  rb.force_ = rb.torque_ = rb.torqueImpulse_ = Vector3(0);
+  b.stepVelocity = Glm(b.body->getLinearVelocity());
+}
+
+void Scene::WriteBack(BodyProxy& b, float dt) {
+  if (b.kinematic) {
+    b.stepVelocity = Glm(b.body->getLinearVelocity());  // Bullet derives it from the move
+    return;
+  }
+  const btTransform& t = b.body->getWorldTransform();
+  Transform& tr = b.go->transform();
+  tr.setPosition(Glm(t.getOrigin()));
+  tr.setRotation(Glm(t.getRotation()));
+  b.writtenLocalPos = tr.localPosition();
+  b.writtenLocalRot = tr.localRotation();
+  b.written = true;
+  Rigidbody& rb = *b.owner;
+  rb.velocity_ = Glm(b.body->getLinearVelocity()) * std::max(0.0f, 1 - rb.drag_ * dt);
+  rb.angularVelocity_ = Glm(b.body->getAngularVelocity()) * std::max(0.0f, 1 - rb.angularDrag_ * dt);
+  world_->updateSingleAabb(b.body.get());  // for queries before the next step
+}
+
+void Scene::Step(float dt) {
+  Sync();
+  for (BodyProxy* b : liveBodies_) PushDynamics(*b);
+  world_->stepSimulation(dt, 0);  // one step of exactly dt
+  for (BodyProxy* b : liveBodies_) WriteBack(*b, dt);
+  const std::vector<PendingEntry> entries = FindEntries();
+  Deliver(entries);
+}
+
+}  // namespace sd::physics_detail

@@ -1,0 +1,215 @@
+// Trigger and collision entry callbacks: when they fire, to whom, how often, in what order.
+#include "physics_fixture.h"
+
+namespace sd::testing {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class EntriesTest : public PhysicsTest {
+ protected:
+  // A kinematic capsule runner moved by its transform, as a follower moves the runners.
+  GameObject* Runner(const Vector3& pos) {
+    GameObject* go = Object("runner", pos);
+    Body(go, true);
+    auto* cap = go->AddComponent<CapsuleCollider>();
+    cap->setRadius(0.3f);
+    cap->setHeight(1.8f);
+    return go;
+  }
+};
+
+TEST_F(EntriesTest, KinematicCapsuleEntersStaticTriggerOncePerOverlap) {
+  GameObject* runner = Runner({-3, 0, 0});
+  EntryProbe* runnerProbe = Probe(runner);
+  BoxCollider* volume = Box("enemy", {0, 0, 0}, Vector3(1), true);
+  EntryProbe* volumeProbe = Probe(&volume->gameObject());
+
+  Steps(3);
+  EXPECT_TRUE(runnerProbe->log.empty());
+  for (float x : {-0.2f, 0.0f, 0.2f}) {  // three steps inside the volume
+    runner->transform().setPosition({x, 0, 0});
+    Steps(1);
+  }
+  EXPECT_EQ(runnerProbe->log, Log{"trigger:enemy"});
+  EXPECT_EQ(volumeProbe->log, Log{"trigger:runner"});
+
+  runner->transform().setPosition({3, 0, 0});
+  Steps(2);
+  runner->transform().setPosition({0, 0, 0});
+  Steps(2);
+  EXPECT_EQ(runnerProbe->log, (Log{"trigger:enemy", "trigger:enemy"}));
+  EXPECT_EQ(volumeProbe->log, (Log{"trigger:runner", "trigger:runner"}));
+}
+
+TEST_F(EntriesTest, PairsWithoutABodyReportNothing) {
+  BoxCollider* a = Box("a", {0, 0, 0}, Vector3(1), true);
+  Box("b", {0.2f, 0, 0});
+  Box("c", {-0.2f, 0, 0}, Vector3(1), true);
+  EntryProbe* probe = Probe(&a->gameObject());
+  Steps(3);
+  EXPECT_TRUE(probe->log.empty());
+}
+
+TEST_F(EntriesTest, ChildColliderReportsToItsObjectAndToTheBodyObject) {
+  GameObject* runner = Object("runner", {-3, 0, 0});
+  Body(runner, true);
+  GameObject* model = Object("model", {-3, 1, 0}, &runner->transform());
+  auto* bodyCollider = model->AddComponent<SphereCollider>();
+  bodyCollider->setRadius(0.4f);
+  EntryProbe* runnerProbe = Probe(runner);
+  EntryProbe* modelProbe = Probe(model);
+  BoxCollider* podium = Box("climb", {0, 1, 0}, Vector3(1), true);
+  Box("ground", {0, -0.5f, 0}, {20, 1, 20});  // under the runner's origin, clear of its collider
+
+  Steps(1);
+  runner->transform().setPosition({0, 0, 0});
+  Steps(1);
+  EXPECT_EQ(runnerProbe->log, Log{"trigger:climb"});
+  EXPECT_EQ(modelProbe->log, Log{"trigger:climb"});
+  EXPECT_EQ(bodyCollider->attachedRigidbody(), runner->GetComponent<Rigidbody>());
+  EXPECT_EQ(podium->attachedRigidbody(), nullptr);
+}
+
+TEST_F(EntriesTest, TriggerOnABodyEntersSolidAndTriggerColliders) {
+  GameObject* runner = Runner({-5, 0, 0});
+  runner->GetComponent<CapsuleCollider>()->setIsTrigger(true);
+  EntryProbe* probe = Probe(runner);
+  Box("wall", {0, 0, 0});
+  Box("zone", {0, 0, 0}, Vector3(1), true);
+  Steps(1);
+  runner->transform().setPosition({0, 0, 0});
+  Steps(1);
+  EXPECT_EQ(probe->log, (Log{"trigger:wall", "trigger:zone"}));
+}
+
+TEST_F(EntriesTest, SolidSwitchedToTriggerStopsCollidingFromTheNextStep) {
+  BoxCollider* floor = Box("floor", {0, -0.5f, 0}, {10, 1, 10});
+  GameObject* ball = Object("ball", {0, 0.45f, 0});
+  Body(ball, false);
+  ball->AddComponent<SphereCollider>()->setRadius(0.5f);
+  EntryProbe* probe = Probe(ball);
+
+  Steps(50);
+  EXPECT_EQ(probe->log, Log{"collision:floor"});  // once, though it rests there for 50 steps
+  EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.02f);
+
+  floor->setIsTrigger(true);
+  Steps(1);
+  EXPECT_EQ(probe->log, (Log{"collision:floor", "trigger:floor"}));
+  Steps(20);
+  EXPECT_LT(ball->transform().position().y, 0.0f);  // it falls through
+  EXPECT_EQ(probe->log.size(), 2u);
+
+  floor->setIsTrigger(false);  // back to solid while the ball is still inside it: a new pair
+  Steps(1);
+  EXPECT_EQ(probe->log.back(), "collision:floor");
+}
+
+TEST_F(EntriesTest, CollisionDescribesTheOtherSideContactsAndVelocity) {
+  Box("floor", {0, -0.5f, 0}, {10, 1, 10});
+  GameObject* ball = Object("ball", {0, 1.0f, 0});
+  Rigidbody* rb = Body(ball, false);
+  ball->AddComponent<SphereCollider>()->setRadius(0.5f);
+  rb->setVelocity({0, -5, 0});
+  EntryProbe* ballProbe = Probe(ball);
+  EntryProbe* floorProbe = Probe(World::Get().Find("floor"));
+
+  Steps(30);
+  ASSERT_EQ(ballProbe->collisions.size(), 1u);
+  ASSERT_EQ(floorProbe->collisions.size(), 1u);
+  const Collision& onBall = ballProbe->collisions[0];
+  EXPECT_EQ(onBall.gameObject->name, "floor");
+  EXPECT_EQ(onBall.rigidbody, nullptr);
+  ASSERT_GT(onBall.contactCount(), 0);
+  EXPECT_NEAR(onBall.contacts[0].normal.y, 1.0f, 1e-3f);  // from the floor towards the ball
+  EXPECT_NEAR(onBall.contacts[0].point.y, 0.0f, 0.1f);
+  EXPECT_GT(onBall.relativeVelocity.y, 4.0f);  // the floor approaches the falling ball
+  const Collision& onFloor = floorProbe->collisions[0];
+  EXPECT_EQ(onFloor.rigidbody, rb);
+  EXPECT_NEAR(onFloor.contacts[0].normal.y, -1.0f, 1e-3f);
+  EXPECT_LT(onFloor.relativeVelocity.y, -4.0f);
+}
+
+TEST_F(EntriesTest, EntriesOfOneStepArriveInInstanceIdOrder) {
+  GameObject* runner = Runner({-5, 0, 0});
+  EntryProbe* probe = Probe(runner);
+  // Made in this order, so ids ascend; the runner was made first.
+  for (const char* name : {"first", "second", "third"}) Box(name, {0, 0, 0}, Vector3(1), true);
+  Steps(1);
+  runner->transform().setPosition({0, 0, 0});
+  Steps(1);
+  EXPECT_EQ(probe->log, (Log{"trigger:first", "trigger:second", "trigger:third"}));
+}
+
+TEST_F(EntriesTest, CallbacksThatDestroyOrDisableSkipWhatIsGone) {
+  GameObject* runner = Runner({-5, 0, 0});
+  EntryProbe* probe = Probe(runner);
+  EntryProbe* late = Probe(runner);  // second behaviour on the same object
+  Box("first", {0, 0, 0}, Vector3(1), true);
+  BoxCollider* second = Box("second", {0, 0, 0}, Vector3(1), true);
+  BoxCollider* third = Box("third", {0, 0, 0}, Vector3(1), true);
+  int heardBySecond = 0;
+  Probe(&second->gameObject())->onEntry = [&](GameObject&) { ++heardBySecond; };
+  probe->onEntry = [&](GameObject& other) {
+    if (other.name != "first") return;
+    World::Get().DestroyImmediate(&second->gameObject());
+    third->setEnabled(false);
+  };
+  Steps(1);
+  runner->transform().setPosition({0, 0, 0});
+  Steps(1);
+  EXPECT_EQ(probe->log, Log{"trigger:first"});
+  EXPECT_EQ(late->log, Log{"trigger:first"});
+  EXPECT_EQ(heardBySecond, 0);
+
+  // The entry into "third" was never delivered: enabled again, it is reported. A disabled
+  // behaviour hears nothing.
+  late->setEnabled(false);
+  third->setEnabled(true);
+  Steps(1);
+  EXPECT_EQ(probe->log, (Log{"trigger:first", "trigger:third"}));
+  EXPECT_EQ(late->log, Log{"trigger:first"});
+  Steps(2);
+  EXPECT_EQ(probe->log.size(), 2u);
+}
+
+TEST_F(EntriesTest, InactiveObjectsLeaveTheWorldAndComeBack) {
+  GameObject* runner = Runner({0, 0, 0});
+  EntryProbe* probe = Probe(runner);
+  BoxCollider* volume = Box("zone", {0, 0, 0}, Vector3(1), true);
+  PhysicsWorld& physics = World::Get().system<PhysicsWorld>();
+  Steps(1);
+  EXPECT_EQ(probe->log.size(), 1u);
+  EXPECT_EQ(physics.collisionObjectCount(), 2);
+
+  volume->gameObject().SetActive(false);
+  Steps(1);
+  EXPECT_EQ(physics.collisionObjectCount(), 1);
+  volume->gameObject().SetActive(true);
+  Steps(1);
+  EXPECT_EQ(probe->log.size(), 2u);  // left while inactive, so this is a new entry
+
+  runner->SetActive(false);
+  Steps(1);
+  EXPECT_EQ(physics.collisionObjectCount(), 1);
+  World::Get().DestroyImmediate(&volume->gameObject());
+  Steps(1);
+  EXPECT_EQ(physics.collisionObjectCount(), 0);
+}
+
+TEST_F(EntriesTest, IgnoredLayerPairsDoNotMeet) {
+  GameObject* runner = Runner({0, 0, 0});
+  runner->layer = 8;
+  EntryProbe* probe = Probe(runner);
+  Box("zone", {0, 0, 0}, Vector3(1), true)->gameObject().layer = 9;
+  Physics::IgnoreLayerCollision(8, 9);
+  Steps(2);
+  EXPECT_TRUE(probe->log.empty());
+  Physics::IgnoreLayerCollision(8, 9, false);
+  Steps(1);
+  EXPECT_EQ(probe->log, Log{"trigger:zone"});
+}
+
+}  // namespace
+}  // namespace sd::testing
