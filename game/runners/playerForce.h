@@ -1,0 +1,31 @@
+#pragma once
+// The player's runner in the finish stretch: pushed under physics while the finger is held, and
+// the podium arrival with the win sequence.
+#include "engine/core/Engine.h"
+
+namespace sd {
+class Animator;
+class Collider;
+class Rigidbody;
+}  // namespace sd
+class gamemanager;
+
+class playerForce : public sd::Behaviour {
+  SD_COMPONENT(playerForce)
+
+ public:
+  // The player has taken a place.
+  bool isWin = false;
+
+ private:
+  sd::Ref<sd::Rigidbody> rb;
+  sd::Ref<sd::Animator> playerAnim;
+  float force = 4.5f;
+  bool anim = false;
+  bool dontMove = false;
+  sd::Ref<sd::Collider> colls;
+  sd::Ref<sd::Collider> myColls;
+  sd::Ref<sd::GameObject> smokeEffect;
+  bool over = false;
+  sd::Ref<gamemanager> gameManager;
+};
