@@ -11,6 +11,7 @@ namespace sd {
 
 class GameObject;
 class Transform;
+class Behaviour;
 class Collider;
 struct Collision;
 
@@ -29,6 +30,12 @@ class Component : public Object {
   template <class T>
   T* GetComponent() const;
 
+  // This component as a behaviour, or null; cheaper than a dynamic_cast on the per-frame path.
+  Behaviour* asBehaviour() const { return behaviour_; }
+
+ protected:
+  Behaviour* behaviour_ = nullptr;
+
  private:
   GameObject* go_ = nullptr;
   friend class GameObject;
@@ -38,6 +45,7 @@ class Component : public Object {
 // A component with an enabled flag and the per-frame and lifecycle hooks.
 class Behaviour : public Component {
  public:
+  Behaviour() { behaviour_ = this; }
   static const TypeInfo& StaticType();
   static void Register(TypeBuilder<Behaviour>& t);
 

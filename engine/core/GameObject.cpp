@@ -49,7 +49,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
   Component* raw = c.get();
   components_.push_back(std::move(c));
   if (live_) {
-    if (auto* b = dynamic_cast<Behaviour*>(raw); b && activeInHierarchy()) {
+    if (auto* b = raw->asBehaviour(); b && activeInHierarchy()) {
       b->awoken_ = true;
       b->Awake();
       if (b->alive() && b->enabled_ && !b->enabledCalled_) World::Get().OnEnabledChanged(*b, false);

@@ -75,7 +75,7 @@ void World::Activate(const std::vector<GameObject*>& created) {
 void World::EnableObject(GameObject& g) {
   Ref<GameObject> self(&g);
   for (size_t i = 0; self && i < g.components_.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(g.components_[i].get());
+    auto* b = g.components_[i]->asBehaviour();
     if (!b) continue;
     Ref<Behaviour> rb(b);
     if (!b->awoken_) {
@@ -97,7 +97,7 @@ void World::EnableBehaviour(Behaviour& b) {
 
 void World::DisableObject(GameObject& g, bool stopRoutines) {
   for (size_t i = 0; i < g.components_.size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(g.components_[i].get());
+    auto* b = g.components_[i]->asBehaviour();
     if (!b) continue;
     if (stopRoutines) StopRoutines(*b);
     if (b->enabledCalled_) {
@@ -242,7 +242,7 @@ void World::DestroyImmediate(Component* c) {
 
 void World::DestroyComponentNow(Component* c) {
   GameObject& g = c->gameObject();
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (auto* b = c->asBehaviour()) {
     StopRoutines(*b);
     CancelInvokes(*b, nullptr);
     if (b->enabledCalled_) {
@@ -275,7 +275,7 @@ void World::DestroyNow(GameObject* go) {
   for (GameObject* g : tree) DisableObject(*g, true);
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     for (auto& c : (*it)->components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+      if (auto* b = c->asBehaviour()) {
         CancelInvokes(*b, nullptr);
         if (b->awoken_) b->OnDestroy();
       }
@@ -476,7 +476,7 @@ void World::ForEachLiveBehaviour(Hook hook, bool requireStarted) {
   for (GameObject* g : snapshot) {
     if (!g->live_ || !g->activeInHierarchy()) continue;
     for (size_t i = 0; i < g->components_.size(); ++i) {
-      auto* b = dynamic_cast<Behaviour*>(g->components_[i].get());
+      auto* b = g->components_[i]->asBehaviour();
       if (!b || !b->enabled_ || !b->enabledCalled_ || (requireStarted && !b->started_)) continue;
       hook(*b);
       if (!g->live_ || !g->activeInHierarchy()) break;
