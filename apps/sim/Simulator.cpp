@@ -148,7 +148,8 @@ class Session {
     Random::InitState(o_.seed);
     // Warnings and errors always reach stderr; the rest of the game log only with --log.
     logSink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
-      if (o_.log || level >= LogLevel::Warning) err_ << "[" << LogLevelName(level) << "] " << text << '\n';
+      if (o_.log || level >= LogLevel::Warning)
+        err_ << "[" << LogLevelName(level) << " frame " << Time::frameCount() << "] " << text << '\n';
     });
     if (o_.prefs)
       PlayerPrefs::SetBackend(std::make_unique<SqlitePrefs>(*o_.prefs));

@@ -8,7 +8,7 @@ void Slider::Register(TypeBuilder<Slider>& t) {
   t.property("minValue", &Slider::minValue, &Slider::setMinValue)
       .property("maxValue", &Slider::maxValue, &Slider::setMaxValue)
       .property("wholeNumbers", &Slider::wholeNumbers, &Slider::setWholeNumbers)
-      .property("value", &Slider::value, &Slider::setValue)
+      .property("value", &Slider::value, &Slider::SetValueWithoutNotify)  // loading notifies nobody
       .field("direction", &Slider::direction)
       .field("fillRect", &Slider::fillRect)
       .field("handleRect", &Slider::handleRect)
