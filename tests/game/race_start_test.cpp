@@ -126,6 +126,27 @@ TEST_F(RaceStart, CountdownShowsThreeImagesASecondApartThenHandsOverAndStarts) {
   EXPECT_EQ(RaceCam().Smooth, 1.0f);
 }
 
+TEST_F(RaceStart, TheCountdownSwapsTheBackgroundMusicForTheInGameMusic) {
+  auto sound = json::parse(R"({"objects": [{"name": "Sound", "components": [{"type": "AudioManager",
+      "audioBackGround": "Sound/Back", "audioInGame": "Sound/Race"}], "children": [
+      {"name": "Back", "components": [{"type": "AudioSource", "clip": "music/background", "loop": true}]},
+      {"name": "Race", "components": [{"type": "AudioSource", "clip": "music/ingame", "loop": true,
+                                       "playOnAwake": false}]}]}]})");
+  ASSERT_TRUE(sd::SceneLoader::LoadFromJson(sound).ok);
+  Load();
+  Frames(1);
+  auto* back = sd::World::Get().Find("Sound/Back")->GetComponent<sd::AudioSource>();
+  auto* race = sd::World::Get().Find("Sound/Race")->GetComponent<sd::AudioSource>();
+  ASSERT_TRUE(back->isPlaying());
+  EXPECT_FALSE(race->isPlaying());
+  gm().StartGameMethod();
+  EXPECT_FALSE(back->isPlaying()) << "stopped when the countdown starts";
+  Frames(179);
+  EXPECT_FALSE(race->isPlaying());
+  Frames(2);
+  EXPECT_TRUE(race->isPlaying()) << "started when the countdown ends";
+}
+
 TEST_F(RaceStart, PlayGameFlagStartsTheCountdownAtTheFirstFrameOnce) {
   gamemanager::IsPlayGame = true;
   Load();
