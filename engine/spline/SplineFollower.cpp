@@ -102,7 +102,7 @@ void SplineFollower::FireCrossed(double from, double to) {
     if (interrupted() || index >= path->triggers.size()) return;
     const std::vector<OperationName> ops = path->triggers[index].operations;  // operations may edit the path
     for (const OperationName& op : ops) {
-      if (!op.empty()) gameObject().SendMessage(op.name);
+      if (!op.empty()) gameObject().SendMessage(op.name, op.arg);
       if (interrupted()) return;
     }
   }
