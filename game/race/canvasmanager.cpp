@@ -1,7 +1,13 @@
 #include "game/race/canvasmanager.h"
 
+#include <algorithm>
+
 #include "engine/core/SceneManager.h"
+#include "game/race/SliderScript.h"
 #include "game/race/gamemanager.h"
+#include "game/runners/enemyforce.h"
+#include "game/runners/enemyscript.h"
+#include "game/runners/playerScript.h"
 #include "game/services/AudioManager.h"
 #include "game/services/CoinManager.h"
 #include "game/services/DataCache.h"
@@ -13,6 +19,7 @@ void canvasmanager::Register(sd::TypeBuilder<canvasmanager>& t) {
       .field("uIPanel", &canvasmanager::uIPanel)
       .field("winPanel", &canvasmanager::winPanel)
       .field("failPanel", &canvasmanager::failPanel)
+      .field("distanceMeter", &canvasmanager::distanceMeter)
       .op("ShowWin", &canvasmanager::ShowWin)
       .op("LossUI", &canvasmanager::LossUI)
       .op("ChangeMethod", &canvasmanager::ChangeMethod)
@@ -21,7 +28,8 @@ void canvasmanager::Register(sd::TypeBuilder<canvasmanager>& t) {
       .op("RetryMethod", &canvasmanager::RetryMethod)
       .op("Replay", &canvasmanager::Replay)
       .op("Restart", &canvasmanager::Restart)
-      .op("MenuRetryMethod", &canvasmanager::MenuRetryMethod);
+      .op("MenuRetryMethod", &canvasmanager::MenuRetryMethod)
+      .op("EliminatedTextMethod", &canvasmanager::EliminatedTextMethod);
 }
 
 void canvasmanager::Awake() {
@@ -42,6 +50,63 @@ void canvasmanager::Awake() {
     round_ = 1;
   }
   if (failPanel) failPanel->SetActive(false);
+}
+
+void canvasmanager::Start() {
+  if (gamemanager* gm = gamemanager::Instance.get()) crownPos = gm->crownPos;
+  CollectStandings();
+}
+
+void canvasmanager::CollectStandings() {
+  if (!distanceMeter) return;
+  for (sd::Transform* bar : distanceMeter->children())
+    sliders.emplace_back(bar->gameObject().GetComponent<SliderScript>());
+}
+
+void canvasmanager::Update() {
+  const gamemanager* gm = gamemanager::Instance.get();
+  if (gm && gm->gameStart) SortStandings();
+  PlaceCrown();
+}
+
+void canvasmanager::SortStandings() {
+  // Stable: bars with equal values keep the order of the frame before.
+  std::vector<sd::Ref<SliderScript>> sorted = sliders;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const sd::Ref<SliderScript>& a, const sd::Ref<SliderScript>& b) {
+                     const float va = a ? a->value() : -1, vb = b ? b->value() : -1;
+                     return va > vb;
+                   });
+  sliders = std::move(sorted);
+}
+
+void canvasmanager::PlaceCrown() {
+  if (sliders.empty() || !crownPos) return;
+  const SliderScript* leader = sliders.front().get();
+  if (!leader || !leader->Player) return;
+  sd::GameObject& runner = leader->Player->gameObject();
+  sd::Vector3 anchor;
+  if (leader->isPlayer) {
+    const playerScript* player = runner.GetComponent<playerScript>();
+    if (!player) return;
+    anchor = player->GetPosCrow();
+  } else {
+    const enemyscript* ai = runner.GetComponent<enemyscript>();
+    if (!ai) return;
+    anchor = ai->GetPosCrow();
+  }
+  crownPos->transform().SetParent(&runner.transform(), true);
+  crownPos->transform().setPosition(anchor + sd::math::up() * 1.5f);
+}
+
+void canvasmanager::EliminatedTextMethod() {
+  if (sliders.empty()) return;
+  const SliderScript* last = sliders.back().get();
+  if (!last || !last->Player) return;
+  // The last bar is expected to be an AI runner's; on the player's own bar nothing happens.
+  sd::GameObject& runner = last->Player->gameObject();
+  if (enemyforce* finale = runner.GetComponent<enemyforce>()) finale->looseMethod();
+  if (enemyscript* ai = runner.GetComponent<enemyscript>()) ai->loose = true;
 }
 
 void canvasmanager::ShowWin() {

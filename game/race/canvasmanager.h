@@ -1,6 +1,10 @@
 #pragma once
 // The level canvas: the home menu, the in-race HUD and the results screens of one level scene.
+#include <vector>
+
 #include "engine/core/Engine.h"
+
+class SliderScript;
 
 class canvasmanager : public sd::Behaviour {
   SD_COMPONENT(canvasmanager)
@@ -13,8 +17,20 @@ class canvasmanager : public sd::Behaviour {
   sd::Ref<sd::GameObject> winPanel;
   sd::Ref<sd::GameObject> failPanel;
   int levelNo = 0;
+  // The standings: the progress bars, leader first.
+  std::vector<sd::Ref<SliderScript>> sliders;
+  // The progress-bar container (the first child of uIPanel); bar k belongs to participant k.
+  sd::Ref<sd::Transform> distanceMeter;
+  // The crown, taken from the race manager at the first frame.
+  sd::Ref<sd::GameObject> crownPos;
 
   void Awake() override;
+  void Start() override;
+  // Re-sorts the standings while the race runs and puts the crown over the leader.
+  void Update() override;
+
+  // Eliminates the runner last in the standings (the player has just taken a place).
+  void EliminatedTextMethod();
 
   // Opens the win screen, once per scene.
   void ShowWin();
@@ -35,5 +51,9 @@ class canvasmanager : public sd::Behaviour {
   int round() const { return round_; }
 
  private:
+  void CollectStandings();
+  void SortStandings();
+  void PlaceCrown();
+
   int round_ = 1;
 };

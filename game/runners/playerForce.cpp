@@ -1,5 +1,142 @@
 #include "game/runners/playerForce.h"
 
+#include "engine/anim/Animator.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/menus/DontDestroy.h"
+#include "game/race/canvasmanager.h"
+#include "game/race/gamemanager.h"
+#include "game/runners/RunnerParts.h"
+#include "game/services/AudioManager.h"
+
+using sd::Log;
+
 SD_REGISTER_COMPONENT_BASE(playerForce, sd::Behaviour)
 
-void playerForce::Register(sd::TypeBuilder<playerForce>&) {}
+void playerForce::Register(sd::TypeBuilder<playerForce>& t) {
+  t.op("DanceMethod", &playerForce::DanceMethod);
+}
+
+void playerForce::Awake() {
+  force = 4.5f;
+  isWin = false;
+  rb = GetComponent<sd::Rigidbody>();
+  playerAnim = runner_parts::Animator(gameObject());
+  myColls = runner_parts::BodyCollider(gameObject());
+  smokeEffect = runner_parts::Dust(gameObject());
+  SetSmoke(false);
+}
+
+void playerForce::Start() {
+  if (rb) rb->setIsKinematic(false);
+  runner_parts::HideCrown();
+  gameManager = gamemanager::Instance;
+}
+
+gamemanager* playerForce::Manager() const {
+  return gameManager ? gameManager.get() : gamemanager::Instance.get();
+}
+
+void playerForce::Update() {
+  gamemanager* gm = Manager();
+  if (!gm) return;
+  const int places = static_cast<int>(gm->playerList.size()) - 1;
+  Log::Info("{}       {}", gm->winPos, places);
+  if (gm->winPos < places || over || gm->stateGame == GameState::loss || isWin) return;
+  Log::Info("=========> fail force");
+  canvasmanager* canvas = canvasmanager::Instance.get();
+  if (canvas) canvas->LossUI();
+  gm->stateGame = GameState::loss;
+  if (canvas && canvas->uIPanel) canvas->uIPanel->SetActive(false);
+  over = true;
+  dontMove = true;
+}
+
+void playerForce::FixedUpdate() {
+  const gamemanager* gm = Manager();
+  if (dontMove || (gm && gm->dontmove)) {
+    SetSmoke(false);
+    return;
+  }
+  // The finger is read here, once per physics step.
+  if (sd::Input::GetMouseButtonDown(0)) SetAnim("run", true);
+  const bool dynamic = rb && !rb->isKinematic();
+  if (sd::Input::GetMouseButton(0) && dynamic) {
+    rb->AddForce(sd::math::forward() * force, sd::ForceMode::Impulse);
+    SetSmoke(true);
+  }
+  if (sd::Input::GetMouseButtonUp(0) && dynamic) {
+    // Letting go stops the runner dead.
+    rb->setVelocity(sd::Vector3(0));
+    anim = false;
+    SetAnim("run", false);
+    SetSmoke(false);
+  }
+}
+
+void playerForce::OnTriggerEnter(sd::Collider& other) {
+  if (!other.CompareTag("climb") || !CompareTag("Player")) return;
+  if (AudioManager::Instance) AudioManager::Instance->SetSoundPlayer(SoundPlayerState::none, false);
+  gamemanager* gm = Manager();
+  if (!gm) return;
+
+  if (gm->placesLeft() <= 0) {
+    // Arrived last: the loss was shown when the last place went.
+    if (rb) rb->setVelocity(sd::Vector3(0));
+    if (myColls) myColls->setIsTrigger(false);
+    dontMove = true;
+    SetAnim("loose", true);
+    gamemanager::levelRepeat = false;
+    gamemanager::killedno = 0;
+    return;
+  }
+
+  isWin = true;
+  canvasmanager* canvas = canvasmanager::Instance.get();
+  if (canvas) canvas->EliminatedTextMethod();
+  if (canvas && canvas->uIPanel) canvas->uIPanel->SetActive(false);
+  ++gm->winPos;
+  Log::Info("{}got{}", gameObject().name, gm->winPos);
+  gameObject().tag = "Untagged";
+  colls = &other;
+  if (myColls) myColls->setIsTrigger(true);
+  dontMove = true;
+  SetSmoke(false);
+  gm->rotate = true;
+  SetAnim("climb", true);
+  if (rb) {
+    rb->setVelocity(sd::Vector3(0));
+    rb->setAngularVelocity(sd::Vector3(0));
+    rb->AddForce(sd::Vector3(0, 1, 0.14f) * 15.0f, sd::ForceMode::Impulse);
+  }
+  sd::Time::setTimeScale(0.5f);
+  StartCoroutine(TurnOff());
+  gm->Winmethod();
+  Invoke("DanceMethod", 3.1f);
+}
+
+sd::Routine playerForce::TurnOff() {
+  co_await sd::WaitForSeconds(1.8);
+  sd::Time::setTimeScale(1);
+  if (myColls) myColls->setIsTrigger(false);
+}
+
+void playerForce::DanceMethod() {
+  SetAnim("dance", true);
+  for (const char* win : {"Win1", "Win2", "Win3", "Win4", "Win5"}) SetAnim(win, false);
+  const DontDestroy* root = DontDestroy::Instance.get();
+  if (!root) return;
+  for (const SkinInfo& item : root->skinCurrent) {
+    if (item.typeSkin != SkinType::dance) continue;
+    SetAnim(item.name, true);
+    break;
+  }
+}
+
+void playerForce::SetAnim(const std::string& param, bool on) {
+  if (playerAnim) playerAnim->SetBool(param, on);
+}
+
+void playerForce::SetSmoke(bool on) {
+  if (smokeEffect) smokeEffect->SetActive(on);
+}
