@@ -1,0 +1,293 @@
+// The finish stretch: the hand-over from the course, the push along world forward, the podium
+// arrivals, the elimination through the HUD, and the standings with the crown.
+#include "game/race/SliderScript.h"
+#include "game/runners/FinishLine.h"
+#include "game/runners/playerScript.h"
+#include "tests/finale/RaceFixture.h"
+
+namespace {
+
+using race_fixture::kPodiumZ;
+using race_fixture::RaceTest;
+
+class FinaleTest : public RaceTest {
+ protected:
+  static FinishLine& Finish(int index) { return *Runner(index).GetComponent<FinishLine>(); }
+  static bool Active(const char* path) { return sd::World::Get().Find(path, true)->activeInHierarchy(); }
+  // Frames until `done` holds, at most `seconds` of real time.
+  template <class F>
+  static bool Until(F done, double seconds = 10) {
+    for (int i = 0; i < seconds * 60 && !done(); ++i) Frames(1);
+    return done();
+  }
+};
+
+TEST_F(FinaleTest, TheEndOfTheCourseHandsTheAiOverToPhysicsAlongWorldForward) {
+  Load({1});
+  Frames(1);
+  gm().gameStart = true;
+  ASSERT_TRUE(Until([] { return Finish(1).entered(); }));
+  EXPECT_NEAR(Z(1), race_fixture::kCourseEnd, 1e-3);
+  EXPECT_FALSE(Follower(1).enabled());
+  EXPECT_FALSE(Ai(1).enabled());
+  EXPECT_TRUE(AiForce(1).enabled());
+  EXPECT_FALSE(BodyCollider(1).isTrigger());
+  EXPECT_TRUE(Body(1).isKinematic());  // until the finale's first frame
+
+  Frames(1);
+  EXPECT_FALSE(Body(1).isKinematic());
+  EXPECT_FALSE(gm().crownPos->activeSelf());
+  EXPECT_TRUE(Anim(1).GetBool("run"));
+  EXPECT_TRUE(DustShown(1));
+
+  // A brisk, steady run straight along the floor of the stretch.
+  Seconds(0.3);
+  const sd::Vector3 from = Runner(1).transform().position();
+  Seconds(0.5);
+  const sd::Vector3 to = Runner(1).transform().position();
+  EXPECT_GT((to.z - from.z) / 0.5, 6);
+  EXPECT_LT((to.z - from.z) / 0.5, 9);
+  EXPECT_NEAR(to.x, from.x, 0.01);
+  EXPECT_NEAR(to.y, 0, 0.05);
+  // The follower stays switched off whatever asks it to follow.
+  const double percent = Follower(1).clampedPercent();
+  Follower(1).SetFollow(true);
+  Frames(5);
+  EXPECT_DOUBLE_EQ(Follower(1).clampedPercent(), percent);
+}
+
+TEST_F(FinaleTest, ThePlayerRunsOnlyWhileTheFingerIsHeldAndStopsDeadWhenItLifts) {
+  Load({1});
+  Frames(1);
+  Finish(0).EnterFinishStretch();
+  EXPECT_TRUE(PlayerForce().enabled());
+  EXPECT_TRUE(Runner(0).GetComponent<playerScript>()->enabled());
+  Frames(1);
+  ASSERT_FALSE(Body(0).isKinematic());
+
+  // Frames of one physics step each, so every press and release meets a step.
+  const double dt = 0.02;
+  Frames(10, dt);
+  EXPECT_NEAR(Z(0), 0, 0.01);
+  sd::Input::SetPointerDown(true);
+  Frames(1, dt);
+  EXPECT_TRUE(Anim(0).GetBool("run"));
+  Frames(15, dt);
+  const double z0 = Z(0);
+  Frames(25, dt);
+  EXPECT_GT((Z(0) - z0) / 0.5, 6);
+  EXPECT_LT((Z(0) - z0) / 0.5, 9);
+  EXPECT_TRUE(DustShown(0));
+  sd::Input::SetPointerDown(false);
+  Frames(1, dt);
+  EXPECT_LT(glm::length(Body(0).velocity()), 0.05f);
+  EXPECT_FALSE(Anim(0).GetBool("run"));
+  EXPECT_FALSE(DustShown(0));
+  const double z = Z(0);
+  Frames(10, dt);
+  EXPECT_NEAR(Z(0), z, 0.01);
+
+  // A kinematic body: a press only sets the running pose.
+  Body(0).setIsKinematic(true);
+  Anim(0).SetBool("run", false);
+  sd::Input::SetPointerDown(true);
+  Frames(20, dt);
+  EXPECT_TRUE(Anim(0).GetBool("run"));
+  EXPECT_NEAR(Z(0), z, 1e-6);
+  sd::Input::SetPointerDown(false);
+  Frames(1, dt);
+  EXPECT_TRUE(Anim(0).GetBool("run"));
+}
+
+TEST_F(FinaleTest, AnAiTakingAPlaceHopsOnDancesAndCountsOnlyOnce) {
+  Load({2});
+  Frames(1);
+  sd::LogCapture log;
+  Finish(2).EnterFinishStretch();
+  ASSERT_TRUE(Until([] { return gm().winPos == 1; }));
+  const std::string name = Runner(2).name;
+  EXPECT_TRUE(log.contains(name + "got1"));
+  EXPECT_EQ(Runner(2).tag, "Untagged");
+  EXPECT_TRUE(AiForce(2).stopped());
+  EXPECT_TRUE(Anim(2).GetBool("climb"));
+  EXPECT_FALSE(DustShown(2));
+  EXPECT_TRUE(BodyCollider(2).isTrigger());
+  const double arrivedAt = sd::Time::time();
+  float top = 0;
+  while (sd::Time::time() - arrivedAt < 1.75) {
+    Frames(1);
+    top = std::max(top, Runner(2).transform().position().y);
+  }
+  EXPECT_GT(top, 0.3f);  // a hop onto the podium
+  EXPECT_TRUE(BodyCollider(2).isTrigger());
+  Seconds(0.1);
+  EXPECT_FALSE(BodyCollider(2).isTrigger());
+  // The hop comes down where it took off, not through the floor.
+  EXPECT_NEAR(Runner(2).transform().position().y, 0, 0.15);
+  EXPECT_FALSE(Anim(2).GetBool("dance"));
+  Seconds(1.3);
+  EXPECT_TRUE(Anim(2).GetBool("dance"));
+  EXPECT_TRUE(Anim(2).GetBool("Win1"));
+
+  // Back out of the podium and in again: nothing more.
+  Runner(2).transform().setPosition({3, 0, kPodiumZ - 5});
+  Frames(3);
+  Runner(2).transform().setPosition({3, 0, kPodiumZ});
+  Frames(3);
+  EXPECT_EQ(gm().winPos, 1);
+  EXPECT_EQ(gm().playerList.size(), 3u);
+}
+
+TEST_F(FinaleTest, AnAiArrivingWhenEveryPlaceIsTakenLosesAndLeavesTheList) {
+  Load({2});
+  Frames(1);
+  gm().winPos = 2;  // both places gone
+  Finish(2).EnterFinishStretch();
+  sd::LogCapture log;
+  ASSERT_TRUE(Until([] { return AiForce(2).stopped(); }));
+  EXPECT_EQ(gm().winPos, 2);
+  EXPECT_EQ(Runner(2).tag, "AI");
+  EXPECT_TRUE(Anim(2).GetBool("loose"));
+  EXPECT_FALSE(Anim(2).GetBool("climb"));
+  EXPECT_FALSE(BodyCollider(2).isTrigger());
+  EXPECT_EQ(gamemanager::destroyObject, 2);
+  EXPECT_TRUE(log.contains("2"));
+  ASSERT_EQ(gm().playerList.size(), 2u);
+  EXPECT_EQ(gm().playerList[1].get(), &Runner(1).transform());
+  const double z = Z(2);
+  Frames(30);
+  EXPECT_NEAR(Z(2), z, 0.05);  // no longer pushed
+}
+
+TEST_F(FinaleTest, ThePlayerTakingAPlaceEliminatesTheLastRankedAiAndWins) {
+  Load({3});
+  DontDestroy::Instance->skinCurrent = {SkinInfo{1, "hat1", nullptr, BuyType::byCoins, SkinType::hat},
+                                        SkinInfo{2, "dance3", nullptr, BuyType::byCoins, SkinType::dance}};
+  Frames(1);
+  gm().gameStart = true;
+  // A hazard in the lane of participant 2 keeps it near the start: it is last.
+  Box("Wall", "enemy", {3.0f, 1.5f, 3});
+  Finish(0).EnterFinishStretch();
+  sd::Input::SetPointerDown(true);
+  ASSERT_TRUE(Until([] { return PlayerForce().isWin; }, 15));
+  // The other two AI runners were quicker and took two of the three places.
+  EXPECT_EQ(gm().winPos, 3);
+  EXPECT_TRUE(AiForce(2).eliminated());
+  EXPECT_TRUE(Ai(2).loose);
+  EXPECT_TRUE(Anim(2).GetBool("loose"));
+  EXPECT_EQ(gamemanager::destroyObject, 2);
+  EXPECT_EQ(Runner(0).tag, "Untagged");
+  EXPECT_TRUE(gm().rotate);
+  EXPECT_TRUE(Active("Pop"));
+  EXPECT_FALSE(Active("Canvas/HUD"));
+  EXPECT_FLOAT_EQ(sd::Time::timeScale(), 0.5f);
+  EXPECT_TRUE(BodyCollider(0).isTrigger());
+  Frames(1);
+  EXPECT_TRUE(Ai(2).retired());
+
+  // 1.8 s of game time in slow motion, then normal time and a solid body again.
+  const double from = sd::Time::time();
+  ASSERT_TRUE(Until([] { return sd::Time::timeScale() == 1; }));
+  EXPECT_NEAR(sd::Time::time() - from, 1.8, 0.02);
+  EXPECT_FALSE(BodyCollider(0).isTrigger());
+  ASSERT_TRUE(Until([] { return Anim(0).GetBool("dance"); }));
+  EXPECT_NEAR(sd::Time::time() - from, 3.1, 0.02);
+  EXPECT_TRUE(Anim(0).GetBool("dance3"));  // the worn dance
+  EXPECT_FALSE(Anim(0).GetBool("Win1"));
+  EXPECT_FALSE(Active("Canvas/Fail"));
+  EXPECT_NE(gm().stateGame, GameState::loss);
+
+  // The eliminated runner reaching the podium later counts for nothing.
+  Finish(2).EnterFinishStretch();
+  Frames(2);
+  Runner(2).transform().setPosition({3, 0, kPodiumZ});
+  Frames(3);
+  EXPECT_EQ(gm().winPos, 3);
+  EXPECT_EQ(gm().playerList.size(), 4u);
+  EXPECT_EQ(Runner(2).tag, "AI");
+}
+
+TEST_F(FinaleTest, ThePlayerArrivingLastHasAlreadyLostAndGetsNoWin) {
+  Load({1});
+  Frames(1);
+  Finish(0).EnterFinishStretch();
+  Finish(1).EnterFinishStretch();
+  sd::LogCapture log;
+  ASSERT_TRUE(Until([] { return gm().winPos == 1; }));  // the AI took the only place
+  Frames(1);
+  EXPECT_TRUE(log.contains("=========> fail force"));
+  EXPECT_EQ(gm().stateGame, GameState::loss);
+  EXPECT_TRUE(Active("Canvas/Fail"));
+  EXPECT_FALSE(Active("Canvas/HUD"));
+  EXPECT_TRUE(PlayerForce().stopped());
+
+  sd::Input::SetPointerDown(true);
+  Frames(30);
+  EXPECT_NEAR(Z(0), 0, 0.05);  // the finger no longer moves it
+
+  gamemanager::levelRepeat = true;
+  gamemanager::killedno = 1;
+  Runner(0).transform().setPosition({0, 0, kPodiumZ});
+  Frames(3);
+  EXPECT_TRUE(Anim(0).GetBool("loose"));
+  EXPECT_FALSE(BodyCollider(0).isTrigger());
+  EXPECT_FALSE(gamemanager::levelRepeat);
+  EXPECT_EQ(gamemanager::killedno, 0);
+  EXPECT_FALSE(PlayerForce().isWin);
+  EXPECT_FALSE(gm().rotate);
+  EXPECT_EQ(gm().winPos, 1);
+  EXPECT_FLOAT_EQ(sd::Time::timeScale(), 1);
+  EXPECT_EQ(Runner(0).tag, "Player");
+}
+
+struct StandingsStep {
+  const char* what;
+  float z[4];    // positions of participants 0..3 (finish platform at 40)
+  int order[4];  // participants, leader first
+};
+
+TEST_F(FinaleTest, StandingsFollowTheBarsStablyAndTheCrownSitsOverTheLeader) {
+  Load({3});
+  for (int i = 1; i <= 3; ++i) Ai(i).setEnabled(false);  // placed by hand below
+  auto place = [](const float(&z)[4]) {
+    for (int i = 0; i < 4; ++i) Runner(i).transform().setPosition({0, 0, z[i]});
+  };
+  auto order = [] {
+    std::vector<int> out;
+    for (const auto& bar : canvas().sliders) out.push_back(bar->Player->GetSiblingIndex());
+    return out;
+  };
+  auto crownOn = [](int index) {
+    sd::GameObject& crown = *gm().crownPos;
+    EXPECT_EQ(crown.transform().parent(), &Runner(index).transform());
+    const sd::Vector3 anchor = index == 0 ? Runner(0).GetComponent<playerScript>()->GetPosCrow()
+                                          : Runner(index).GetComponent<enemyscript>()->GetPosCrow();
+    const sd::Vector3 at = crown.transform().position();
+    EXPECT_NEAR(glm::distance(at, anchor + sd::Vector3(0, 1.5f, 0)), 0, 1e-4);
+  };
+
+  // Before the start the bars keep the container order, whatever the distances.
+  place({5, 10, 20, 30});
+  Frames(2);
+  EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3}));
+  crownOn(0);
+
+  gm().gameStart = true;
+  const StandingsStep steps[] = {
+      {"by distance", {5, 10, 20, 30}, {3, 2, 1, 0}},
+      {"two past the finish keep their order", {5, 10, 45, 50}, {3, 2, 1, 0}},
+      {"swapped but both still full", {5, 10, 50, 45}, {3, 2, 1, 0}},
+      {"one drops back", {5, 10, 50, 20}, {2, 3, 1, 0}},
+      {"overtaken", {5, 30, 50, 20}, {2, 1, 3, 0}},
+      {"the player leads", {60, 30, 39, 20}, {0, 2, 1, 3}},
+  };
+  for (const StandingsStep& s : steps) {
+    SCOPED_TRACE(s.what);
+    place(s.z);
+    Frames(2);
+    EXPECT_EQ(order(), std::vector<int>(s.order, s.order + 4));
+    crownOn(s.order[0]);
+  }
+}
+
+}  // namespace
