@@ -24,8 +24,6 @@ void enemyscript::Register(sd::TypeBuilder<enemyscript>& t) {
       .field("orgOffset", &enemyscript::orgOffset)
       .field("startOffset", &enemyscript::startOffset)
       .op("SetCrouchTime", &enemyscript::SetCrouchTime)
-      .op("SetCrouchTimeLong", &enemyscript::SetCrouchTimeLong)
-      .op("SetCrouchTimeShort", &enemyscript::SetCrouchTimeShort)
       .op("LadderStart", &enemyscript::LadderStart)
       .op("LadderExit", &enemyscript::LadderExit)
       .op("animSpeed", &enemyscript::animSpeed)

@@ -63,9 +63,6 @@ class enemyscript : public sd::Behaviour {
 
   // Course events.
   void SetCrouchTime(bool longRay);
-  // The two settings of SetCrouchTime as plain operations: a course marker passes no argument.
-  void SetCrouchTimeLong() { SetCrouchTime(true); }
-  void SetCrouchTimeShort() { SetCrouchTime(false); }
   void LadderStart();
   void LadderExit();
   void animSpeed();
@@ -88,6 +85,7 @@ class enemyscript : public sd::Behaviour {
   bool waiting() const { return wait; }
   bool isHit() const { return hit; }
   bool inCrouchZone() const { return crouch; }
+  bool longCrouchRay() const { return crouchLongTime; }
   bool inWater() const { return swim; }
   bool sawSomething() const { return checkEnemy; }
 

@@ -225,7 +225,8 @@ TEST_F(AiRunnerTest, AHazardVolumeKnocksTheRunnerDownAndSendsItToTheNamedRespawn
 TEST_F(AiRunnerTest, CourseMarkersReachTheRunnerByItsOwnOperationNames) {
   using nlohmann::json;
   RaceOptions o{1};
-  o.triggers = json::array({{{"percent", 0.1}, {"operations", {"CrawlMethodStart"}}},
+  o.triggers = json::array({{{"percent", 0.05}, {"operations", {{{"op", "SetCrouchTime"}, {"arg", true}}}}},
+                            {{"percent", 0.1}, {"operations", {"CrawlMethodStart"}}},
                             {{"percent", 0.3}, {"operations", {"CrawlMethodEnd", "LadderStart"}}},
                             {{"percent", 0.45}, {"operations", {"LadderExit", "animSpeed"}}}});
   LoadRace(o);
@@ -233,6 +234,7 @@ TEST_F(AiRunnerTest, CourseMarkersReachTheRunnerByItsOwnOperationNames) {
     for (int i = 0; i < 400 && Follower(1).clampedPercent() < percent; ++i) Frames(1);
   };
   until(0.2);
+  EXPECT_TRUE(Ai(1).longCrouchRay());
   EXPECT_TRUE(Ai(1).crawl);
   EXPECT_FLOAT_EQ(Follower(1).followSpeed, 4);
   EXPECT_FALSE(DustShown(1));
