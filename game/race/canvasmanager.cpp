@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneManager.h"
 #include "game/race/SliderScript.h"
 #include "game/race/gamemanager.h"
@@ -55,6 +56,7 @@ void canvasmanager::Awake() {
 void canvasmanager::Start() {
   if (gamemanager* gm = gamemanager::Instance.get()) crownPos = gm->crownPos;
   CollectStandings();
+  aS = GetComponent<sd::AudioSource>();
 }
 
 void canvasmanager::CollectStandings() {

@@ -5,6 +5,9 @@
 #include "engine/core/Engine.h"
 
 class SliderScript;
+namespace sd {
+class AudioSource;
+}
 
 class canvasmanager : public sd::Behaviour {
   SD_COMPONENT(canvasmanager)
@@ -23,6 +26,9 @@ class canvasmanager : public sd::Behaviour {
   sd::Ref<sd::Transform> distanceMeter;
   // The crown, taken from the race manager at the first frame.
   sd::Ref<sd::GameObject> crownPos;
+
+  // The canvas object's own sound, taken at the first frame; the player's respawn switches it off.
+  sd::Ref<sd::AudioSource> aS;
 
   void Awake() override;
   void Start() override;
