@@ -95,7 +95,17 @@ TEST_F(PlayerRunnerFixture, EachFrameTheFingerMeansWhatTheStateSays) {
          EXPECT_TRUE(Param("run"));
          EXPECT_FALSE(playerSound().isPlaying());
        }},
-      {"ladder, held: climbs with the dust hidden", [] { P().LadderStart(); }, Held(10),
+      {"ladder, pressed and held: climbs with the running dust put out",
+       [] {
+         Frames(5, true);
+         ASSERT_TRUE(DustShown());
+         P().LadderStart();
+       },
+       [] {
+         std::vector<bool> f = {false};
+         for (bool b : Held(10)) f.push_back(b);
+         return f;
+       }(),
        [] {
          EXPECT_TRUE(follower().follow());
          EXPECT_FALSE(DustShown());
