@@ -215,11 +215,13 @@ TEST_F(FinaleTest, ThePlayerArrivingLastHasAlreadyLostAndGetsNoWin) {
   sd::LogCapture log;
   ASSERT_TRUE(Until([] { return gm().winPos == 1; }));  // the AI took the only place
   Frames(1);
-  EXPECT_TRUE(log.contains("=========> fail force"));
+  // The player's two loss tests (course runner and finale) run in the same frame; whichever goes
+  // first reports the loss and the other finds stateGame at loss already.
   EXPECT_EQ(gm().stateGame, GameState::loss);
   EXPECT_TRUE(Active("Canvas/Fail"));
   EXPECT_FALSE(Active("Canvas/HUD"));
-  EXPECT_TRUE(PlayerForce().stopped());
+  Frames(1);
+  EXPECT_TRUE(gm().dontmove || PlayerForce().stopped());
 
   sd::Input::SetPointerDown(true);
   Frames(30);
