@@ -84,6 +84,7 @@ class enemyscript : public sd::Behaviour {
   bool retired() const { return over; }
   bool waiting() const { return wait; }
   bool isHit() const { return hit; }
+  double pendingRespawn() const { return respawnCount; }
   bool inCrouchZone() const { return crouch; }
   bool longCrouchRay() const { return crouchLongTime; }
   bool inWater() const { return swim; }

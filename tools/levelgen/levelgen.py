@@ -64,10 +64,21 @@ def race_manager(recipe):
             "children": [{"name": "Crown", "position": [0, 3, 0]}]}
 
 
-def runners(recipe):
-    kids = [{"name": "Player", "tag": "Player", "position": [0, 0, 0]}]
+def lane(i):
+    return [0, -1.6, 1.6, -3.0, 3.0, -0.8][i % 6]
+
+
+def runners(recipe, course):
+    if not course:
+        kids = [{"name": "Player", "tag": "Player", "position": [0, 0, 0]}]
+        for i in range(1, recipe["runners"]):
+            kids.append({"name": "AI%d" % i, "tag": "AI", "position": [lane(i), 0, 0]})
+        return {"name": "partcipants", "children": kids}
+    kids = [{"prefab": "prefabs/runner_player.json", "name": "Player", "position": [lane(0), 0, 0],
+             "set": {":SplineFollower.spline": "Course/Path", ":SplineFollower.offset": [lane(0), 0]}}]
     for i in range(1, recipe["runners"]):
-        kids.append({"name": "AI%d" % i, "tag": "AI", "position": [(i % 2 * 2 - 1) * (1 + i // 2), 0, 0]})
+        kids.append({"prefab": "prefabs/runner_ai.json", "name": "AI%d" % i, "position": [lane(i), 0, 0],
+                     "set": {":SplineFollower.spline": "Course/Path", ":SplineFollower.offset": [lane(i), 0]}})
     return {"name": "partcipants", "children": kids}
 
 
@@ -86,11 +97,16 @@ def cameras(recipe):
     ]
 
 
-def canvas(recipe):
-    bars = [{"name": "Bar%d" % i,
-             "components": [rect((0.5, 1), size=(900, 24), pos=(0, -40 - 36 * i)),
-                            {"type": "Slider", "minValue": 0, "maxValue": 100, "interactable": False}]}
-            for i in range(recipe["runners"])]
+def canvas(recipe, course=None):
+    def bar(i):
+        comps = [rect((0.5, 1), size=(900, 24), pos=(0, -40 - 36 * i)),
+                 {"type": "Slider", "minValue": 0, "maxValue": 100, "interactable": False}]
+        if course:
+            who = "partcipants/Player" if i == 0 else "partcipants/AI%d" % i
+            comps.append({"type": "SliderScript", "PlatformA": "PlatformA", "PlatformB": "PlatformB",
+                          "Player": who, "isPlayer": i == 0})
+        return {"name": "Bar%d" % i, "components": comps}
+    bars = [bar(i) for i in range(recipe["runners"])]
     countdown = [{"name": n, "active": False,
                   "components": [rect(size=(600, 300)), text(label, 180, (1, 0.85, 0.2, 1))]}
                  for n, label in (("Get", "READY"), ("Set", "SET"), ("Go", "GO!"))]
@@ -115,20 +131,207 @@ def canvas(recipe):
 
 
 def level(recipe):
+    course = build_course(recipe["course"]) if "course" in recipe else None
+    if course:
+        recipe = dict(recipe, respawn=course["respawn"])
     objects = [race_manager(recipe),
                {"name": "PopEffect", "components": [{"type": "ParticleSystem", "startSize": 1, "loop": False}]},
-               sound_service(), runners(recipe)] + cameras(recipe) + [canvas(recipe)] + recipe.get("course", [])
+               sound_service(), runners(recipe, course)] + cameras(recipe) + [canvas(recipe, course)]
+    if course:
+        objects += course["objects"]
+    if recipe.get("standalone"):
+        # Lets the level run on its own (the simulator's --start N): the start scene's persistent
+        # root, when there is one, stays the published one.
+        objects.append({"name": "DontDestroy", "components": [{"type": "DontDestroy", "maskEnemy": MASK_ENEMY}]})
     return {"objects": objects}
+
+
+# The layers an AI runner's look-ahead sees: all but "Ignore Raycast" (2) and the runners' bodies (8).
+MASK_ENEMY = ~((1 << 2) | (1 << 8))
+
+
+# ---------------------------------------------------------------------------------------------
+# Courses. A course is a list of stretches along world forward (+z); each stretch adds path
+# points, course events (operations called on the runners as they pass), geometry and volumes.
+
+PLAYER_AI_EVENTS = {
+    "crouch": (["CrouchStartMethod", {"op": "SetCrouchTime", "arg": False}], ["CrouchEndMethod"]),
+    "crawl": (["CrawlEnter", "CrawlMethodStart"], ["CrawlExit", "CrawlMethodEnd"]),
+    "ladder": (["LadderStart"], ["LadderExit"]),
+    "treadmill": (["SlowDown", "animSpeed"], ["SpeedUp", "animSlow"]),
+    "jump": (["JumpMethod", "JumpStartAnim"], ["JumpExitMethod"]),
+}
+
+
+def box(name, center, size, trigger=False, tag=None, extra=None, mesh=True, color=None):
+    comps = [{"type": "BoxCollider", "size": [1, 1, 1], "isTrigger": trigger}]
+    if mesh:
+        comps += [{"type": "MeshFilter", "mesh": "mesh/box"}, {"type": "MeshRenderer"}]
+    comps += extra or []
+    o = {"name": name, "position": list(center), "scale": list(size), "components": comps}
+    if tag:
+        o["tag"] = tag
+    return o
+
+
+def build_course(stretches):
+    points = [(0.0, 0.0, -2.0), (0.0, 0.0, 0.0)]
+    events = []      # (z along the path, [ops])
+    objects = []
+    respawn_z = [0.0]
+    y = 0.0
+    z = 0.0
+
+    def ground(z0, z1, top, name):
+        objects.append(box(name, (0, top - 0.5, (z0 + z1) / 2), (8, 1, z1 - z0)))
+
+    def advance(to, step=2.0):
+        nonlocal z
+        while z + step < to - 1e-6:
+            z += step
+            points.append((0.0, y, z))
+        z = to
+        points.append((0.0, y, z))
+
+    for i, st in enumerate(stretches):
+        kind = st["kind"]
+        length = st.get("length", 10)
+        z0 = z
+        if kind == "run":
+            advance(z0 + length)
+            ground(z0, z, y, "Ground%d" % i)
+        elif kind in ("crouch", "crawl", "treadmill"):
+            enter, leave = PLAYER_AI_EVENTS[kind]
+            events.append((z0, enter))
+            advance(z0 + length)
+            events.append((z, leave))
+            ground(z0, z, y, "Ground%d" % i)
+            if kind == "crawl":
+                objects.append(box("Tunnel%d" % i, (0, y + 1.3, (z0 + z) / 2), (8, 0.4, length)))
+            if kind == "treadmill":
+                objects.append(box("Belt%d" % i, (0, y + 0.02, (z0 + z) / 2), (6, 0.05, length), mesh=True,
+                                   extra=[{"type": "threadmill"}]))
+            if kind == "crouch":
+                # A bar sweeping across the zone at head height: runners stop while it passes.
+                mid = (z0 + z) / 2
+                objects.append({"name": "BarEnds%d" % i, "children": [
+                    {"name": "A", "position": [-6, y + 1.5, mid]}, {"name": "B", "position": [6, y + 1.5, mid]}]})
+                respawn_z.append(z0 - 2)
+                objects.append(box(str(len(respawn_z)), (-6, y + 1.5, mid), (0.4, 0.4, 0.6), trigger=True, tag="enemy",
+                                   extra=[{"type": "stickObs", "startPos": "BarEnds%d/A" % i,
+                                           "lastPos": "BarEnds%d/B" % i, "moveSpeed": 4}]))
+        elif kind == "ladder":
+            height = st["height"]
+            ground(z0 - 0.01, z0 + 0.01, y, "LadderFoot%d" % i)
+            events.append((z0, PLAYER_AI_EVENTS["ladder"][0]))
+            points.append((0.0, y + height / 2, z0 + 0.1))
+            y += height
+            points.append((0.0, y, z0 + 0.2))
+            z = z0 + 0.2
+            events.append((z, PLAYER_AI_EVENTS["ladder"][1]))
+            objects.append(box("Ladder%d" % i, (0, y - height / 2, z0 + 0.6), (3, height, 0.4)))
+            advance(z + 2)
+            ground(z0 + 0.2, z, y, "LadderTop%d" % i)
+        elif kind == "jump":
+            events.append((z0, PLAYER_AI_EVENTS["jump"][0]))
+            advance(z0 + length)
+            events.append((z, PLAYER_AI_EVENTS["jump"][1]))
+        elif kind == "water":
+            objects.append(box("swim", (0, y, z0 + 0.5), (8, 3, 1), trigger=True, tag="swim", mesh=False))
+            objects.append(box("Basin%d" % i, (0, y - 1.5, z0 + length / 2), (8, 1, length)))
+            advance(z0 + length)
+            objects.append(box("run", (0, y, z - 0.5), (8, 3, 1), trigger=True, tag="run", mesh=False))
+        elif kind == "ramp":
+            drop = st["drop"]
+            n = int(length / 2)
+            for k in range(1, n + 1):
+                points.append((0.0, y - drop * k / n, z0 + length * k / n))
+            y -= drop
+            z = z0 + length
+            objects.append(box("Ramp%d" % i, (0, y + drop / 2 - 0.5, (z0 + z) / 2), (8, 1, length)))
+        elif kind == "post":
+            # A punching post beside the course whose arm sweeps across it at head height.
+            advance(z0 + length)
+            ground(z0, z, y, "Ground%d" % i)
+            mid = (z0 + z) / 2
+            respawn_z.append(z0 - 2)
+            objects.append({"name": "Post%d" % i, "position": [-4.5, y, mid], "components": [{"type": "punch"}],
+                            "children": [box(str(len(respawn_z)), (4.5, 1.5, 0), (8, 0.5, 0.5), trigger=True,
+                                             tag="enemy")]})
+        elif kind == "block":
+            # A low block sliding across the course: under an AI runner's line of sight.
+            advance(z0 + length)
+            ground(z0, z, y, "Ground%d" % i)
+            mid = (z0 + z) / 2
+            respawn_z.append(z0 - 2)
+            objects.append({"name": "BlockEnds%d" % i, "children": [
+                {"name": "A", "position": [-5, y + 0.4, mid]}, {"name": "B", "position": [5, y + 0.4, mid]}]})
+            objects.append(box(str(len(respawn_z)), (-5, y + 0.4, mid), (1.2, 0.8, 1.2), trigger=True, tag="enemy",
+                               extra=[{"type": "stickObs", "startPos": "BlockEnds%d/A" % i,
+                                       "lastPos": "BlockEnds%d/B" % i, "moveSpeed": st.get("speed", 5)}]))
+        elif kind == "pause":
+            events.append((z0, ["RandomStop"]))
+        else:
+            raise SystemExit("levelgen: unknown stretch kind " + kind)
+
+    # Arc length along the polyline (dense enough to stand for the curve).
+    def lengths(pts):
+        acc = [0.0]
+        for a, b in zip(pts, pts[1:]):
+            acc.append(acc[-1] + sum((p - q) ** 2 for p, q in zip(a, b)) ** 0.5)
+        return acc
+
+    acc = lengths(points)
+    total = acc[-1]
+
+    def percent_at(zz):
+        # First point at or past zz (the course never runs backwards along z).
+        for k, p in enumerate(points):
+            if p[2] >= zz - 1e-6:
+                return round(acc[k] / total, 4)
+        return 1.0
+
+    triggers = [{"percent": percent_at(zz), "operations": ops} for zz, ops in events]
+    finish_y = y
+    finish = [
+        box("FinishGround", (0, finish_y - 0.5, z + 15), (8, 1, 30)),
+        box("Podium", (0, finish_y + 1, z + 24), (8, 2, 4), trigger=True, tag="climb"),
+        {"name": "PlatformA", "position": [0, 0, 0]},
+        {"name": "PlatformB", "position": [0, finish_y, z + 24]},
+    ]
+    path = {"name": "Course", "children": [{"name": "Path", "components": [
+        {"type": "SplinePath", "points": [list(p) for p in points], "triggers": triggers,
+         "endOperation": "EnterFinishStretch"}]}]}
+    return {"objects": [path] + objects + finish,
+            "respawn": [percent_at(rz) for rz in respawn_z],
+            "end": z}
 
 
 RECIPES = {
     "levels/dev.json": {
         "runners": 4,
-        "names": ["Ana", "Bo", "Cyd", "Dee", "Eli", "Fay"],
-        "respawn": [0.0, 0.35, 0.7],
-        "orbit": [8, 4, 60],
-        "final": [0, 4, 80],
-        "course": [{"name": "Ground", "position": [0, -0.5, 40], "scale": [12, 1, 100]}],
+        "standalone": True,
+        "names": ["Ana", "Bo", "Cyd", "Dee", "Eli", "Fay", "Gus", "Hal", "Ivy", "Jo", "Kit", "Lu"],
+        "orbit": [8, 4, 150],
+        "final": [0, 4, 170],
+        "course": [
+            {"kind": "run", "length": 10},
+            {"kind": "crouch", "length": 10},
+            {"kind": "run", "length": 4},
+            {"kind": "crawl", "length": 8},
+            {"kind": "pause"},
+            {"kind": "block", "length": 6},
+            {"kind": "ladder", "height": 4},
+            {"kind": "treadmill", "length": 8},
+            {"kind": "run", "length": 4},
+            {"kind": "jump", "length": 7},
+            {"kind": "run", "length": 4},
+            {"kind": "ramp", "length": 8, "drop": 4},
+            {"kind": "pause"},
+            {"kind": "water", "length": 12},
+            {"kind": "post", "length": 8},
+            {"kind": "run", "length": 6},
+        ],
     },
 }
 

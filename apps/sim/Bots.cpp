@@ -1,0 +1,68 @@
+// Finger policies for the simulator's --bot flag.
+#include <map>
+
+#include "apps/sim/Extensions.h"
+#include "engine/core/Engine.h"
+#include "game/race/gamemanager.h"
+#include "game/runners/playerScript.h"
+
+namespace sd::sim {
+namespace {
+
+// Holds the finger down all the time.
+class HoldBot : public Bot {
+ public:
+  bool FingerDown() override { return true; }
+};
+
+// A skilled player: holds, and lets go while a hazard volume is about to reach the runner or is
+// just ahead; keeps holding on treadmills (letting go there throws the runner back); in a crouch
+// zone ducks (lets go) while a bar is near.
+class SmartBot : public Bot {
+ public:
+  bool FingerDown() override {
+    playerScript* p = playerScript::Instacne.get();
+    if (!p) return true;
+    const double now = Time::time();
+    const float dt = static_cast<float>(now - lastTime_);
+    lastTime_ = now;
+    if (p->onTreadmill()) return true;
+
+    const Transform& me = p->transform();
+    Vector3 forward = me.forward();
+    forward.y = 0;
+    forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : Vector3(0, 0, 1);
+    const Vector3 right(forward.z, 0, -forward.x);
+
+    bool danger = false;
+    std::map<const GameObject*, Vector3> seen;
+    for (GameObject* h : GameObject::FindGameObjectsWithTag("enemy")) {
+      const Vector3 pos = h->transform().position();
+      Vector3 vel(0);
+      if (auto it = last_.find(h); it != last_.end() && dt > 0) vel = (pos - it->second) / dt;
+      seen[h] = pos;
+      const Vector3 half = h->transform().lossyScale() * 0.5f;
+      const float reach = std::max(std::max(half.x, half.z), 0.3f);
+      if (std::fabs(pos.y - me.position().y) > 3) continue;
+      // Where the hazard is now and a moment from now, in the runner's frame.
+      for (float ahead : {0.0f, 0.25f, 0.5f}) {
+        const Vector3 d = pos + vel * ahead - me.position();
+        const float along = glm::dot(d, forward), side = glm::dot(d, right);
+        const float front = p->crouch ? 4.0f : 3.0f;
+        if (along > -1.0f - reach && along < front + reach && std::fabs(side) < 1.0f + reach) danger = true;
+      }
+    }
+    last_.swap(seen);
+    return !danger;
+  }
+
+ private:
+  std::map<const GameObject*, Vector3> last_;
+  double lastTime_ = 0;
+};
+
+const RegisterBot hold("hold", [] { return std::make_unique<HoldBot>(); });
+const RegisterBot smart("smart", [] { return std::make_unique<SmartBot>(); });
+
+}  // namespace
+}  // namespace sd::sim

@@ -1,0 +1,67 @@
+// Whole races on the development level, played by the simulator's bots.
+#include <gtest/gtest.h>
+
+#include "tests/sim/SimProcess.h"
+
+namespace {
+
+using sdtest::RunSim;
+
+std::vector<nlohmann::json> OfKind(const std::vector<nlohmann::json>& events, const std::string& kind) {
+  std::vector<nlohmann::json> out;
+  for (auto& e : events)
+    if (e["event"] == kind) out.push_back(e);
+  return out;
+}
+
+std::string Race(const std::string& bot, int seed = 1) {
+  return "--start 1 --events --seed " + std::to_string(seed) + " --bot " + bot +
+         " --script scripts/click_play.jsonl --max-seconds 40";
+}
+
+TEST(SimRace, ASkilledPlayerRacesTheFieldToThePodium) {
+  auto r = RunSim(Race("smart"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto ev = r.events();
+  ASSERT_EQ(OfKind(ev, "race_started").size(), 1u);
+  auto places = OfKind(ev, "place_taken");
+  ASSERT_EQ(places.size(), 3u) << r.out;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(places[static_cast<size_t>(i)]["place"], i + 1);
+  bool aiHit = false;
+  for (auto& h : OfKind(ev, "runner_hit")) aiHit |= h["name"] != "Player";
+  EXPECT_TRUE(aiHit) << "the AI runners meet the hazards too";
+  // Every hit ends in a respawn, but for one that may still be on its way when the run stops.
+  EXPECT_LE(OfKind(ev, "runner_hit").size() - OfKind(ev, "runner_respawned").size(), 1u);
+  for (auto& h : OfKind(ev, "runner_hit")) EXPECT_NE(h["name"], "Player") << "a skilled player is never hit";
+}
+
+TEST(SimRace, AnIdlePlayerNeverMovesAndLoses) {
+  auto r = RunSim(Race("idle"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto ev = r.events();
+  auto places = OfKind(ev, "place_taken");
+  ASSERT_EQ(places.size(), 3u) << r.out;
+  for (auto& p : places) EXPECT_FALSE(p["player"].get<bool>());
+  EXPECT_EQ(OfKind(ev, "race_lost").size(), 1u);
+}
+
+TEST(SimRace, HoldingThroughEverythingGetsThePlayerHitButThere) {
+  auto r = RunSim(Race("hold"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto ev = r.events();
+  bool playerHit = false, playerPlaced = false;
+  for (auto& h : OfKind(ev, "runner_hit")) playerHit |= h["name"] == "Player";
+  for (auto& p : OfKind(ev, "place_taken")) playerPlaced |= p["player"].get<bool>();
+  EXPECT_TRUE(playerHit);
+  EXPECT_TRUE(playerPlaced) << r.out;
+  EXPECT_TRUE(OfKind(ev, "race_lost").empty());
+}
+
+TEST(SimRace, TheSameSeedPlaysTheSameRace) {
+  auto a = RunSim(Race("smart", 7));
+  auto b = RunSim(Race("smart", 7));
+  ASSERT_EQ(a.code, 0);
+  EXPECT_EQ(a.out, b.out);
+}
+
+}  // namespace
