@@ -250,13 +250,13 @@ def build_course(stretches):
             z = z0 + length
             objects.append(box("Ramp%d" % i, (0, y + drop / 2 - 0.5, (z0 + z) / 2), (8, 1, length)))
         elif kind == "post":
-            # A punching post beside the course whose arm sweeps across it at head height.
+            # A punching post beside the course whose arm sweeps its left half at head height.
             advance(z0 + length)
             ground(z0, z, y, "Ground%d" % i)
             mid = (z0 + z) / 2
-            respawn_z.append(z0 - 2)
+            respawn_z.append(z0 - 2)  # outside the arm's sweep
             objects.append({"name": "Post%d" % i, "position": [-4.5, y, mid], "components": [{"type": "punch"}],
-                            "children": [box(str(len(respawn_z)), (4.5, 1.5, 0), (8, 0.5, 0.5), trigger=True,
+                            "children": [box(str(len(respawn_z)), (2.75, 1.5, 0), (4.5, 0.5, 0.5), trigger=True,
                                              tag="enemy")]})
         elif kind == "block":
             # A low block sliding across the course: under an AI runner's line of sight.
