@@ -90,7 +90,8 @@ class CloneMap {
 
 struct FieldInfo {
   std::string name;
-  std::string (*typeName)() = nullptr;  // for messages and tools; a function, so types may refer to themselves
+  std::string (*typeName)() =
+      nullptr;  // for messages and tools; a function, so types may refer to themselves
   std::function<void(void* owner, const json& value, LoadContext& ctx)> read;
   std::function<json(const void* owner, WriteContext& ctx)> write;
   std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
@@ -146,14 +147,18 @@ template <class T, class Enable = void>
 struct FieldTraits;
 
 template <class T>
-concept Record = requires { &T::Describe; };
+concept Record = requires {
+  &T::Describe;
+};
 
 struct EnumEntry {
   const char* name;
   int value;
 };
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires(E* e) { sd_enum_entries(e); };
+concept NamedEnum = std::is_enum_v<E> && requires(E* e) {
+  sd_enum_entries(e);
+};
 
 namespace detail {
 template <class T>
@@ -168,8 +173,10 @@ template <>
 struct FieldTraits<bool> {
   static std::string Name() { return "bool"; }
   static void Read(const json& v, bool& out, LoadContext& ctx) {
-    if (v.is_boolean()) out = v.get<bool>();
-    else ctx.Error("expected a bool (true or false), found " + JsonTypeName(v));
+    if (v.is_boolean())
+      out = v.get<bool>();
+    else
+      ctx.Error("expected a bool (true or false), found " + JsonTypeName(v));
   }
   static json Write(const bool& v, WriteContext&) { return v; }
   static void Copy(const bool& s, bool& d, const CloneMap& m) { detail::CopyPlain(s, d, m); }
@@ -178,15 +185,19 @@ struct FieldTraits<bool> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static std::string Name() {
-    if constexpr (std::is_integral_v<T>) return "int";
-    else if constexpr (std::is_same_v<T, float>) return "float";
-    else return "double";
+    if constexpr (std::is_integral_v<T>)
+      return "int";
+    else if constexpr (std::is_same_v<T, float>)
+      return "float";
+    else
+      return "double";
   }
   static void Read(const json& v, T& out, LoadContext& ctx) {
     if constexpr (std::is_integral_v<T>) {
       if (v.is_number_integer()) {
         out = static_cast<T>(v.get<long long>());
-      } else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
+      } else if (v.is_number_float() &&
+                 v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
         out = static_cast<T>(v.get<double>());
       } else {
         ctx.Error("expected an integer, found " + JsonTypeName(v));
@@ -204,8 +215,10 @@ template <>
 struct FieldTraits<std::string> {
   static std::string Name() { return "text"; }
   static void Read(const json& v, std::string& out, LoadContext& ctx) {
-    if (v.is_string()) out = v.get<std::string>();
-    else ctx.Error("expected a text, found " + JsonTypeName(v));
+    if (v.is_string())
+      out = v.get<std::string>();
+    else
+      ctx.Error("expected a text, found " + JsonTypeName(v));
   }
   static json Write(const std::string& v, WriteContext&) { return v; }
   static void Copy(const std::string& s, std::string& d, const CloneMap& m) { detail::CopyPlain(s, d, m); }
@@ -402,7 +415,9 @@ struct FieldTraits<R> {
     return fields;
   }
   static std::string Name() { return "record"; }
-  static void Read(const json& v, R& out, LoadContext& ctx) { detail::ReadRecord(Fields(), "record", &out, v, ctx); }
+  static void Read(const json& v, R& out, LoadContext& ctx) {
+    detail::ReadRecord(Fields(), "record", &out, v, ctx);
+  }
   static json Write(const R& v, WriteContext& ctx) { return detail::WriteRecord(Fields(), &v, ctx); }
   static void Copy(const R& s, R& d, const CloneMap& m) {
     for (const FieldInfo& f : Fields()) f.copy(&d, &s, m);
@@ -416,10 +431,14 @@ namespace detail {
 template <class A>
 constexpr ArgKind KindOf() {
   using D = std::decay_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-  else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return ArgKind::Int;
-  else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
-  else if constexpr (std::is_same_v<D, std::string>) return ArgKind::Text;
+  if constexpr (std::is_same_v<D, bool>)
+    return ArgKind::Bool;
+  else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>)
+    return ArgKind::Int;
+  else if constexpr (std::is_floating_point_v<D>)
+    return ArgKind::Float;
+  else if constexpr (std::is_same_v<D, std::string>)
+    return ArgKind::Text;
   else {
     static_assert(std::is_same_v<D, GameObject*>, "operations take none or one bool/int/float/text/object");
     return ArgKind::Object;
@@ -428,11 +447,16 @@ constexpr ArgKind KindOf() {
 template <class A>
 std::decay_t<A> ArgValue(const OpArg& a) {
   using D = std::decay_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return std::get<bool>(a);
-  else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return static_cast<D>(std::get<int>(a));
-  else if constexpr (std::is_floating_point_v<D>) return static_cast<D>(std::get<float>(a));
-  else if constexpr (std::is_same_v<D, std::string>) return std::get<std::string>(a);
-  else return std::get<Ref<GameObject>>(a).get();
+  if constexpr (std::is_same_v<D, bool>)
+    return std::get<bool>(a);
+  else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>)
+    return static_cast<D>(std::get<int>(a));
+  else if constexpr (std::is_floating_point_v<D>)
+    return static_cast<D>(std::get<float>(a));
+  else if constexpr (std::is_same_v<D, std::string>)
+    return std::get<std::string>(a);
+  else
+    return std::get<Ref<GameObject>>(a).get();
 }
 }  // namespace detail
 
@@ -443,8 +467,7 @@ class TypeBuilder {
 
   // Fields of C itself or of one of its base classes.
   template <class M, class B>
-    requires std::is_base_of_v<B, C>
-  TypeBuilder& field(const char* name, M B::*member) {
+  requires std::is_base_of_v<B, C> TypeBuilder& field(const char* name, M B::*member) {
     FieldInfo f;
     f.name = name;
     f.typeName = &FieldTraits<M>::Name;
@@ -461,30 +484,10 @@ class TypeBuilder {
     return *this;
   }
 
-  // A field read and written through accessors (for values whose change has effects).
-  template <class M>
-  TypeBuilder& property(const char* name, M (C::*getter)() const, void (C::*setter)(M)) {
-    FieldInfo f;
-    f.name = name;
-    f.typeName = &FieldTraits<M>::Name;
-    f.read = [setter](void* o, const json& v, LoadContext& ctx) {
-      M value{};
-      size_t before = ctx.errors.size();
-      FieldTraits<M>::Read(v, value, ctx);
-      if (ctx.errors.size() == before) (Self(o)->*setter)(value);
-    };
-    f.write = [getter](const void* o, WriteContext& ctx) {
-      return FieldTraits<M>::Write((Self(const_cast<void*>(o))->*getter)(), ctx);
-    };
-    f.copy = [getter, setter](void* d, const void* s, const CloneMap&) {
-      (Self(d)->*setter)((Self(const_cast<void*>(s))->*getter)());
-    };
-    info_.fields.push_back(std::move(f));
-    return *this;
-  }
-
-  template <class M>
-  TypeBuilder& property(const char* name, M (C::*getter)() const, void (C::*setter)(const M&)) {
+  // A field read and written through accessors (for values whose change has effects). The setter
+  // takes the value or a const reference to it.
+  template <class M, class Setter>
+  TypeBuilder& property(const char* name, M (C::*getter)() const, Setter setter) {
     FieldInfo f;
     f.name = name;
     f.typeName = &FieldTraits<M>::Name;
@@ -505,17 +508,14 @@ class TypeBuilder {
   }
 
   template <class B>
-    requires std::is_base_of_v<B, C>
-  TypeBuilder& op(const char* name, void (B::*fn)()) {
+  requires std::is_base_of_v<B, C> TypeBuilder& op(const char* name, void (B::*fn)()) {
     info_.ops.push_back({name, ArgKind::None, [fn](Component& c, const OpArg&) { (Self(&c)->*fn)(); }});
     return *this;
   }
   template <class B, class A>
-    requires std::is_base_of_v<B, C>
-  TypeBuilder& op(const char* name, void (B::*fn)(A)) {
-    info_.ops.push_back({name, detail::KindOf<A>(), [fn](Component& c, const OpArg& a) {
-                           (Self(&c)->*fn)(detail::ArgValue<A>(a));
-                         }});
+  requires std::is_base_of_v<B, C> TypeBuilder& op(const char* name, void (B::*fn)(A)) {
+    info_.ops.push_back({name, detail::KindOf<A>(),
+                         [fn](Component& c, const OpArg& a) { (Self(&c)->*fn)(detail::ArgValue<A>(a)); }});
     return *this;
   }
 
@@ -542,41 +542,44 @@ const TypeInfo& MakeType(const char* name, const TypeInfo* base, bool concrete) 
 }  // namespace sd
 
 // Declares the registry hooks of a component class; put it first in the class body.
-#define SD_COMPONENT(T)                                                              \
- public:                                                                             \
-  static const ::sd::TypeInfo& StaticType();                                         \
-  const ::sd::TypeInfo& type() const override { return StaticType(); }               \
-  static void Register(::sd::TypeBuilder<T>& t);                                     \
-                                                                                     \
+#define SD_COMPONENT(T)                                                \
+ public:                                                               \
+  static const ::sd::TypeInfo& StaticType();                           \
+  const ::sd::TypeInfo& type() const override { return StaticType(); } \
+  static void Register(::sd::TypeBuilder<T>& t);                       \
+                                                                       \
  private:
 
-#define SD_DETAIL_REGISTRAR(T)                                       \
-  namespace {                                                        \
+#define SD_DETAIL_REGISTRAR(T)                                               \
+  namespace {                                                                \
   [[maybe_unused]] const ::sd::TypeInfo& sd_registrar_##T = T::StaticType(); \
   }
 
 // Registers a concrete component type; BASE is its registered base class or `void`.
-#define SD_REGISTER_COMPONENT_BASE(T, BASE)                                                   \
-  const ::sd::TypeInfo& T::StaticType() {                                                     \
+#define SD_REGISTER_COMPONENT_BASE(T, BASE)                                                                  \
+  const ::sd::TypeInfo& T::StaticType() {                                                                    \
     static const ::sd::TypeInfo& info = ::sd::detail::MakeType<T>(#T, ::sd::detail::BaseType<BASE>(), true); \
-    return info;                                                                              \
-  }                                                                                           \
+    return info;                                                                                             \
+  }                                                                                                          \
   SD_DETAIL_REGISTRAR(T)
 
 #define SD_REGISTER_COMPONENT(T) SD_REGISTER_COMPONENT_BASE(T, void)
 
 // Registers a type that scenes cannot create but whose fields and operations its subclasses share.
-#define SD_REGISTER_ABSTRACT_BASE(T, BASE)                                                     \
-  const ::sd::TypeInfo& T::StaticType() {                                                      \
-    static const ::sd::TypeInfo& info = ::sd::detail::MakeType<T>(#T, ::sd::detail::BaseType<BASE>(), false); \
-    return info;                                                                               \
-  }                                                                                            \
+#define SD_REGISTER_ABSTRACT_BASE(T, BASE)                                    \
+  const ::sd::TypeInfo& T::StaticType() {                                     \
+    static const ::sd::TypeInfo& info =                                       \
+        ::sd::detail::MakeType<T>(#T, ::sd::detail::BaseType<BASE>(), false); \
+    return info;                                                              \
+  }                                                                           \
   SD_DETAIL_REGISTRAR(T)
 
 namespace sd::detail {
 template <class B>
 const TypeInfo* BaseType() {
-  if constexpr (std::is_void_v<B>) return nullptr;
-  else return &B::StaticType();
+  if constexpr (std::is_void_v<B>)
+    return nullptr;
+  else
+    return &B::StaticType();
 }
 }  // namespace sd::detail

@@ -9,6 +9,7 @@
 #include "engine/prefs/PrefsDump.h"
 #include "game/services/CheckDay.h"
 #include "game/services/DataCache.h"
+#include "tests/support/FirstRun.h"
 
 namespace {
 
@@ -40,17 +41,7 @@ TEST_F(SavedData, FreshInstallReadsDefaultsAndFirstRunWritesExactlyItsKeys) {
 
   DataCache::ActiveData();
   const auto first = Dump();
-  auto i = [](int v) { return nlohmann::json{{"type", "int"}, {"value", v}}; };
-  auto f = [](double v) { return nlohmann::json{{"type", "float"}, {"value", v}}; };
-  EXPECT_EQ(first, (nlohmann::json{{"firstPlayGame", i(1)},
-                                   {"MusicVolum", f(0.5)},
-                                   {"SoundVolum", f(0.8)},
-                                   {"LevelMax", i(0)},
-                                   {"skinSellect-1", i(2)},
-                                   {"skinSellect-2", i(2)},
-                                   {"skinSellect-3", i(2)},
-                                   {"skinSellect-4", i(2)},
-                                   {"skinSellect-5", i(2)}}));
+  EXPECT_EQ(first, sdtest::FirstRunDump());
   for (int id : {-1, -2, -3, -4, -5}) EXPECT_EQ(DataCache::GetSkinState(id), 2);
   EXPECT_EQ(DataCache::GetSkinState(0), 0);
 

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "tests/sim/SimProcess.h"
+#include "tests/support/FirstRun.h"
 
 namespace {
 
@@ -88,17 +89,7 @@ TEST(SimScenario, AFreshLaunchInitialisesTheStoreOnceAndOpensLevelOne) {
   EXPECT_EQ(loads[1]["index"], 1);
   EXPECT_EQ(loads[1]["round"], 1);
   auto dump = nlohmann::json::parse(first.out.substr(first.out.find_last_of('\n', first.out.size() - 2) + 1));
-  auto i = [](int v) { return nlohmann::json{{"type", "int"}, {"value", v}}; };
-  auto f = [](double v) { return nlohmann::json{{"type", "float"}, {"value", v}}; };
-  EXPECT_EQ(dump, (nlohmann::json{{"firstPlayGame", i(1)},
-                                  {"MusicVolum", f(0.5)},
-                                  {"SoundVolum", f(0.8)},
-                                  {"LevelMax", i(0)},
-                                  {"skinSellect-1", i(2)},
-                                  {"skinSellect-2", i(2)},
-                                  {"skinSellect-3", i(2)},
-                                  {"skinSellect-4", i(2)},
-                                  {"skinSellect-5", i(2)}}));
+  EXPECT_EQ(dump, sdtest::FirstRunDump());
 
   auto second = RunSim("--prefs " + db + " --start 0 --events --dump-prefs --max-seconds 1");
   ASSERT_EQ(second.code, 0) << second.err;
