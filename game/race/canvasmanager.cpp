@@ -57,6 +57,7 @@ void canvasmanager::Start() {
   if (gamemanager* gm = gamemanager::Instance.get()) crownPos = gm->crownPos;
   CollectStandings();
   aS = GetComponent<sd::AudioSource>();
+  sd::Log::Info("{}", sd::BoolText(gamemanager::levelRepeat));
 }
 
 void canvasmanager::CollectStandings() {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -200,6 +204,30 @@ TEST_F(RaceStart, RoundTwoRemovesTheEliminatedRunnerAndStartsWithoutMenu) {
   gamemanager::killedno = 1;
   Load(4);
   EXPECT_EQ(gamemanager::killedno, 2);
+}
+
+TEST_F(RaceStart, CreationAndFirstFrameLogTheRoundState) {
+  struct Case {
+    bool levelRepeat;
+    // Each line with how often it appears: the round flag comes from the manager's creation and
+    // again from the canvas's first frame.
+    std::vector<std::pair<std::string, int>> lines;
+  };
+  for (const Case& c :
+       {Case{false, {{"False", 2}, {"====> False", 1}, {"StartMethor", 0}}},
+        Case{
+            true,
+            {{"True", 2}, {"=======> destroys2", 1}, {"3", 1}, {"====> False", 1}, {"changecamera!!", 1}}}}) {
+    SetUp();
+    gamemanager::levelRepeat = c.levelRepeat;
+    gamemanager::destroyObject = 2;
+    sd::LogCapture log;
+    Load(4);
+    Frames(1);
+    for (const auto& [text, times] : c.lines)
+      EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), text), times)
+          << (c.levelRepeat ? "round 2: " : "round 1: ") << text;
+  }
 }
 
 TEST_F(RaceStart, WinOrbitFliesAtTenThenNineAndOpensTheWinScreenNearTheEnd) {
