@@ -54,7 +54,10 @@ void enemyscript::Awake() {
 
   // A display name from the level's pool; each runner takes its entry out of the pool.
   const int drawn = sd::Random::Range(0, 9);
-  if (gamemanager* gm = gamemanager::Instance.get()) {
+  // Creation hooks run in scene order, so the manager may not have published itself yet.
+  gamemanager* gm =
+      gamemanager::Instance ? gamemanager::Instance.get() : sd::World::Get().FindObjectOfType<gamemanager>();
+  if (gm) {
     std::vector<std::string>& names = gm->randomNames;
     if (drawn < static_cast<int>(names.size())) {
       const std::string name = names[static_cast<size_t>(drawn)];

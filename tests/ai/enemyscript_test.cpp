@@ -250,7 +250,18 @@ TEST_F(AiRunnerTest, CourseMarkersReachTheRunnerByItsOwnOperationNames) {
 }
 
 TEST_F(AiRunnerTest, EachRunnerTakesItsOwnNameOutOfThePool) {
-  Load({4});
+  // Also when the runners come before the race manager in the scene file.
+  Fresh();
+  nlohmann::json scene = race_fixture::RaceScene({4});
+  auto& objects = scene["objects"];
+  for (size_t i = 0; i < objects.size(); ++i)
+    if (objects[i]["name"] == "partcipants") {
+      nlohmann::json runners = objects[i];
+      objects.erase(i);
+      objects.insert(objects.begin(), runners);
+      break;
+    }
+  ASSERT_TRUE(sd::SceneLoader::LoadFromJson(scene, "race.json").ok);
   std::set<std::string> names;
   for (int i = 1; i <= 4; ++i) {
     const std::string& name = Runner(i).name;
