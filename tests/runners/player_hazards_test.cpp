@@ -179,6 +179,53 @@ TEST_F(PlayerRunnerFixture, RespawnWaitsTwoGameSecondsThenPlacesTheRunnerWithout
   EXPECT_GT(follower().clampedPercent(), 0.8);
 }
 
+// The respawn resets the pose by the state the runner is in when the wait ends.
+TEST_F(PlayerRunnerFixture, TheRespawnResetsThePoseByTheStateItEndsIn) {
+  struct Case {
+    const char* name;
+    std::function<void()> hit;
+    std::function<void()> duringWait;
+    std::vector<std::pair<const char*, bool>> params;
+  };
+  const std::vector<Case> cases = {
+      {"knocked off a ladder",
+       [] {
+         P().LadderStart();
+         Enter("1", "enemy");
+       },
+       [] {},
+       {{"ladderdie", false}, {"push", false}, {"run", false}}},
+      {"a laser on a frozen ladder thaws the pose",
+       [] {
+         P().LadderStart();
+         Frame(false);
+         ASSERT_FALSE(anim().enabled());
+         P().LaserMethod(&Volume("1", "enemy").gameObject());
+       },
+       [] {},
+       {{"push", false}, {"run", false}}},
+      {"a crouch zone entered during the wait",
+       [] { Enter("1", "enemy"); },
+       [] { P().CrouchStartMethod(); },
+       {{"restart", true}, {"push", false}, {"run", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clean();
+    Load();
+    Frames(10, true);
+    c.hit();
+    Frames(30, false);
+    c.duringWait();
+    Frames(kJustBefore2s - 30 + kPast2s, false);
+    ASSERT_FALSE(P().isHit());
+    for (const auto& [param, on] : c.params) EXPECT_EQ(Param(param), on) << param;
+    EXPECT_FALSE(P().crouch);
+    EXPECT_TRUE(anim().enabled());
+    EXPECT_EQ(follower().clampedPercent(), 0.1);
+  }
+}
+
 TEST_F(PlayerRunnerFixture, AHitInWaterRespawnsOnLand) {
   Load();
   Frames(10, true);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game/menus/PosSkin.h"
@@ -236,6 +237,34 @@ TEST_F(PlayerRunnerFixture, StretchOperationsSetAbsoluteSpeedsAndTheirFlags) {
     EXPECT_EQ(follower().follow(), c.follow);
     EXPECT_EQ(follower().motion().applyRotationY, c.rotationY);
     EXPECT_EQ(anim().speed, c.animSpeed);
+  }
+}
+
+// The two impulses of 15: straight up at a take-off, toward world back when the finger lets go on
+// a treadmill. The body is made free here so that the impulse shows in its velocity.
+TEST_F(PlayerRunnerFixture, TakeOffPushesTheBodyUpAndATreadmillKnocksItBack) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    sd::Vector3 velocity;
+  };
+  const std::vector<Case> cases = {
+      {"take-off", [] { P().JumpMethod(); }, {0, 15, 0}},
+      {"let go on a treadmill",
+       [] {
+         P().SlowDown();
+         P().FrameStep({.pressed = false, .held = false, .lifted = true});
+       },
+       {0, 0, -15}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clean();
+    Load();
+    auto* body = P().GetComponent<sd::Rigidbody>();
+    body->setIsKinematic(false);
+    c.act();
+    EXPECT_EQ(body->velocity(), c.velocity);
   }
 }
 
