@@ -1,6 +1,5 @@
 #pragma once
 // Vector and rotation types shared by the engine and the game.
-#define GLM_FORCE_XYZW_ONLY
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
