@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/race/canvasmanager.h"
 #include "game/race/gamemanager.h"
 
@@ -36,6 +37,13 @@ void HideCrown() {
   if (!crown)
     if (gamemanager* gm = gamemanager::Instance.get()) crown = gm->crownPos.get();
   if (crown) crown->SetActive(false);
+}
+
+void PodiumHop(sd::Rigidbody* rb, float forward) {
+  if (!rb) return;
+  rb->setVelocity(sd::Vector3(0));
+  rb->setAngularVelocity(sd::Vector3(0));
+  rb->AddForce(sd::Vector3(0, 1, forward) * 15.0f, sd::ForceMode::Impulse);
 }
 
 }  // namespace runner_parts

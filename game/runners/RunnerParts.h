@@ -7,6 +7,7 @@
 namespace sd {
 class Animator;
 class Collider;
+class Rigidbody;
 }  // namespace sd
 
 namespace runner_parts {
@@ -16,6 +17,9 @@ sd::GameObject* Model(const sd::GameObject& runner);
 sd::Animator* Animator(const sd::GameObject& runner);
 sd::Collider* BodyCollider(const sd::GameObject& runner);
 sd::GameObject* Dust(const sd::GameObject& runner);
+
+// The hop onto the podium: the body stops dead, then leaps up with a little forward drift.
+void PodiumHop(sd::Rigidbody* rb, float forward);
 
 // Hides the leader's crown (the HUD's, or the race manager's before the HUD has taken it).
 void HideCrown();

@@ -53,11 +53,7 @@ void enemyforce::OnTriggerEnter(sd::Collider& other) {
     dontMove = true;
     if (smokeEffect) smokeEffect->SetActive(false);
     SetAnim("climb", true);
-    if (rb) {
-      rb->setVelocity(sd::Vector3(0));
-      rb->setAngularVelocity(sd::Vector3(0));
-      rb->AddForce(sd::Vector3(0, 1, 0.09f) * 15.0f, sd::ForceMode::Impulse);
-    }
+    runner_parts::PodiumHop(rb.get(), 0.09f);
     Invoke("stop", 1.8f);
     Invoke("DanceMethod", 3.1f);
     return;

@@ -104,11 +104,7 @@ void playerForce::OnTriggerEnter(sd::Collider& other) {
   SetSmoke(false);
   gm->rotate = true;
   SetAnim("climb", true);
-  if (rb) {
-    rb->setVelocity(sd::Vector3(0));
-    rb->setAngularVelocity(sd::Vector3(0));
-    rb->AddForce(sd::Vector3(0, 1, 0.14f) * 15.0f, sd::ForceMode::Impulse);
-  }
+  runner_parts::PodiumHop(rb.get(), 0.14f);
   sd::Time::setTimeScale(0.5f);
   StartCoroutine(TurnOff());
   gm->Winmethod();

@@ -28,6 +28,15 @@ struct SimRun {
   }
 };
 
+// The events of one kind, in order.
+inline std::vector<nlohmann::json> OfKind(const std::vector<nlohmann::json>& events,
+                                          const std::string& kind) {
+  std::vector<nlohmann::json> out;
+  for (auto& e : events)
+    if (e["event"] == kind) out.push_back(e);
+  return out;
+}
+
 inline std::string ReadAll(const std::string& path) {
   std::ifstream in(path);
   std::stringstream ss;
@@ -38,9 +47,11 @@ inline std::string ReadAll(const std::string& path) {
 // `args` are passed through a shell: keep them to plain words and paths.
 inline SimRun RunSim(const std::string& args) {
   static int n = 0;
-  const std::string base = (std::filesystem::temp_directory_path() / ("sdsim-" + std::to_string(::getpid()) + "-" +
-                                                                      std::to_string(n++))).string();
-  const std::string cmd = std::string(SD_SIM_BINARY) + " " + args + " >" + base + ".out 2>" + base + ".err </dev/null";
+  const std::string base = (std::filesystem::temp_directory_path() /
+                            ("sdsim-" + std::to_string(::getpid()) + "-" + std::to_string(n++)))
+                               .string();
+  const std::string cmd =
+      std::string(SD_SIM_BINARY) + " " + args + " >" + base + ".out 2>" + base + ".err </dev/null";
   SimRun r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -56,7 +67,8 @@ struct TempFolder {
   std::filesystem::path path;
   TempFolder() {
     static int n = 0;
-    path = std::filesystem::temp_directory_path() / ("sdtest-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    path = std::filesystem::temp_directory_path() /
+           ("sdtest-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
     std::filesystem::create_directories(path);
   }
   ~TempFolder() { std::filesystem::remove_all(path); }

@@ -5,14 +5,8 @@
 
 namespace {
 
+using sdtest::OfKind;
 using sdtest::RunSim;
-
-std::vector<nlohmann::json> OfKind(const std::vector<nlohmann::json>& events, const std::string& kind) {
-  std::vector<nlohmann::json> out;
-  for (auto& e : events)
-    if (e["event"] == kind) out.push_back(e);
-  return out;
-}
 
 std::string Race(const std::string& bot, int seed = 1) {
   return "--start 1 --events --seed " + std::to_string(seed) + " --bot " + bot +

@@ -8,15 +8,9 @@
 
 namespace {
 
+using sdtest::OfKind;
 using sdtest::RunSim;
 using sdtest::TempFolder;
-
-std::vector<nlohmann::json> OfKind(const std::vector<nlohmann::json>& events, const std::string& kind) {
-  std::vector<nlohmann::json> out;
-  for (auto& e : events)
-    if (e["event"] == kind) out.push_back(e);
-  return out;
-}
 
 // Frame of the first log line containing `text`, or -1.
 long FrameOfLog(const std::string& err, const std::string& text) {
