@@ -26,13 +26,16 @@ void LogToStderr() {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--help") {
-      std::puts("usage: stickdash\nPlays Stick Dash in a window. Hold the left mouse button or the space bar to run.");
+      std::puts(
+          "usage: stickdash\nPlays Stick Dash in a window. Hold the left mouse button or the space bar to "
+          "run.");
       return 0;
     }
   }
   LogToStderr();
   if (!glfwInit()) {
-    std::fprintf(stderr, "stickdash: cannot open a window (no display?). For headless play use stickdash-sim.\n");
+    std::fprintf(stderr,
+                 "stickdash: cannot open a window (no display?). For headless play use stickdash-sim.\n");
     return 1;
   }
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
@@ -56,7 +59,8 @@ int main(int argc, char** argv) {
   }
 
   double last = glfwGetTime();
-  while (!glfwWindowShouldClose(window) && !sd::Application::QuitRequested() && !sd::World::Get().quitRequested()) {
+  while (!glfwWindowShouldClose(window) && !sd::Application::QuitRequested() &&
+         !sd::World::Get().quitRequested()) {
     glfwPollEvents();
     double x = 0, y = 0;
     int w = 0, h = 0;
@@ -73,8 +77,10 @@ int main(int argc, char** argv) {
     glfwGetFramebufferSize(window, &fw, &fh);
     glViewport(0, 0, fw, fh);
     // Until the renderer draws the scene: a sky colour that shows the finger state.
-    if (down) glClearColor(0.98f, 0.78f, 0.35f, 1);
-    else glClearColor(0.45f, 0.72f, 0.95f, 1);
+    if (down)
+      glClearColor(0.98f, 0.78f, 0.35f, 1);
+    else
+      glClearColor(0.45f, 0.72f, 0.95f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glfwSwapBuffers(window);
   }

@@ -115,13 +115,15 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
     if (!j.is_object()) return fail("not a JSON object");
     Line l;
     l.number = number;
-    static const char* known[] = {"at", "on", "after", "where", "every", "pointer", "click", "call", "arg", "prefs"};
+    static const char* known[] = {"at",      "on",    "after", "where", "every",
+                                  "pointer", "click", "call",  "arg",   "prefs"};
     for (auto it = j.begin(); it != j.end(); ++it)
       if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
           std::end(known))
         return fail("unknown key \"" + it.key() + "\"");
     if (j.contains("at")) {
-      if (!j["at"].is_number() || j["at"].get<double>() < 0) return fail("\"at\" must be seconds (a number >= 0)");
+      if (!j["at"].is_number() || j["at"].get<double>() < 0)
+        return fail("\"at\" must be seconds (a number >= 0)");
       l.at = j["at"].get<double>();
     }
     if (j.contains("on")) {
@@ -130,7 +132,8 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
     }
     if (l.at.has_value() == !l.on.empty()) return fail("a line needs exactly one of \"at\" and \"on\"");
     if (j.contains("after")) {
-      if (!j["after"].is_number() || j["after"].get<double>() < 0) return fail("\"after\" must be seconds >= 0");
+      if (!j["after"].is_number() || j["after"].get<double>() < 0)
+        return fail("\"after\" must be seconds >= 0");
       if (l.on.empty()) return fail("\"after\" goes with \"on\"");
       l.after = j["after"].get<double>();
     }
@@ -139,20 +142,23 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
       l.where = j["where"];
     }
     if (j.contains("every")) {
-      if (!j["every"].is_boolean() || l.on.empty()) return fail("\"every\" must be true or false, with \"on\"");
+      if (!j["every"].is_boolean() || l.on.empty())
+        return fail("\"every\" must be true or false, with \"on\"");
       l.every = j["every"].get<bool>();
     }
     int actions = 0;
     if (j.contains("pointer")) {
       ++actions;
       l.kind = Kind::Pointer;
-      if (j["pointer"] != "down" && j["pointer"] != "up") return fail("\"pointer\" must be \"down\" or \"up\"");
+      if (j["pointer"] != "down" && j["pointer"] != "up")
+        return fail("\"pointer\" must be \"down\" or \"up\"");
       l.down = j["pointer"] == "down";
     }
     if (j.contains("click")) {
       ++actions;
       l.kind = Kind::Click;
-      if (!j["click"].is_string() || j["click"].get<std::string>().empty()) return fail("\"click\" must name a button");
+      if (!j["click"].is_string() || j["click"].get<std::string>().empty())
+        return fail("\"click\" must name a button");
       l.target = j["click"].get<std::string>();
     }
     if (j.contains("call")) {
@@ -174,7 +180,8 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
           return fail("preference \"" + it.key() + "\" must be a number or a text");
       l.prefs = j["prefs"];
     }
-    if (actions != 1) return fail("a line needs exactly one of \"pointer\", \"click\", \"call\" and \"prefs\"");
+    if (actions != 1)
+      return fail("a line needs exactly one of \"pointer\", \"click\", \"call\" and \"prefs\"");
     if (l.at) l.due.push_back(*l.at);
     s.lines_.push_back(std::move(l));
   }
@@ -206,15 +213,16 @@ bool Script::RunDue(double t, EventLog& log, std::string& error) {
 bool Script::Run(Line& l, EventLog& log, std::string& error) {
   const std::string where = file_ + ":" + std::to_string(l.number) + ": ";
   switch (l.kind) {
-    case Kind::Pointer:
-      pointer_ = l.down;
-      return true;
+    case Kind::Pointer: pointer_ = l.down; return true;
     case Kind::Prefs:
       for (auto it = l.prefs.begin(); it != l.prefs.end(); ++it) {
         const auto& v = it.value();
-        if (v.is_number_integer()) PlayerPrefs::SetInt(it.key(), v.get<std::int32_t>());
-        else if (v.is_number()) PlayerPrefs::SetFloat(it.key(), v.get<float>());
-        else PlayerPrefs::SetString(it.key(), v.get<std::string>());
+        if (v.is_number_integer())
+          PlayerPrefs::SetInt(it.key(), v.get<std::int32_t>());
+        else if (v.is_number())
+          PlayerPrefs::SetFloat(it.key(), v.get<float>());
+        else
+          PlayerPrefs::SetString(it.key(), v.get<std::string>());
       }
       return true;
     case Kind::Click: {

@@ -63,7 +63,7 @@ class Assets {
 
 // Asset fields are written as the asset's name.
 template <class T>
-  requires std::is_base_of_v<Asset, T>
+requires std::is_base_of_v<Asset, T>
 struct FieldTraits<std::shared_ptr<T>> {
   static std::string Name() { return "asset"; }
   static void Read(const json& v, std::shared_ptr<T>& out, LoadContext& ctx) {

@@ -27,7 +27,9 @@ void Behaviour::setEnabled(bool on) {
 
 bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().activeInHierarchy(); }
 
-int Behaviour::StartCoroutine(Routine routine) { return World::Get().StartRoutine(*this, std::move(routine)); }
+int Behaviour::StartCoroutine(Routine routine) {
+  return World::Get().StartRoutine(*this, std::move(routine));
+}
 void Behaviour::StopCoroutine(int id) { World::Get().StopRoutine(*this, id); }
 void Behaviour::StopAllCoroutines() { World::Get().StopRoutines(*this); }
 

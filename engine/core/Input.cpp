@@ -21,8 +21,6 @@ void Input::Sample() {
   if (s_.rawReleased) s_.ownedByUi = false;
 }
 
-void Input::Reset() {
-  s_ = State{};
-}
+void Input::Reset() { s_ = State{}; }
 
 }  // namespace sd

@@ -43,8 +43,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* p) : token_(p ? p->token() : nullptr) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
   T* get() const {
     if (!token_ || !token_->object) return nullptr;

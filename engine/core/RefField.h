@@ -7,16 +7,21 @@ namespace sd {
 namespace detail {
 template <class T>
 GameObject* OwnerObject(T* target) {
-  if constexpr (std::is_same_v<T, GameObject>) return target;
-  else return target ? &target->gameObject() : nullptr;
+  if constexpr (std::is_same_v<T, GameObject>)
+    return target;
+  else
+    return target ? &target->gameObject() : nullptr;
 }
 }  // namespace detail
 
 template <class T>
 std::string FieldTraits<Ref<T>>::Name() {
-  if constexpr (std::is_same_v<T, GameObject>) return "object reference";
-  else if constexpr (requires { T::StaticType(); }) return "reference to " + T::StaticType().name;
-  else return "component reference";
+  if constexpr (std::is_same_v<T, GameObject>)
+    return "object reference";
+  else if constexpr (requires { T::StaticType(); })
+    return "reference to " + T::StaticType().name;
+  else
+    return "component reference";
 }
 
 template <class T>
@@ -30,8 +35,10 @@ void FieldTraits<Ref<T>>::Read(const json& v, Ref<T>& out, LoadContext& ctx) {
   LoadContext::Fixup f;
   f.ref = v.get<std::string>();
   f.where = ctx.Where();
-  if constexpr (requires { T::StaticType(); }) f.expected = "'" + T::StaticType().name + "'";
-  else f.expected = "component of the field's type";
+  if constexpr (requires { T::StaticType(); })
+    f.expected = "'" + T::StaticType().name + "'";
+  else
+    f.expected = "component of the field's type";
   f.scope = ctx.scope;
   Ref<T>* target = &out;
   f.apply = [target](GameObject* go) {

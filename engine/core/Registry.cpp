@@ -175,9 +175,12 @@ json ArgToJson(const OpArg& arg, WriteContext& ctx) {
   return std::visit(
       [&](const auto& v) -> json {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, std::monostate>) return nullptr;
-        else if constexpr (std::is_same_v<V, Ref<GameObject>>) return v ? json(ctx.refOf(v.get())) : json(nullptr);
-        else return json(v);
+        if constexpr (std::is_same_v<V, std::monostate>)
+          return nullptr;
+        else if constexpr (std::is_same_v<V, Ref<GameObject>>)
+          return v ? json(ctx.refOf(v.get())) : json(nullptr);
+        else
+          return json(v);
       },
       arg);
 }
@@ -213,10 +216,13 @@ void ReadRecord(const std::vector<FieldInfo>& fields, const char* typeName, void
     return;
   }
   for (auto it = v.begin(); it != v.end(); ++it) {
-    auto f = std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& fi) { return fi.name == it.key(); });
+    auto f =
+        std::find_if(fields.begin(), fields.end(), [&](const FieldInfo& fi) { return fi.name == it.key(); });
     ctx.fieldPath.push_back(it.key());
-    if (f == fields.end()) ctx.Error("no such field");
-    else f->read(owner, it.value(), ctx);
+    if (f == fields.end())
+      ctx.Error("no such field");
+    else
+      f->read(owner, it.value(), ctx);
     ctx.fieldPath.pop_back();
   }
 }
@@ -234,7 +240,8 @@ json WriteRecord(const std::vector<FieldInfo>& fields, const void* owner, WriteC
 void FieldTraits<Quaternion>::Read(const json& v, Quaternion& out, LoadContext& ctx) {
   if (v.is_object() && v.contains("euler") && v.size() == 1) {
     Vector3 e;
-    if (detail::ReadFloats(v["euler"], &e.x, 3, ctx, "Euler angles [x, y, z] in degrees")) out = math::Euler(e);
+    if (detail::ReadFloats(v["euler"], &e.x, 3, ctx, "Euler angles [x, y, z] in degrees"))
+      out = math::Euler(e);
     return;
   }
   float q[4];
@@ -259,8 +266,10 @@ void FieldTraits<Color>::Read(const json& v, Color& out, LoadContext& ctx) {
     float c[4] = {0, 0, 0, 1};
     for (size_t i = 0; ok && i + 1 < s.size(); i += 2) {
       const int hi = hex(s[i + 1]), lo = i + 2 < s.size() ? hex(s[i + 2]) : -1;
-      if (hi < 0 || lo < 0) ok = false;
-      else c[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+      if (hi < 0 || lo < 0)
+        ok = false;
+      else
+        c[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
     }
     if (!ok) {
       ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
@@ -275,7 +284,8 @@ void FieldTraits<Color>::Read(const json& v, Color& out, LoadContext& ctx) {
     return;
   }
   float c[4];
-  if (detail::ReadFloats(v, c, 4, ctx, "a colour [r, g, b, a] or \"#RRGGBB\"")) out = {c[0], c[1], c[2], c[3]};
+  if (detail::ReadFloats(v, c, 4, ctx, "a colour [r, g, b, a] or \"#RRGGBB\""))
+    out = {c[0], c[1], c[2], c[3]};
 }
 
 }  // namespace sd

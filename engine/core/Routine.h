@@ -24,10 +24,10 @@ class Routine {
 
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double until = 0;            // game or real time at which the wait ends
-    long long frame = 0;         // for NextFrame: the frame counter when the wait began
-    Handle child;                // inner routine being awaited, if any
-    Handle parent;               // routine awaiting this one, if any
+    double until = 0;     // game or real time at which the wait ends
+    long long frame = 0;  // for NextFrame: the frame counter when the wait began
+    Handle child;         // inner routine being awaited, if any
+    Handle parent;        // routine awaiting this one, if any
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     co::suspend_always initial_suspend() noexcept { return {}; }

@@ -98,7 +98,8 @@ class Builder {
       }
       const std::string path = j["prefab"].get<std::string>();
       if (depth >= kMaxPrefabDepth) {
-        ctx_.Error("prefab \"" + path + "\" nests more than " + std::to_string(kMaxPrefabDepth) + " deep (a cycle?)");
+        ctx_.Error("prefab \"" + path + "\" nests more than " + std::to_string(kMaxPrefabDepth) +
+                   " deep (a cycle?)");
         return nullptr;
       }
       const json* pj = Prefab(path);
@@ -138,8 +139,9 @@ class Builder {
   }
 
   void ApplyKeys(const json& j, GameObject& go, Scope* scope, int depth) {
-    static const std::set<std::string> known = {"name", "id",         "tag",      "layer",    "active", "position",
-                                                "rotation", "scale", "components", "children", "set",    "prefab"};
+    static const std::set<std::string> known = {"name",       "id",       "tag",      "layer",
+                                                "active",     "position", "rotation", "scale",
+                                                "components", "children", "set",      "prefab"};
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (!known.count(it.key())) ctx_.Error("unknown key \"" + it.key() + "\"");
     }
@@ -178,19 +180,22 @@ class Builder {
       t.setLocalScale(s);
     }
     if (j.contains("components")) {
-      if (!j["components"].is_array()) ctx_.Error("\"components\" must be a list");
+      if (!j["components"].is_array())
+        ctx_.Error("\"components\" must be a list");
       else
         for (const json& c : j["components"]) AddComponent(go, c, scope);
     }
     if (j.contains("children")) {
-      if (!j["children"].is_array()) ctx_.Error("\"children\" must be a list");
+      if (!j["children"].is_array())
+        ctx_.Error("\"children\" must be a list");
       else
         for (const json& c : j["children"]) BuildObject(c, &go.transform(), scope, depth);
     }
     if (j.contains("set")) ApplyOverrides(go, j["set"], scope);
   }
 
-  void ReadField(Component& c, const TypeInfo& type, const std::string& field, const json& value, Scope* scope) {
+  void ReadField(Component& c, const TypeInfo& type, const std::string& field, const json& value,
+                 Scope* scope) {
     const FieldInfo* f = type.FindField(field);
     ctx_.fieldPath.push_back(type.name + "." + field);
     if (!f) {
@@ -247,7 +252,8 @@ class Builder {
       const TypeInfo* type = Registry::Get().Find(typeName);
       Component* comp = type ? target->gameObject().GetComponent(*type) : nullptr;
       if (!comp) {
-        ctx_.Error("override \"" + key + "\": object '" + target->gameObject().path() + "' has no '" + typeName + "'");
+        ctx_.Error("override \"" + key + "\": object '" + target->gameObject().path() + "' has no '" +
+                   typeName + "'");
         continue;
       }
       ReadField(*comp, comp->type(), field, it.value(), scope);
@@ -263,7 +269,9 @@ class Builder {
     }
     if (scope && scope->relative) {
       if (ref == ".") return scope->root;
-      Transform* t = scope->root ? scope->root->transform().Find(ref.rfind("./", 0) == 0 ? ref.substr(2) : ref) : nullptr;
+      Transform* t = scope->root
+                         ? scope->root->transform().Find(ref.rfind("./", 0) == 0 ? ref.substr(2) : ref)
+                         : nullptr;
       return t ? &t->gameObject() : nullptr;
     }
     const size_t slash = ref.find('/');
@@ -306,7 +314,9 @@ BuiltScene SceneLoader::Build(const std::string& file) {
   return BuildFromJson(*doc, file);
 }
 
-BuiltScene SceneLoader::BuildFromJson(const json& doc, const std::string& file) { return Builder(file).Run(doc); }
+BuiltScene SceneLoader::BuildFromJson(const json& doc, const std::string& file) {
+  return Builder(file).Run(doc);
+}
 
 std::vector<GameObject*> SceneLoader::Commit(BuiltScene built) {
   World& w = World::Get();
@@ -394,7 +404,8 @@ json SceneWriter::Write(const std::vector<GameObject*>& roots) {
     if (g->layer != 0) o["layer"] = g->layer;
     if (!g->activeSelf()) o["active"] = false;
     const Transform& t = g->transform();
-    if (!Near(t.localPosition(), Vector3(0))) o["position"] = FieldTraits<Vector3>::Write(t.localPosition(), ctx);
+    if (!Near(t.localPosition(), Vector3(0)))
+      o["position"] = FieldTraits<Vector3>::Write(t.localPosition(), ctx);
     if (std::fabs(std::fabs(glm::dot(t.localRotation(), Quaternion(1, 0, 0, 0))) - 1) > 1e-7f)
       o["rotation"] = FieldTraits<Quaternion>::Write(t.localRotation(), ctx);
     if (!Near(t.localScale(), Vector3(1))) o["scale"] = FieldTraits<Vector3>::Write(t.localScale(), ctx);

@@ -111,7 +111,9 @@ const std::vector<std::string>& SceneManager::buildList() { return g().build; }
 int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(g().build.size()); }
 int SceneManager::activeBuildIndex() { return g().active; }
 void SceneManager::SetLoadedObserver(std::function<void(int)> fn) { g().loaded = std::move(fn); }
-void SceneManager::SetFailedObserver(std::function<void(int, const std::string&)> fn) { g().failed = std::move(fn); }
+void SceneManager::SetFailedObserver(std::function<void(int, const std::string&)> fn) {
+  g().failed = std::move(fn);
+}
 
 namespace {
 bool ValidIndex(int index) {

@@ -4,10 +4,9 @@
 // survive loads stay, every other object is destroyed, statics keep their values.
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace sd {
 

@@ -56,8 +56,10 @@ void Transform::Translate(const Vector3& d, Space space) {
 
 void Transform::Rotate(const Vector3& euler, Space space) {
   const Quaternion q = math::Euler(euler);
-  if (space == Space::Self) setLocalRotation(localRotation_ * q);
-  else setRotation(q * rotation());
+  if (space == Space::Self)
+    setLocalRotation(localRotation_ * q);
+  else
+    setRotation(q * rotation());
 }
 
 void Transform::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {

@@ -46,7 +46,9 @@ class Transform final : public Component {
   void Rotate(const Vector3& eulerDegrees, Space space = Space::Self);
   void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
   void LookAt(const Vector3& target, const Vector3& worldUp = {0, 1, 0});
-  void LookAt(const Transform& target, const Vector3& worldUp = {0, 1, 0}) { LookAt(target.position(), worldUp); }
+  void LookAt(const Transform& target, const Vector3& worldUp = {0, 1, 0}) {
+    LookAt(target.position(), worldUp);
+  }
 
   Transform* parent() const { return parent_; }
   // Keeps the world pose when worldPositionStays, else keeps the local values.
@@ -60,7 +62,6 @@ class Transform final : public Component {
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform& other) const;
   Transform* root();
-
 
  private:
   Vector3 localPosition_{0, 0, 0};

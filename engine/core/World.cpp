@@ -154,8 +154,8 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
                          parent, false);
 }
 
-GameObject* World::Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                               Transform* parent) {
+GameObject* World::Instantiate(const GameObject& original, const Vector3& position,
+                               const Quaternion& rotation, Transform* parent) {
   return InstantiateImpl(original, position, rotation, parent, true);
 }
 
@@ -192,8 +192,8 @@ GameObject* CloneTree(const GameObject& src, CloneState& st, Transform* parent) 
 }
 }  // namespace
 
-GameObject* World::InstantiateImpl(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                                   Transform* parent, bool worldPose) {
+GameObject* World::InstantiateImpl(const GameObject& original, const Vector3& position,
+                                   const Quaternion& rotation, Transform* parent, bool worldPose) {
   CloneState st;
   GameObject* root = CloneTree(original, st, nullptr);
   root->name = original.name + "(Clone)";
@@ -339,7 +339,8 @@ Component* World::FindObjectOfType(const TypeInfo& type, bool includeInactive) c
 int World::StartRoutine(Behaviour& owner, Routine routine) {
   if (!routine.valid()) return 0;
   if (!owner.gameObject().activeInHierarchy() || !owner.gameObject().live_) {
-    Log::Warning("StartCoroutine: object '{}' is inactive; the routine does not run", owner.gameObject().path());
+    Log::Warning("StartCoroutine: object '{}' is inactive; the routine does not run",
+                 owner.gameObject().path());
     return 0;
   }
   auto rec = std::make_unique<RoutineRecord>();
@@ -457,8 +458,9 @@ void World::RunInvokes() {
       due.push_back(i);
       i.owner.reset();
     }
-  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeRecord& i) { return !i.owner; }),
-                 invokes_.end());
+  invokes_.erase(
+      std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeRecord& i) { return !i.owner; }),
+      invokes_.end());
   for (auto& i : due) {
     Behaviour* b = i.owner.get();
     if (!b) continue;

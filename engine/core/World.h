@@ -21,13 +21,13 @@ namespace sd {
 class System {
  public:
   virtual ~System() = default;
-  virtual void BeginFrame() {}           // after the input sample
+  virtual void BeginFrame() {}             // after the input sample
   virtual void FixedStep(float /*dt*/) {}  // after every FixedUpdate of the step
-  virtual void PreUpdate() {}            // after Start, before Update
-  virtual void PostUpdate() {}           // after Update and due routines, before LateUpdate
-  virtual void PostLateUpdate() {}       // after LateUpdate
+  virtual void PreUpdate() {}              // after Start, before Update
+  virtual void PostUpdate() {}             // after Update and due routines, before LateUpdate
+  virtual void PostLateUpdate() {}         // after LateUpdate
   virtual void Render() {}
-  virtual void EndFrame() {}             // after deferred destroys and any scene load
+  virtual void EndFrame() {}  // after deferred destroys and any scene load
 };
 
 class World {
@@ -103,7 +103,7 @@ class World {
   void Activate(const std::vector<GameObject*>& created);
   void OnActiveChanged(GameObject& go, bool wasActive);
   void OnEnabledChanged(Behaviour& b, bool wasEnabled);
-  void DestroyNow(GameObject* go);        // used for scene unloads
+  void DestroyNow(GameObject* go);  // used for scene unloads
 
   // Scheduler, used by Behaviour.
   int StartRoutine(Behaviour& owner, Routine routine);
@@ -156,8 +156,8 @@ class World {
   void DestroyComponentNow(Component* c);
   void ClearAll();
 
-  std::vector<std::unique_ptr<GameObject>> owned_;  // live ones, creation order
-  std::vector<GameObject*> objects_;                // the same, as plain pointers
+  std::vector<std::unique_ptr<GameObject>> owned_;      // live ones, creation order
+  std::vector<GameObject*> objects_;                    // the same, as plain pointers
   std::vector<std::unique_ptr<GameObject>> graveyard_;  // destroyed this frame, freed at its end
   std::vector<std::unique_ptr<Component>> componentGraveyard_;
   std::vector<Ref<GameObject>> pendingDestroy_;

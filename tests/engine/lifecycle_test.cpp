@@ -40,7 +40,8 @@ TEST_F(Lifecycle, SceneLoadRunsEveryAwakeBeforeAnyStartAndKeepsFrameOrder) {
     {"name": "c", "active": false, "components": [{"type": "CoreProbe", "label": "c"}]}]})");
   auto r = sd::SceneLoader::LoadFromJson(doc);
   ASSERT_TRUE(r.ok) << r.message();
-  EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable", "off.Awake", "b.Awake", "b.OnEnable"}));
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"a.Awake", "a.OnEnable", "off.Awake", "b.Awake", "b.OnEnable"}));
 
   sd::World::Get().Step(0.02);  // one fixed step, but nothing has started yet
   EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
@@ -105,7 +106,8 @@ TEST_F(Lifecycle, DestroyingAnObjectCallsDisableAndDestroyOnTheWholeTree) {
   Make("kid", &root->transform());
   Journal().clear();
   sd::World::Get().DestroyImmediate(&root->gameObject());
-  EXPECT_EQ(Take(), (std::vector<std::string>{"root.OnDisable", "kid.OnDisable", "kid.OnDestroy", "root.OnDestroy"}));
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"root.OnDisable", "kid.OnDisable", "kid.OnDestroy", "root.OnDestroy"}));
   EXPECT_TRUE(sd::World::Get().Objects().empty());
 }
 
@@ -114,8 +116,8 @@ TEST_F(Lifecycle, InstantiateCopiesFieldsAndPointsInternalReferencesAtTheCopies)
   CoreProbe* kid = Make("kid", &root->transform());
   sd::GameObject* outside = sd::World::Get().CreateObject("outside");
   root->count = 7;
-  root->buddy = kid;                  // inside the tree
-  kid->other = outside;               // outside the tree
+  root->buddy = kid;     // inside the tree
+  kid->other = outside;  // outside the tree
   kid->buddy = root;
   kid->setEnabled(false);
 

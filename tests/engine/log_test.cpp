@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
 
 TEST(Log, CaptureSeesLinesAtOrAboveItsLevel) {
   sd::LogCapture all;

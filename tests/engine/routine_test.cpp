@@ -20,8 +20,10 @@ sd::Routine Inner(Trace& t) {
 
 sd::Routine Outer(Trace& t, double wait, bool realTime) {
   t.Mark("start");
-  if (realTime) co_await sd::WaitForSecondsRealtime(wait);
-  else co_await sd::WaitForSeconds(wait);
+  if (realTime)
+    co_await sd::WaitForSecondsRealtime(wait);
+  else
+    co_await sd::WaitForSeconds(wait);
   t.Mark("waited");
   co_await Inner(t);
   t.Mark("end");

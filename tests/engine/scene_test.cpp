@@ -1,8 +1,9 @@
+#include "engine/core/Scene.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "tests/engine/probe.h"
 
@@ -43,7 +44,8 @@ TEST_F(SceneFiles, PrefabsReferencesAndOverridesResolve) {
   EXPECT_EQ(left->GetComponent<CoreProbe>()->buddy.get(), leftKid->GetComponent<CoreProbe>());
   EXPECT_EQ(leftKid->GetComponent<CoreProbe>()->label, "left-kid");
   // Prefab-relative paths stay inside each instance.
-  EXPECT_EQ(sd::World::Get().Find("right/Kid")->GetComponent<CoreProbe>()->other.get(), sd::World::Get().Find("right"));
+  EXPECT_EQ(sd::World::Get().Find("right/Kid")->GetComponent<CoreProbe>()->other.get(),
+            sd::World::Get().Find("right"));
 }
 
 TEST_F(SceneFiles, EveryKindOfFaultIsRefusedWithFileObjectAndField) {
@@ -52,7 +54,8 @@ TEST_F(SceneFiles, EveryKindOfFaultIsRefusedWithFileObjectAndField) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})", "level.json: object 'a': unknown component type 'Nope'"},
+      {R"({"objects": [{"name": "a", "components": [{"type": "Nope"}]}]})",
+       "level.json: object 'a': unknown component type 'Nope'"},
       {R"({"objects": [{"name": "a", "components": [{"type": "CoreProbe", "speed": 1}]}]})",
        "level.json: object 'a', field 'CoreProbe.speed': 'CoreProbe' has no field 'speed'"},
       {R"({"objects": [{"name": "a", "children": [{"name": "b", "components": [{"type": "CoreProbe", "count": "x"}]}]}]})",
