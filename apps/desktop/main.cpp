@@ -3,15 +3,19 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "engine/audio/OpenALOutput.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsPath.h"
 #include "engine/prefs/SqlitePrefs.h"
+#include "engine/runtime/StandardSystems.h"
 
 namespace {
 
@@ -50,6 +54,9 @@ int main(int argc, char** argv) {
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
+  sd::InstallStandardSystems({sd::Audio::Choose(std::getenv("SD_AUDIO"), [](std::string& why) {
+    return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
+  })});
   sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(sd::DefaultPrefsPath()));
   std::string error;
   if (!sd::SceneManager::LoadSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error)) {
@@ -72,6 +79,7 @@ int main(int argc, char** argv) {
     const double now = glfwGetTime();
     sd::World::Get().Step(now - last);
     last = now;
+    sd::World::Get().Render();
 
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(window, &fw, &fh);
@@ -84,7 +92,7 @@ int main(int argc, char** argv) {
     glClear(GL_COLOR_BUFFER_BIT);
     glfwSwapBuffers(window);
   }
-  sd::World::Reset();
+  sd::ResetAll();
   glfwDestroyWindow(window);
   glfwTerminate();
   return 0;

@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Reset.h"
 #include "engine/device/Handheld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -20,6 +21,8 @@
 using sd::Log;
 
 SD_REGISTER_COMPONENT_BASE(playerScript, sd::Behaviour)
+
+SD_ON_RESET(playerScript, ResetOrder::Game, [] { playerScript::Instacne = nullptr; })
 
 void playerScript::Register(sd::TypeBuilder<playerScript>& t) {
   t.field("dontMove", &playerScript::dontMove)
