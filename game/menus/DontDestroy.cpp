@@ -11,7 +11,9 @@ SD_REGISTER_COMPONENT_BASE(DontDestroy, sd::Behaviour)
 SD_ON_RESET(DontDestroy, ResetOrder::Game, [] { DontDestroy::Instance = nullptr; })
 
 void DontDestroy::Register(sd::TypeBuilder<DontDestroy>& t) {
-  t.field("maskEnemy", &DontDestroy::maskEnemy).field("maskEnemy2", &DontDestroy::maskEnemy2);
+  t.executionOrder(-110)
+      .field("maskEnemy", &DontDestroy::maskEnemy)
+      .field("maskEnemy2", &DontDestroy::maskEnemy2);
 }
 
 void DontDestroy::Awake() {

@@ -19,7 +19,8 @@ SD_REGISTER_COMPONENT_BASE(canvasmanager, sd::Behaviour)
 SD_ON_RESET(canvasmanager, ResetOrder::Game, [] { canvasmanager::Instance = nullptr; })
 
 void canvasmanager::Register(sd::TypeBuilder<canvasmanager>& t) {
-  t.field("menuPanel", &canvasmanager::menuPanel)
+  t.executionOrder(-90)
+      .field("menuPanel", &canvasmanager::menuPanel)
       .field("uIPanel", &canvasmanager::uIPanel)
       .field("winPanel", &canvasmanager::winPanel)
       .field("failPanel", &canvasmanager::failPanel)

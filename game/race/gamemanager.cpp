@@ -14,7 +14,8 @@ SD_REGISTER_COMPONENT_BASE(gamemanager, sd::Behaviour)
 SD_ON_RESET(gamemanager, ResetOrder::Game, &gamemanager::ResetStatics)
 
 void gamemanager::Register(sd::TypeBuilder<gamemanager>& t) {
-  t.field("respawnPos", &gamemanager::respawnPos)
+  t.executionOrder(-100)
+      .field("respawnPos", &gamemanager::respawnPos)
       .field("popEffects", &gamemanager::popEffects)
       .field("playerPos", &gamemanager::playerPos)
       .field("getSetGoImageList", &gamemanager::getSetGoImageList)

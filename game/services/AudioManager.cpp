@@ -10,7 +10,8 @@ SD_REGISTER_COMPONENT_BASE(AudioManager, sd::Behaviour)
 SD_ON_RESET(AudioManager, ResetOrder::Game, [] { AudioManager::Instance = nullptr; })
 
 void AudioManager::Register(sd::TypeBuilder<AudioManager>& t) {
-  t.field("audioPlayer", &AudioManager::audioPlayer)
+  t.executionOrder(-80)
+      .field("audioPlayer", &AudioManager::audioPlayer)
       .field("audioBackGround", &AudioManager::audioBackGround)
       .field("audioInGame", &AudioManager::audioInGame)
       .field("audioFX", &AudioManager::audioFX)
