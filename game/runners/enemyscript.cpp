@@ -41,9 +41,8 @@ void enemyscript::Awake() {
 
   // A display name from the level's pool; each runner takes its entry out of the pool.
   const int drawn = sd::Random::Range(0, 9);
-  // Creation hooks run in scene order, so the manager may not have published itself yet.
-  gamemanager* gm =
-      gamemanager::Instance ? gamemanager::Instance.get() : sd::World::Get().FindObjectOfType<gamemanager>();
+  // The race manager wakes first in a scene load (its execution order), wherever the file puts it.
+  gamemanager* gm = gamemanager::Instance.get();
   if (gm) {
     std::vector<std::string>& names = gm->randomNames;
     if (drawn < static_cast<int>(names.size())) {

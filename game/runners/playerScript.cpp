@@ -81,11 +81,6 @@ void playerScript::Awake() {
   gameManager = gamemanager::Instance;
 }
 
-void playerScript::Start() {
-  // The race manager may wake after the runner within one scene load; by the first frame it is there.
-  if (!gameManager) gameManager = gamemanager::Instance;
-}
-
 void playerScript::SetCurSkinModel() {
   for (sd::Transform* anchor : {skinTrans.get(), skinComboTrans.get()}) {
     if (!anchor) continue;

@@ -50,7 +50,6 @@ class playerScript : public RunnerBody {
   };
 
   void Awake() override;
-  void Start() override;
   void Update() override;
   // One frame of the finger logic for the given finger; Update passes the pointer's state.
   void FrameStep(const Finger& finger);
