@@ -40,7 +40,7 @@ void GameObject::HierarchyChanged(bool wasActive) {
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
-  if (!type.create || &type == &Transform::StaticType()) {
+  if (!type.create || &type == &TypeOf<Transform>()) {
     Log::Error("AddComponent: '{}' cannot be added to '{}'", type.name, name);
     return nullptr;
   }
