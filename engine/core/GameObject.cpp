@@ -72,7 +72,11 @@ int GameObject::SendMessage(std::string_view op, const OpArg& arg) {
     const OpInfo* info = c->type().FindOp(op);
     if (!info) continue;
     Ref<GameObject> self(this);
-    if (CallOp(*c, *info, arg)) ++calls;
+    if (CallOp(*c, *info, arg))
+      ++calls;
+    else
+      Log::Error("SendMessage: operation '{}' of '{}' on object '{}' takes {}, given {}", op, c->type().name,
+                 path(), ArgKindName(info->arg), ArgKindName(KindOf(arg)));
     if (!self) break;
   }
   return calls;

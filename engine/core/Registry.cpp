@@ -24,7 +24,7 @@ const char* ArgKindName(ArgKind kind) {
 }
 
 ArgKind KindOf(const OpArg& arg) {
-  static constexpr ArgKind kinds[] = {ArgKind::None, ArgKind::Bool, ArgKind::Int,
+  static constexpr ArgKind kinds[] = {ArgKind::None,  ArgKind::Bool, ArgKind::Int,
                                       ArgKind::Float, ArgKind::Text, ArgKind::Object};
   static_assert(std::size(kinds) == std::variant_size_v<OpArg>);
   return kinds[arg.index()];

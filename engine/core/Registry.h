@@ -440,7 +440,8 @@ class RecordBuilder {
   explicit RecordBuilder(std::vector<FieldInfo>& fields) : fields_(fields) {}
   template <class M>
   RecordBuilder& field(const char* name, M R::*member) {
-    fields_.push_back(detail::StoredField<M>(name, [member](void* o) -> M& { return static_cast<R*>(o)->*member; }));
+    fields_.push_back(
+        detail::StoredField<M>(name, [member](void* o) -> M& { return static_cast<R*>(o)->*member; }));
     return *this;
   }
 
@@ -519,7 +520,8 @@ class TypeBuilder {
   // Fields of C itself or of one of its base classes.
   template <class M, class B>
   requires std::is_base_of_v<B, C> TypeBuilder& field(const char* name, M B::*member) {
-    info_.fields.push_back(detail::StoredField<M>(name, [member](void* o) -> M& { return Self(o)->*member; }));
+    info_.fields.push_back(
+        detail::StoredField<M>(name, [member](void* o) -> M& { return Self(o)->*member; }));
     return *this;
   }
 
@@ -659,36 +661,37 @@ const TypeInfo& TypeOf() { return detail::TypeAccess::Static<C>(); }
 
 // The declarations behind SD_COMPONENT that let the registry find a class and its registered base.
 // Friend declarations only, so they leave the access section as it was.
-#define SD_DETAIL_TYPE_HOOKS(T)                     \
-  friend struct ::sd::detail::TypeAccess;           \
-  template <class D>                                \
-  requires std::is_same_v<D, T>                     \
-  friend T* sdRegisteredType(D*);                   \
-  template <class D>                                \
+#define SD_DETAIL_TYPE_HOOKS(T)           \
+  friend struct ::sd::detail::TypeAccess; \
+  template <class D>                      \
+  requires std::is_same_v<D, T>           \
+  friend T* sdRegisteredType(D*);         \
+  template <class D>                      \
   requires(!std::is_same_v<D, T>) friend T* sdRegisteredBase(T*, D*);
 
 // Declares the registry hooks of a component class, anywhere in its body. The class stays in the
 // access section it was in: outside code reaches the hooks through sd::TypeOf<T>() and type().
-#define SD_COMPONENT(T)                                                                         \
-  SD_DETAIL_TYPE_HOOKS(T)                                                                       \
-  static const ::sd::TypeInfo& StaticType();                                                    \
-  static void Register(::sd::TypeBuilder<T>& t);                                                \
+#define SD_COMPONENT(T)                          \
+  SD_DETAIL_TYPE_HOOKS(T)                        \
+  static const ::sd::TypeInfo& StaticType();     \
+  static void Register(::sd::TypeBuilder<T>& t); \
   const ::sd::TypeInfo& dynamicType() const override { return ::sd::detail::TypeAccess::Static<T>(); }
 
-#define SD_DETAIL_REGISTRAR(T)                                                                  \
-  namespace {                                                                                   \
+#define SD_DETAIL_REGISTRAR(T)                                                                     \
+  namespace {                                                                                      \
   [[maybe_unused]] const ::sd::TypeInfo& sd_registrar_##T = ::sd::detail::TypeAccess::Static<T>(); \
   }
 
 // Compile-time checks of a registration: BASE (void for none) must be the nearest registered class
 // T derives from, or T would lose the fields and operations of the classes in between.
-#define SD_DETAIL_CHECK_BASE(T, BASE)                                                                   \
-  static_assert(::sd::detail::RegisteredType<T>, "registering " #T ": its class body lacks SD_COMPONENT(" #T ")"); \
-  static_assert(std::is_void_v<BASE> || (std::is_base_of_v<BASE, T> && !std::is_same_v<BASE, T>),      \
-                "registering " #T ": " #BASE " is not a base class of " #T);                            \
-  static_assert(std::is_void_v<BASE> || ::sd::detail::RegisteredType<BASE>,                             \
-                "registering " #T ": its base " #BASE " is not a registered component class");          \
-  static_assert(std::is_same_v<::sd::detail::RegisteredBaseOf<T>, BASE>,                                \
+#define SD_DETAIL_CHECK_BASE(T, BASE)                                                             \
+  static_assert(::sd::detail::RegisteredType<T>,                                                  \
+                "registering " #T ": its class body lacks SD_COMPONENT(" #T ")");                 \
+  static_assert(std::is_void_v<BASE> || (std::is_base_of_v<BASE, T> && !std::is_same_v<BASE, T>), \
+                "registering " #T ": " #BASE " is not a base class of " #T);                      \
+  static_assert(std::is_void_v<BASE> || ::sd::detail::RegisteredType<BASE>,                       \
+                "registering " #T ": its base " #BASE " is not a registered component class");    \
+  static_assert(std::is_same_v<::sd::detail::RegisteredBaseOf<T>, BASE>,                          \
                 "registering " #T ": " #BASE " is not its nearest registered base class");
 
 // Registers a concrete component type; BASE is the nearest registered class it derives from.

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tests/sim/SimProcess.h"
@@ -69,8 +70,9 @@ TEST(SimCli, ScriptedPreferenceWritesPersistAndADamagedStoreIsSetAside) {
   ASSERT_EQ(first.code, 0) << first.err;
   std::vector<std::string> kinds;
   for (auto& e : first.events())
-    kinds.push_back(e["event"].get<std::string>() +
-                    (e.contains("key") ? ":" + e["key"].get<std::string>() : ""));
+    kinds.push_back(e.contains("key")
+                        ? fmt::format("{}:{}", e["event"].get<std::string>(), e["key"].get<std::string>())
+                        : e["event"].get<std::string>());
   EXPECT_EQ(kinds, (std::vector<std::string>{"scene_loaded", "prefs:MusicVolum", "prefs:NumCoin",
                                              "prefs:LastDayPlay"}));
 
