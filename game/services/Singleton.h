@@ -27,7 +27,7 @@
 namespace sd_singleton_detail {
 template <class T>
 std::string NameOf() {
-  return T::StaticType().name;
+  return sd::TypeOf<T>().name;
 }
 }  // namespace sd_singleton_detail
 
