@@ -139,10 +139,8 @@ def level(recipe):
                sound_service(), runners(recipe, course)] + cameras(recipe) + [canvas(recipe, course)]
     if course:
         objects += course["objects"]
-    if recipe.get("standalone"):
-        # Lets the level run on its own (the simulator's --start N): the start scene's persistent
-        # root, when there is one, stays the published one.
-        objects.append({"name": "DontDestroy", "components": [{"type": "DontDestroy", "maskEnemy": MASK_ENEMY}]})
+    # The persistent root is the start scene's; a level started on its own gets it from the start
+    # scene's prefab (see the simulator's --start).
     return {"objects": objects}
 
 
@@ -310,7 +308,6 @@ def build_course(stretches):
 RECIPES = {
     "levels/dev.json": {
         "runners": 4,
-        "standalone": True,
         "names": ["Ana", "Bo", "Cyd", "Dee", "Eli", "Fay", "Gus", "Hal", "Ivy", "Jo", "Kit", "Lu"],
         "orbit": [8, 4, 150],
         "final": [0, 4, 170],
