@@ -81,8 +81,11 @@ class SingletonMono : public sd::Behaviour {
     OnAwake();
   }
   virtual void OnAwake() = 0;
-  // Whichever object of T goes, the published one is forgotten: the next Instance() looks again.
-  void OnDestroy() override { instance = nullptr; }
+  // The published object going is forgotten: the next Instance() looks again. A duplicate removing
+  // itself leaves the published one in place, so a third object is still seen as a duplicate.
+  void OnDestroy() override {
+    if (instance.get() == this) instance = nullptr;
+  }
 
   // The live instance; a destroyed object reads as empty.
   static inline sd::Ref<T> instance;
