@@ -98,6 +98,7 @@ def cameras(recipe):
 
 
 def canvas(recipe, course=None):
+    """The level canvas prefab, with one progress bar per runner and the play control bound to the race manager."""
     def bar(i):
         comps = [rect((0.5, 1), size=(900, 24), pos=(0, -40 - 36 * i)),
                  {"type": "Slider", "minValue": 0, "maxValue": 100, "interactable": False}]
@@ -106,28 +107,10 @@ def canvas(recipe, course=None):
             comps.append({"type": "SliderScript", "PlatformA": "PlatformA", "PlatformB": "PlatformB",
                           "Player": who, "isPlayer": i == 0})
         return {"name": "Bar%d" % i, "components": comps}
-    bars = [bar(i) for i in range(recipe["runners"])]
-    countdown = [{"name": n, "active": False,
-                  "components": [rect(size=(600, 300)), text(label, 180, (1, 0.85, 0.2, 1))]}
-                 for n, label in (("Get", "READY"), ("Set", "SET"), ("Go", "GO!"))]
-    return {"name": "Canvas",
-            "components": [stretch(), {"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [1080, 1920]},
-                           {"type": "canvasmanager", "menuPanel": "Canvas/menuPanel", "uIPanel": "Canvas/uIPanel",
-                            "winPanel": "Canvas/winPanel", "failPanel": "Canvas/failPanel"}],
-            "children": [
-                {"name": "menuPanel", "components": [stretch()],
-                 "children": [button("btnPlay", "PLAY", "StartGameMethod", "gamemanager", "gamemanager", (0, -500)),
-                              {"name": "txtRound", "components": [rect(size=(600, 120), pos=(0, 600)),
-                                                                  text("Round 1", 96)]}]},
-                {"name": "uIPanel", "active": False, "components": [stretch()],
-                 "children": [{"name": "DistanceMeter", "components": [stretch()], "children": bars}]},
-                {"name": "winPanel", "active": False, "components": [stretch(), image("ui/white", (0, 0, 0, 0.6))],
-                 "children": [{"name": "Title", "components": [rect(size=(900, 200), pos=(0, 400)),
-                                                               text("YOU WIN!", 140)]}]},
-                {"name": "failPanel", "active": False, "components": [stretch(), image("ui/white", (0, 0, 0, 0.6))],
-                 "children": [{"name": "Title", "components": [rect(size=(900, 200), pos=(0, 400)),
-                                                               text("YOU LOSE", 140)]}]},
-            ] + countdown}
+    play = [{"target": "gamemanager", "component": "gamemanager", "op": "StartGameMethod"}]
+    return {"prefab": "prefabs/level_canvas.json", "name": "Canvas",
+            "add": {"uIPanel/DistanceMeter": [bar(i) for i in range(recipe["runners"])]},
+            "set": {"menuPanel/btnPlay:Button.onClick": play}}
 
 
 def level(recipe):
