@@ -125,7 +125,8 @@ def level(recipe):
     if recipe.get("standalone"):
         # Lets the level run on its own (the simulator's --start N): the start scene's persistent
         # root, when there is one, stays the published one.
-        objects.append({"name": "DontDestroy", "components": [{"type": "DontDestroy", "maskEnemy": MASK_ENEMY}]})
+        objects.append({"name": "DontDestroy", "components": [{"type": "DontDestroy", "maskEnemy": MASK_ENEMY}],
+                        "children": [{"name": "AdmobAds", "components": [{"type": "AdmobAds"}]}]})
     return {"objects": objects}
 
 
