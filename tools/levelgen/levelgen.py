@@ -117,6 +117,10 @@ def level(recipe):
     course = build_course(recipe["course"]) if "course" in recipe else None
     if course:
         recipe = dict(recipe, respawn=course["respawn"])
+        # The win orbit's points, behind the podium, unless the recipe places them.
+        podium = [0, course["finish_y"], course["end"] + 24]
+        recipe.setdefault("orbit", [8, podium[1] + 4, podium[2] + 29])
+        recipe.setdefault("final", [0, podium[1] + 4, podium[2] + 49])
     objects = [race_manager(recipe),
                {"name": "PopEffect", "components": [{"type": "ParticleSystem", "startSize": 1, "loop": False}]},
                sound_service(), runners(recipe, course)] + cameras(recipe) + [canvas(recipe, course)]
@@ -288,7 +292,7 @@ def build_course(stretches):
          "endOperation": "EnterFinishStretch"}]}]}
     return {"objects": [path] + objects + finish,
             "respawn": [percent_at(rz) for rz in respawn_z],
-            "end": z}
+            "end": z, "finish_y": finish_y}
 
 
 RECIPES = {
@@ -314,6 +318,27 @@ RECIPES = {
             {"kind": "pause"},
             {"kind": "water", "length": 12},
             {"kind": "post", "length": 8},
+            {"kind": "run", "length": 6},
+        ],
+    },
+    "levels/level02.json": {
+        "runners": 5,
+        "standalone": True,
+        "names": ["Max", "Nia", "Oz", "Pip", "Quin", "Rae", "Sam", "Tao", "Uma", "Vic", "Wes", "Xia"],
+        "course": [
+            {"kind": "run", "length": 8},
+            {"kind": "block", "length": 6, "speed": 4},
+            {"kind": "run", "length": 4},
+            {"kind": "treadmill", "length": 10},
+            {"kind": "run", "length": 4},
+            {"kind": "crouch", "length": 10},
+            {"kind": "pause"},
+            {"kind": "jump", "length": 6},
+            {"kind": "run", "length": 4},
+            {"kind": "water", "length": 10},
+            {"kind": "post", "length": 8},
+            {"kind": "crawl", "length": 8},
+            {"kind": "ladder", "height": 3},
             {"kind": "run", "length": 6},
         ],
     },
