@@ -8,6 +8,7 @@
 #include "apps/sim/EventLog.h"
 #include "apps/sim/Extensions.h"
 #include "apps/sim/Script.h"
+#include "engine/ads/AdsSystem.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
@@ -46,6 +47,9 @@ const char* const kUsage =
     "                     refine \"on\" lines. NAME is an object name or path, or Component.field;\n"
     "                     TARGET is Component.Operation or Object/Path:Component.Operation\n"
     "  --bot NAME         finger policy where no script line applies (default idle)\n"
+    "  --ads PARTS        advert behaviour for this run, any of fill=F (0 to 1), latency=S and\n"
+    "                     duration=S (seconds), e.g. --ads fill=1,latency=0.2,duration=1; adverts\n"
+    "                     close or finish by themselves after their duration\n"
     "  --until KIND       stop after the first event of that kind\n"
     "  --events           print the event log (JSON lines) on stdout\n"
     "  --log              print the game log on stderr\n"
@@ -126,6 +130,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         return error = "--bot: no bot named '" + v + "' (there are: " + names + ")", std::nullopt;
       }
       o.bot = v;
+    } else if (flag == "--ads") {
+      if (!value(v)) return std::nullopt;
+      auto parsed = ads::Overrides::Parse(v, error);
+      if (!parsed) return error = "--ads: " + error, std::nullopt;
+      o.ads = *parsed;
     } else if (flag == "--until") {
       if (!value(v)) return std::nullopt;
       o.until = v;
@@ -179,6 +188,11 @@ class Session {
 
     std::string error;
     if (!SceneManager::LoadSettings("settings.json", error)) return Fail(2, error);
+    // Adverts fill, load and play as the settings say, and close or finish by themselves.
+    auto adSettings = ads::Settings::Load("ads.json", error);
+    if (!adSettings) return Fail(2, error);
+    o_.ads.ApplyTo(*adSettings);
+    World::Get().Install<ads::AdsSystem>({{Phase::BeginFrame, 20}}, *adSettings, ads::Options{o_.seed, true});
     if (o_.script) {
       auto text = Assets::ReadText(*o_.script, error);
       if (!text) return Fail(2, "--script: " + error);

@@ -139,9 +139,9 @@ class Builder {
   }
 
   void ApplyKeys(const json& j, GameObject& go, Scope* scope, int depth) {
-    static const std::set<std::string> known = {"name",       "id",       "tag",      "layer",
-                                                "active",     "position", "rotation", "scale",
-                                                "components", "children", "set",      "prefab"};
+    static const std::set<std::string> known = {"name",     "id",       "tag",   "layer",      "active",
+                                                "position", "rotation", "scale", "components", "children",
+                                                "set",      "prefab",   "add"};
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (!known.count(it.key())) ctx_.Error("unknown key \"" + it.key() + "\"");
     }
@@ -191,7 +191,32 @@ class Builder {
       else
         for (const json& c : j["children"]) BuildObject(c, &go.transform(), scope, depth);
     }
+    if (j.contains("add")) AddInto(go, j["add"], scope, depth);
     if (j.contains("set")) ApplyOverrides(go, j["set"], scope);
+  }
+
+  // "Child/Path": [objects]: more children for an object inside a prefab instance, after its own.
+  void AddInto(GameObject& go, const json& add, Scope* scope, int depth) {
+    if (!add.is_object()) {
+      ctx_.Error("\"add\" must be an object of \"Child/Path\": [objects]");
+      return;
+    }
+    for (auto it = add.begin(); it != add.end(); ++it) {
+      const std::string& path = it.key();
+      Transform* target = path.empty() || path == "." ? &go.transform() : go.transform().Find(path);
+      if (!target) {
+        ctx_.Error("add \"" + path + "\": no child '" + path + "'");
+        continue;
+      }
+      if (!it.value().is_array()) {
+        ctx_.Error("add \"" + path + "\": expected a list of objects, found " + JsonTypeName(it.value()));
+        continue;
+      }
+      const std::string saved = ctx_.objectPath;
+      if (target != &go.transform()) ctx_.objectPath = saved + "/" + path;
+      for (const json& c : it.value()) BuildObject(c, target, scope, depth);
+      ctx_.objectPath = saved;
+    }
   }
 
   void ReadField(Component& c, const TypeInfo& type, const std::string& field, const json& value,

@@ -8,12 +8,15 @@
 //       "components": [ {"type": "gamemanager", "respawnPos": [0, 0.5], "popEffects": "Effects/Pop"} ],
 //       "children": [ ... ] },
 //     { "prefab": "prefabs/runner.json", "name": "Player", "position": [0, 0, 2],
-//       "set": { ":playerScript.speed": 10, "Body/Model:Animator.speed": 1.2 } }
+//       "set": { ":playerScript.speed": 10, "Body/Model:Animator.speed": 1.2 },
+//       "add": { "Body/Hat": [ {"name": "Feather"} ] } }
 //   ]
 // }
 //
 // References are object paths from the scene's roots ("partcipants/Player") or ids ("#gm").
-// Inside a prefab file, paths start at the prefab's root ("." is the root itself).
+// Inside a prefab file, paths start at the prefab's root ("." is the root itself). An instance's
+// "add" puts more objects under objects inside it (after their own children), and its "set"
+// overrides fields of its components; both read references as the enclosing file does.
 // A file with any error is refused whole, with messages naming the file, the object and the field.
 #include <memory>
 #include <nlohmann/json.hpp>

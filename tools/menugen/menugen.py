@@ -302,7 +302,7 @@ def persistent_root():
                            {"type": "DontDestroy", "settingPanel": "settingPanel", "levelPanel": "levelPanel",
                             "shopPanel": "shopPanel", "confirmPanel": "confirmPanel", "noticePanel": "noticePanel",
                             "pausePanel": "pausePanel", "maskEnemy": MASK_ENEMY, "maskEnemy2": MASK_ENEMY}],
-            "children": panels + [pool_manager()]}
+            "children": panels + [pool_manager(), {"name": "AdmobAds", "components": [{"type": "AdmobAds"}]}]}
 
 
 # ---------------------------------------------------------------------------------------------
