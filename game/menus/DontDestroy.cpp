@@ -14,6 +14,7 @@
 #include "game/menus/PausePanel.h"
 #include "game/menus/SettingPanel.h"
 #include "game/menus/ShopPanel.h"
+#include "game/services/AdmobAds.h"
 #include "game/services/DataCache.h"
 #include "game/services/ObjectPoolExtensions.h"
 
@@ -116,4 +117,12 @@ void DontDestroy::ShowRate() {
       nullptr);
 }
 
-void DontDestroy::testVideo() { sd::Log::Info("=====> the advert service instance is missing"); }
+void DontDestroy::testVideo() {
+  AdmobAds* service = AdmobAds::Instance.get();
+  if (!service) {
+    sd::Log::Info("=====> AdmobAds.Instance is missing");
+    return;
+  }
+  if (!service->checkHasVideo()) sd::Log::Info("=====> video not loaded");
+  service->ShowVideoAds([] { sd::Log::Info("=====> video show ok"); });
+}

@@ -2,6 +2,7 @@
 
 #include "game/menus/ButtonLevel.h"
 #include "game/menus/DontDestroy.h"
+#include "game/race/canvasmanager.h"
 #include "game/services/DataCache.h"
 
 SD_REGISTER_COMPONENT_BASE(LevelPanel, FrameBase)
@@ -16,6 +17,8 @@ void LevelPanel::Register(sd::TypeBuilder<LevelPanel>& t) {
 }
 
 LevelPanel* LevelPanel::Current() {
+  if (canvasmanager* hud = canvasmanager::Instance.get(); hud && hud->levelPanel)
+    return hud->levelPanel.get();
   DontDestroy* root = DontDestroy::Instance.get();
   return root ? root->levelPanel.get() : nullptr;
 }

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "game/menus/PanelListeners.h"
 #include "game/race/canvasmanager.h"
+#include "game/services/AdmobAds.h"
 #include "game/services/AudioManager.h"
 
 SD_REGISTER_COMPONENT_BASE(PausePanel, SettingPanel)
@@ -16,6 +17,7 @@ void PausePanel::Register(sd::TypeBuilder<PausePanel>& t) {
 }
 
 void PausePanel::Start() {
+  ads = AdmobAds::Instance;
   SettingPanel::Start();
   menus::OnClick(btnHome.get(), this, &PausePanel::OnButtonHome);
   menus::OnClick(btnReplay.get(), this, &PausePanel::OnButtonRePlay);
@@ -35,8 +37,11 @@ void PausePanel::Hide() {
 }
 
 void PausePanel::AfterInterstitial(void (*then)()) {
-  // This build has no advert service yet: the level reloads at once.
-  then();
+  // By now the time scale is back at 1 and the HUD is shown again.
+  if (AdmobAds* service = ads.get(); service && service->checkHasInterstitial())
+    service->ShowInterstitial(then);
+  else
+    then();
 }
 
 void PausePanel::OnButtonRePlay() {

@@ -24,5 +24,5 @@ class PausePanel : public SettingPanel {
  private:
   // Runs `then` after an interstitial when one is loaded, else at once.
   void AfterInterstitial(void (*then)());
-  AdmobAds* ads = nullptr;
+  sd::Ref<AdmobAds> ads;
 };

@@ -11,8 +11,12 @@
 #include "engine/ui/Text.h"
 #include "game/menus/ButtonShopUI.h"
 #include "game/menus/DontDestroy.h"
+#include "game/menus/NoticePanel.h"
 #include "game/menus/PanelListeners.h"
 #include "game/menus/ShopData.h"
+#include "game/services/AdmobAds.h"
+#include "game/services/CheckDay.h"
+#include "game/services/CoinManager.h"
 #include "game/services/DataCache.h"
 #include "game/services/ObjectPoolExtensions.h"
 
@@ -41,6 +45,7 @@ void ShopPanel::Register(sd::TypeBuilder<ShopPanel>& t) {
 void ShopPanel::Start() {
   FrameBase::Start();
   dondestroy = DontDestroy::Instance;
+  ads = AdmobAds::Instance;
   for (size_t i = 0; i < btnPages.size(); ++i) {
     if (!btnPages[i]) continue;
     const int page = static_cast<int>(i);
@@ -59,7 +64,7 @@ void ShopPanel::Show(Action actionHide) {
   FrameBase::Show(std::move(actionHide));
   SetTextCoins();
   if (!ads) sd::Log::Info("=====================> null ads");
-  if (btnWatchVideo) btnWatchVideo->gameObject().SetActive(false);
+  if (btnWatchVideo) btnWatchVideo->gameObject().SetActive(ads && ads->checkHasVideo());
 }
 
 void ShopPanel::SetTextCoins() {
@@ -67,7 +72,9 @@ void ShopPanel::SetTextCoins() {
 }
 
 void ShopPanel::InitShop() {
+  // The panel's own first frame comes later, at its first opening.
   dondestroy = DontDestroy::Instance;
+  ads = AdmobAds::Instance;
   btnShopUIs.clear();
   if (!data) {
     sd::Log::Error("ShopPanel on '{}': no catalogue ('data')", gameObject().path());
@@ -145,8 +152,20 @@ void ShopPanel::SetSkin(bool showAnim) {
 }
 
 void ShopPanel::OnButtonWatchVideoReward() {
-  if (!ads) {
+  AdmobAds* service = ads.get();
+  if (!service) {
     sd::Log::Info("=====================> null ads");
     return;
   }
+  if (service->CheckLimitVideo()) {
+    if (DontDestroy* root = DontDestroy::Instance.get(); root && root->noticePanel)
+      root->noticePanel->ShowNotice("There are no more rewards today. Come back later!", nullptr);
+    return;
+  }
+  if (!service->checkHasVideo()) return;
+  service->ShowVideoAds([self = sd::Ref<ShopPanel>(this)] {
+    CheckDay::NumInDay(CheckDay::NumInDay() + 1);
+    DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusVideoInShop);
+    if (self) self->SetTextCoins();
+  });
 }

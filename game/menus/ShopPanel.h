@@ -56,6 +56,6 @@ class ShopPanel : public FrameBase {
   int currentPage() const { return currentPage_; }
 
  private:
-  AdmobAds* ads = nullptr;
+  sd::Ref<AdmobAds> ads;
   int currentPage_ = -1;
 };

@@ -120,6 +120,11 @@ void canvasmanager::Awake() {
   }
   SetActive(failPanel, false);
   SetActive(PanelTest, false);
+  if (DontDestroy* root = DontDestroy::Instance.get()) {
+    settingPanel = root->settingPanel;
+    levelPanel = root->levelPanel;
+    shopPanel = root->shopPanel;
+  }
   sound = AudioManager::Instance;
   SetText(txtNumCoins, CoinText(DataCache::NumCoin()));
 }
