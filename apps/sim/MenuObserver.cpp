@@ -83,7 +83,8 @@ class MenuObserver : public Observer {
       if (!b || !b->levelbtn || hooked_.count(b->instanceId())) continue;
       hooked_.insert(b->instanceId());
       b->levelbtn->onClick.AddListener([state = state_, button = Ref<ButtonLevel>(b.get())] {
-        if (state->log && button && !button->isLock) state->log->Emit("level_chosen", {{"level", button->index + 1}});
+        if (state->log && button && !button->isLock)
+          state->log->Emit("level_chosen", {{"level", button->index + 1}});
       });
     }
   }
@@ -108,7 +109,8 @@ class MenuObserver : public Observer {
     if (seenWorn_) {
       for (size_t i = 0; i < now.size(); ++i) {
         if (i < worn_.size() && worn_[i] == now[i]) continue;
-        log.Emit("item_worn", {{"id", now[i].second}, {"kind", KindName(static_cast<SkinType>(now[i].first))}});
+        log.Emit("item_worn",
+                 {{"id", now[i].second}, {"kind", KindName(static_cast<SkinType>(now[i].first))}});
       }
     }
     seenWorn_ = true;

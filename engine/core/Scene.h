@@ -55,6 +55,30 @@ class SceneLoader {
   static SceneLoadResult InstantiatePrefab(const std::string& file, Transform* parent = nullptr);
 };
 
+// A scene file built a few objects at a time, for loads spread over frames. Nothing touches the
+// world until the built objects are committed.
+class SceneBuildJob {
+ public:
+  // Reads the file; a file that cannot be read is a finished job whose result holds the error.
+  explicit SceneBuildJob(const std::string& file);
+  ~SceneBuildJob();
+  SceneBuildJob(const SceneBuildJob&) = delete;
+  SceneBuildJob& operator=(const SceneBuildJob&) = delete;
+
+  // Builds the next root objects of the file, at least one, until about `objectBudget` objects were
+  // made in this step; then, after the last, resolves the references. True once finished.
+  bool Step(size_t objectBudget);
+  // The share of the root objects built, 0 to 1.
+  float progress() const;
+  bool done() const;
+  // The finished build (once done).
+  BuiltScene Take();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 class SceneWriter {
  public:
   // The given root objects and their subtrees as a scene document; references to objects outside
