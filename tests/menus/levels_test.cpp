@@ -76,6 +76,12 @@ TEST_F(LevelGrid, TwentyButtonsGoToTheFirstPageAndTheRestToTheSecond) {
   EXPECT_EQ(b[20]->index, 20);
   EXPECT_EQ(panel.LevelTran[0]->childCount(), 20);
   EXPECT_EQ(panel.LevelTran[1]->childCount(), 10);
+
+  // The two pages are a pager with its buttons and label.
+  auto* label = sd::World::Get().Find("DontDestroy/levelPanel/Box/PageNumber")->GetComponent<sd::Text>();
+  EXPECT_EQ(label->text, "1/2");
+  ASSERT_TRUE(Click("DontDestroy/levelPanel/Box/btnNext"));
+  EXPECT_EQ(label->text, "2/2");
 }
 
 TEST_F(LevelGrid, ALevelWonWhileThePanelWasClosedIsOpenAtTheNextOpening) {
