@@ -89,7 +89,7 @@ std::vector<Part> PartsOf(const SkinInfo& item) {
       const int n = DanceNumber(item.name);
       const sd::Color gold{1, 0.78f, 0.2f, 1};
       Body(parts, gold);
-      const float raise = item.id < 0 ? 10.0f : 40.0f + 25.0f * static_cast<float>(n % 5);
+      const float raise = item.id < 0 ? 10.0f : 40.0f + 25.0f * static_cast<float>((n + 4) % 5);
       auto arm = MeshNamed("mesh/capsule");
       for (float side : {-1.0f, 1.0f}) {
         const sd::Vector3 shoulder{0.32f * side, 1.35f, 0};
