@@ -3,15 +3,18 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioOutput.h"
+#include "engine/audio/openal/OpenALOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsPath.h"
-#include "engine/prefs/SqlitePrefs.h"
+#include "engine/prefs/sqlite/SqlitePrefs.h"
 
 namespace {
 
@@ -51,6 +54,9 @@ int main(int argc, char** argv) {
   glfwSwapInterval(1);
 
   sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(sd::DefaultPrefsPath()));
+  sd::Audio::SetOutput(sd::Audio::Choose(std::getenv("SD_AUDIO"), [](std::string& error) {
+    return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(error));
+  }));
   std::string error;
   if (!sd::SceneManager::LoadSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error)) {
     std::fprintf(stderr, "stickdash: %s\n", error.c_str());

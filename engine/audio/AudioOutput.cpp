@@ -1,9 +1,7 @@
 #include "engine/audio/AudioOutput.h"
 
-#include <cstdlib>
 #include <string>
 
-#include "engine/audio/OpenALOutput.h"
 #include "engine/core/Log.h"
 
 namespace sd {
@@ -29,11 +27,7 @@ std::unique_ptr<AudioOutput> Audio::Choose(const char* setting, const DeviceOpen
 
 AudioOutput& Audio::Output() {
   auto& current = Current();
-  if (!current) {
-    current = Choose(std::getenv("SD_AUDIO"), [](std::string& error) -> std::unique_ptr<AudioOutput> {
-      return OpenALOutput::OpenDefault(error);
-    });
-  }
+  if (!current) current = std::make_unique<SilentOutput>();
   return *current;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // Where sound goes. The audio sources keep their own playing state and positions (that is what
 // isPlaying reports, on every backend); an output only turns voices into sound:
-//   - OpenALOutput: a real device (OpenAL Soft on the desktop, the browser's through emscripten);
+//   - OpenALOutput: a real device (OpenAL Soft on the desktop, the browser's through emscripten),
+//     in a backend of its own (engine/audio/openal) that only the programs with sound link;
 //   - SilentOutput: no sound at all, for machines without sound hardware and the simulator.
-// The output is chosen on first use: SD_AUDIO=silent forces silence; otherwise the default
-// device is opened, and if that fails the game carries on silently and logs one line saying so.
+// The program installs its output at start-up, usually through Choose: SD_AUDIO=silent forces
+// silence; otherwise the device is opened, and if that fails the game carries on silently and logs
+// one line saying so. A program that installs none plays silently.
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,7 +44,7 @@ class SilentOutput final : public AudioOutput {
 
 class Audio {
  public:
-  // The output in use, chosen on the first call.
+  // The output in use; a silent one until the program installs another.
   static AudioOutput& Output();
   // Replaces the output (tests, the simulator); nullptr installs a silent one.
   static void SetOutput(std::unique_ptr<AudioOutput> output);

@@ -4,7 +4,7 @@
 
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/OpenALOutput.h"
+#include "engine/audio/openal/OpenALOutput.h"
 #include "engine/core/Engine.h"
 
 namespace {
