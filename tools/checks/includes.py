@@ -33,6 +33,8 @@ PLATFORM = {
     "glfw": re.compile(r"^GLFW/"),
     "emscripten": re.compile(r"^emscripten(\.h$|/)"),
 }
+SHOWN = {"sqlite": "SQLite", "bullet": "Bullet", "openal": "OpenAL", "gl": "GL", "glfw": "GLFW",
+         "emscripten": "emscripten"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SCANNED = ("engine", "game", "apps/sim", "tests", "bench")
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".inl")
@@ -97,11 +99,11 @@ class Rules:
                     why = f"engine part '{part}' does not wrap {platform} (only a part declared with " \
                           f"PLATFORM {platform} in engine/CMakeLists.txt may include its headers)"
                 elif top == "tests":
-                    why = f"this test is not declared a {platform} backend test (sd_platform_test in " \
+                    why = f"this test is not declared a backend test for {SHOWN[platform]} (sd_platform_test in " \
                           "tests/CMakeLists.txt)"
                 else:
                     why = f"{info['folder'] if info else top}/ reaches the platform only through the engine"
-                problems.append((number, f"includes {shown}, a {platform} header: {why}"))
+                problems.append((number, f"includes {shown} ({SHOWN[platform]}): {why}"))
                 continue
             if m.group(1) != '"':
                 continue
