@@ -7,32 +7,36 @@
 # objects of those parts and of everything they use (object libraries hand their objects only to
 # targets that link them directly, so sd_program links the whole closure itself).
 
-# Platform libraries by short name. Only the parts that list one may include its headers.
+# Platform libraries by short name. Only the parts that list one may include its headers. Each is
+# found through pkg-config when a part first needs it; a toolchain that brings its own (the web
+# build's Bullet, say) sets SD_PLATFORM_<name> to its target before the parts are declared.
 set(SD_PLATFORMS bullet sqlite openal gl glfw)
-set(SD_PLATFORM_bullet PkgConfig::BULLET)
-set(SD_PLATFORM_sqlite PkgConfig::SQLITE)
-set(SD_PLATFORM_openal PkgConfig::OPENAL)
-set(SD_PLATFORM_gl PkgConfig::GLES)
-set(SD_PLATFORM_glfw PkgConfig::GLFW)
+set(SD_PKG_bullet bullet)
+set(SD_PKG_sqlite sqlite3)
+set(SD_PKG_openal openal)
+set(SD_PKG_gl glesv2)
+set(SD_PKG_glfw glfw3)
 
 # The header that makes including a platform header a compile error (see sd_no_platform_headers).
 set(SD_NO_PLATFORM_HEADERS ${CMAKE_SOURCE_DIR}/cmake/NoPlatformHeaders.h)
 
-# sd_platform_target(<out-var> <platform>): the imported target, looked up on first use (only the
-# programs with a window need GL and GLFW).
+foreach(platform IN LISTS SD_PLATFORMS)
+  if(NOT SD_PLATFORM_${platform})
+    set(SD_PLATFORM_${platform} PkgConfig::sd_${platform})
+  endif()
+endforeach()
+
+# sd_platform_target(<out-var> <platform>): the library's imported target.
 function(sd_platform_target out platform)
   if(NOT platform IN_LIST SD_PLATFORMS)
     message(FATAL_ERROR "unknown platform library '${platform}' (known: ${SD_PLATFORMS})")
   endif()
   set(target ${SD_PLATFORM_${platform}})
   if(NOT TARGET ${target})
-    if(platform STREQUAL "gl")
-      pkg_check_modules(GLES REQUIRED IMPORTED_TARGET GLOBAL glesv2)
-    elseif(platform STREQUAL "glfw")
-      pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET GLOBAL glfw3)
-    else()
-      message(FATAL_ERROR "platform library '${platform}' (${target}) was not found")
+    if(NOT target STREQUAL "PkgConfig::sd_${platform}")
+      message(FATAL_ERROR "SD_PLATFORM_${platform} names '${target}', which is not a target")
     endif()
+    pkg_check_modules(sd_${platform} REQUIRED IMPORTED_TARGET GLOBAL ${SD_PKG_${platform}})
   endif()
   set(${out} ${target} PARENT_SCOPE)
 endfunction()
