@@ -7,14 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio/AudioOutput.h"
 #include "engine/audio/openal/OpenALOutput.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsPath.h"
 #include "engine/prefs/sqlite/SqlitePrefs.h"
+#include "engine/runtime/StandardSystems.h"
 
 namespace {
 
@@ -53,10 +54,10 @@ int main(int argc, char** argv) {
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
+  sd::InstallStandardSystems({sd::Audio::Choose(std::getenv("SD_AUDIO"), [](std::string& why) {
+    return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
+  })});
   sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(sd::DefaultPrefsPath()));
-  sd::Audio::SetOutput(sd::Audio::Choose(std::getenv("SD_AUDIO"), [](std::string& error) {
-    return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(error));
-  }));
   std::string error;
   if (!sd::SceneManager::LoadSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error)) {
     std::fprintf(stderr, "stickdash: %s\n", error.c_str());
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     const double now = glfwGetTime();
     sd::World::Get().Step(now - last);
     last = now;
+    sd::World::Get().Render();
 
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(window, &fw, &fh);
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
     glClear(GL_COLOR_BUFFER_BIT);
     glfwSwapBuffers(window);
   }
-  sd::World::Reset();
+  sd::ResetAll();
   glfwDestroyWindow(window);
   glfwTerminate();
   return 0;

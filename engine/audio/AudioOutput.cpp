@@ -2,16 +2,11 @@
 
 #include <string>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace sd {
-
-namespace {
-std::unique_ptr<AudioOutput>& Current() {
-  static std::unique_ptr<AudioOutput> output;
-  return output;
-}
-}  // namespace
 
 std::unique_ptr<AudioOutput> Audio::Choose(const char* setting, const DeviceOpener& openDevice) {
   if (setting && std::string_view(setting) == "silent") {
@@ -26,13 +21,9 @@ std::unique_ptr<AudioOutput> Audio::Choose(const char* setting, const DeviceOpen
 }
 
 AudioOutput& Audio::Output() {
-  auto& current = Current();
-  if (!current) current = std::make_unique<SilentOutput>();
-  return *current;
-}
-
-void Audio::SetOutput(std::unique_ptr<AudioOutput> output) {
-  Current() = output ? std::move(output) : std::make_unique<SilentOutput>();
+  if (auto* s = World::Get().Find<AudioSystem>()) return s->output();
+  static SilentOutput none;  // no audio system installed: sources keep their state, nothing sounds
+  return none;
 }
 
 }  // namespace sd

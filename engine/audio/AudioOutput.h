@@ -4,9 +4,9 @@
 //   - OpenALOutput: a real device (OpenAL Soft on the desktop, the browser's through emscripten),
 //     in a backend of its own (engine/audio/openal) that only the programs with sound link;
 //   - SilentOutput: no sound at all, for machines without sound hardware and the simulator.
-// The program installs its output at start-up, usually through Choose: SD_AUDIO=silent forces
-// silence; otherwise the device is opened, and if that fails the game carries on silently and logs
-// one line saying so. A program that installs none plays silently.
+// The program chooses the output at start-up (Audio::Choose: SD_AUDIO=silent forces silence;
+// otherwise the device is opened, and if that fails the game carries on silently and logs one line
+// saying so) and hands it to the audio system it installs.
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,10 +44,8 @@ class SilentOutput final : public AudioOutput {
 
 class Audio {
  public:
-  // The output in use; a silent one until the program installs another.
+  // The installed audio system's output; a silent one when there is none.
   static AudioOutput& Output();
-  // Replaces the output (tests, the simulator); nullptr installs a silent one.
-  static void SetOutput(std::unique_ptr<AudioOutput> output);
 
   using DeviceOpener = std::function<std::unique_ptr<AudioOutput>(std::string& error)>;
   // The choice itself: `setting` is the value of SD_AUDIO (may be null); "silent" never opens a

@@ -109,6 +109,8 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
   std::vector<FieldInfo> fields;                       // own fields, declared order
   std::vector<OpInfo> ops;
+  // Creation hooks (Awake, OnEnable, Start) of one batch run by ascending order; 0 by default.
+  int executionOrder = 0;
 
   const FieldInfo* FindField(std::string_view n) const;
   const OpInfo* FindOp(std::string_view n) const;
@@ -504,6 +506,13 @@ class TypeBuilder {
       (Self(d)->*setter)((Self(const_cast<void*>(s))->*getter)());
     };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Runs this type's creation hooks before (negative) or after (positive) those of the default
+  // order 0 within one scene load or clone.
+  TypeBuilder& executionOrder(int order) {
+    info_.executionOrder = order;
     return *this;
   }
 

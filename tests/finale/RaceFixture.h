@@ -12,6 +12,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/core/Scene.h"
 #include "engine/device/Random.h"
 #include "engine/physics/Collider.h"
@@ -19,6 +20,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefs.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/runtime/StandardSystems.h"
 #include "engine/spline/SplineFollower.h"
 #include "game/menus/DontDestroy.h"
 #include "game/race/canvasmanager.h"
@@ -166,20 +168,10 @@ class RaceTest : public ::testing::Test {
   void SetUp() override { Fresh(); }
   // A fresh start: each case of a table loads its own race.
   static void Fresh() {
-    sd::World::Reset();
-    sd::Physics::ResetSettings();
-    sd::Input::Reset();
+    sd::FreshStart();
     sd::Random::InitState(7);
-    gamemanager::ResetStatics();
-    AudioManager::Instance.reset();
-    sd::PlayerPrefs::SetBackend(std::make_unique<sd::MemoryPrefs>());
   }
-  void TearDown() override {
-    sd::World::Reset();
-    sd::Physics::ResetSettings();
-    sd::Input::Reset();
-    gamemanager::ResetStatics();
-  }
+  void TearDown() override { sd::ResetAll(); }
 
   void Load(const RaceOptions& o = {}) {
     Fresh();
