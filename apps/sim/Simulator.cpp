@@ -23,6 +23,7 @@
 #include "engine/runtime/StandardSystems.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "game/menus/StartScene.h"
 
 namespace sd::sim {
 
@@ -32,7 +33,8 @@ const char* const kUsage =
     "time, a finger driven by a script or a bot.\n"
     "\n"
     "  --prefs PATH       SQLite preference store (created if missing); default a fresh in-memory store\n"
-    "  --start N          build index to start at (default 0, the start scene, as a fresh launch)\n"
+    "  --start N          build index to start at (default 0, the start scene, as a fresh launch); a\n"
+    "                     level starts with the start scene's persistent root and loads after one frame\n"
     "  --scene FILE       start with this scene file (below the assets folder) instead of a build index\n"
     "  --seed N           random seed (default 0)\n"
     "  --dt SECONDS       frame time (default 1/60)\n"
@@ -216,6 +218,9 @@ class Session {
       auto r = SceneLoader::Load(*o_.scene);
       if (!r.ok) return Fail(2, r.message());
       log_.Emit("scene_loaded", {{"index", -1}, {"file", *o_.scene}});
+    } else if (o_.start != 0) {
+      // A level on its own gets the start scene's persistent root first.
+      if (!StartScene::EnterLevelOnItsOwn(o_.start, error)) return Fail(2, error);
     } else if (!SceneManager::LoadNow(o_.start, error)) {
       return Fail(2, error);
     }

@@ -126,16 +126,9 @@ def level(recipe):
                sound_service(), runners(recipe, course)] + cameras(recipe) + [canvas(recipe, course)]
     if course:
         objects += course["objects"]
-    if recipe.get("standalone"):
-        # Lets the level run on its own (the simulator's --start N): the start scene's persistent
-        # root, when there is one, stays the published one.
-        objects.append({"name": "DontDestroy", "components": [{"type": "DontDestroy", "maskEnemy": MASK_ENEMY}],
-                        "children": [{"name": "AdmobAds", "components": [{"type": "AdmobAds"}]}]})
+    # The persistent root is the start scene's; a level started on its own gets it from the start
+    # scene's prefab (see the simulator's --start).
     return {"objects": objects}
-
-
-# The layers an AI runner's look-ahead sees: all but "Ignore Raycast" (2) and the runners' bodies (8).
-MASK_ENEMY = ~((1 << 2) | (1 << 8))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -298,7 +291,6 @@ def build_course(stretches):
 RECIPES = {
     "levels/dev.json": {
         "runners": 4,
-        "standalone": True,
         "names": ["Ana", "Bo", "Cyd", "Dee", "Eli", "Fay", "Gus", "Hal", "Ivy", "Jo", "Kit", "Lu"],
         "orbit": [8, 4, 150],
         "final": [0, 4, 170],
@@ -323,7 +315,6 @@ RECIPES = {
     },
     "levels/level02.json": {
         "runners": 5,
-        "standalone": True,
         "names": ["Max", "Nia", "Oz", "Pip", "Quin", "Rae", "Sam", "Tao", "Uma", "Vic", "Wes", "Xia"],
         "course": [
             {"kind": "run", "length": 8},
