@@ -17,6 +17,12 @@
 #include "engine/runtime/StandardSystems.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/menus/DontDestroy.h"
+#include "game/menus/NoticePanel.h"
+#include "game/menus/PanelConfirm.h"
+#include "game/menus/PausePanel.h"
+#include "game/menus/ShopPanel.h"
+#include "game/menus/StartScene.h"
 #include "game/race/SliderScript.h"
 #include "game/race/canvasmanager.h"
 #include "game/race/gamemanager.h"
@@ -59,7 +65,14 @@ class LevelFlow : public ::testing::Test {
     gamemanager::levelRepeat = r.repeat;
     gamemanager::destroyObject = r.destroyObject;
     std::string error;
-    ASSERT_TRUE(sd::SceneManager::LoadNow(level, error)) << error;
+    if (!DontDestroy::Instance) {
+      // As a level started on its own: the persistent root first, with the advert service.
+      ASSERT_TRUE(StartScene::EnterLevelOnItsOwn(level, error)) << error;
+      Frames(1);
+    } else {
+      ASSERT_TRUE(sd::SceneManager::LoadNow(level, error)) << error;
+    }
+    ASSERT_EQ(sd::SceneManager::activeBuildIndex(), level);
     Frames(2);  // first frames; the adverts are loaded
   }
   static void Frames(int n) {
@@ -217,12 +230,15 @@ TEST_F(LevelFlow, AtTheDailyLimitAVideoButtonNeitherShowsNorPays) {
     CheckDay::NumInDay(counted);
     canvas().ShowWin();
     const int coins = DataCache::NumCoin();
-    sd::LogCapture log;
     canvas().OnButtonVideo(canvas().btnVideoWin.get());
     Frames(90);
     EXPECT_EQ(Shows(sd::ads::AdKind::Rewarded), shows) << counted;
     EXPECT_EQ(DataCache::NumCoin(), coins + (shows ? 500 : 0));
-    EXPECT_EQ(log.contains("There are no more rewards today. Come back later!"), shows == 0);
+    NoticePanel& notice = *DontDestroy::Instance->noticePanel;
+    EXPECT_EQ(notice.gameObject().activeSelf(), shows == 0);
+    if (shows == 0) {
+      EXPECT_EQ(notice.text(), "There are no more rewards today. Come back later!");
+    }
   }
 }
 
@@ -288,6 +304,90 @@ TEST_F(LevelFlow, RestartsLeadBackToRoundOne) {
     EXPECT_EQ(canvas().currentRound(), 1);
     EXPECT_EQ(gm().stateGame, c.countdownAtOnce ? GameState::playing : GameState::non);
     EXPECT_EQ(Shown(canvas().menuPanel), !c.countdownAtOnce);
+  }
+}
+
+// The meeting points with the persistent root: the pause panel, the notices, the rate prompt and
+// the shop.
+TEST_F(LevelFlow, ThePauseButtonFreezesTheRaceUnderThePausePanelUntilItCloses) {
+  Load(1);
+  gm().StartGameMethod();
+  ASSERT_TRUE(Until([] { return gm().gameStart; }, 10));
+  ASSERT_TRUE(Shown(canvas().uIPanel));
+  PausePanel& pause = *DontDestroy::Instance->pausePanel;
+  ButtonAt("uIPanel/btnPause")->Press();
+  EXPECT_TRUE(pause.gameObject().activeSelf());
+  EXPECT_FALSE(Shown(canvas().uIPanel));
+  EXPECT_EQ(sd::Time::timeScale(), 0);
+  const double frozen = sd::Time::time();
+  Frames(30);
+  EXPECT_EQ(sd::Time::time(), frozen);
+  pause.Hide();
+  EXPECT_TRUE(Shown(canvas().uIPanel)) << "its hide action brings the HUD back";
+  EXPECT_EQ(sd::Time::timeScale(), 1);
+
+  // Replay from the pause panel: round 1 again, with the countdown at once.
+  ButtonAt("uIPanel/btnPause")->Press();
+  gamemanager* before = &gm();
+  pause.OnButtonRePlay();
+  EXPECT_EQ(sd::Time::timeScale(), 1) << "time runs again before any advert or reload";
+  EXPECT_TRUE(Shown(canvas().uIPanel));
+  ASSERT_TRUE(Until([&] { return &gm() != before; }, 3));
+  Frames(1);
+  EXPECT_EQ(canvas().currentRound(), 1);
+  EXPECT_EQ(gm().stateGame, GameState::playing);
+}
+
+TEST_F(LevelFlow, NoticesAndTheRatePromptComeThroughThePersistentPanels) {
+  Load(1);
+  NoticePanel& notice = *DontDestroy::Instance->noticePanel;
+  PanelConfirm& confirm = *DontDestroy::Instance->confirmPanel;
+  gamemanager::levelRepeat = true;
+  canvas().ShowWin();
+  EXPECT_TRUE(confirm.gameObject().activeSelf()) << "the first win of the run asks for a rating";
+  EXPECT_EQ(confirm.txtTitle->text, "Rate us");
+  EXPECT_FALSE(notice.gameObject().activeSelf());
+  confirm.Hide();
+
+  canvas().NextLevel();  // round 2
+  Frames(2);
+  ASSERT_EQ(canvas().currentRound(), 2);
+  canvas().ShowWin();
+  EXPECT_FALSE(confirm.gameObject().activeSelf()) << "once a run";
+
+  // The build's last level completed: the all-levels notice, and Home instead of Next.
+  gamemanager::levelRepeat = true;
+  Load(2, {true, 2});
+  canvas().ShowWin();
+  EXPECT_TRUE(notice.gameObject().activeSelf());
+  EXPECT_EQ(notice.text(), "Congratulations!\nYou win all level, new level comming soon.");
+  EXPECT_FALSE(confirm.gameObject().activeSelf());
+
+  // A user who accepted the prompt is not asked again in a later run.
+  Start();
+  DataCache::CheckRated(true);
+  Load(1);
+  canvas().ShowWin();
+  EXPECT_FALSE(DontDestroy::Instance->confirmPanel->gameObject().activeSelf());
+}
+
+TEST_F(LevelFlow, TheShopFromAResultsScreenComesBackToIt) {
+  for (bool isWin : {true, false}) {
+    Start();
+    Load(1);
+    if (isWin)
+      canvas().ShowWin();
+    else
+      canvas().LossUI();
+    ShopPanel& shop = *DontDestroy::Instance->shopPanel;
+    ButtonAt(isWin ? "winPanel/btnShopWin" : "failPanel/btnShopLoss")->Press();
+    EXPECT_FALSE(canvas().gameObject().activeSelf()) << "the shop lies over the hidden canvas";
+    EXPECT_TRUE(shop.gameObject().activeSelf());
+    Frames(2);
+    shop.Hide();
+    EXPECT_TRUE(canvas().gameObject().activeSelf());
+    EXPECT_EQ(Shown(canvas().winPanel), isWin);
+    EXPECT_EQ(Shown(canvas().failPanel), !isWin);
   }
 }
 
