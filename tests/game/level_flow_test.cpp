@@ -254,6 +254,8 @@ TEST_F(LevelFlow, NextGoesToRoundTwoOrToTheNextLevelAfterItsInterstitial) {
     Load(1);
     gamemanager::levelRepeat = true;  // round 1's countdown started
     gamemanager::killedno = c.killedno;
+    gamemanager::destroyObject = 2;  // eliminated in the round just won
+    const std::string eliminated = gm().Particpants->GetChild(2)->gameObject().name;
     canvas().ShowWin();
     canvas().OnButtonNext();
     EXPECT_EQ(Shows(sd::ads::AdKind::Interstitial), 1u);
@@ -269,6 +271,20 @@ TEST_F(LevelFlow, NextGoesToRoundTwoOrToTheNextLevelAfterItsInterstitial) {
     EXPECT_EQ(TextOf("menuPanel/txtLevelCur"), "Level " + std::to_string(c.level));
     EXPECT_EQ(TextOf("uIPanel/levelText"), "Race " + std::to_string(c.level));
     EXPECT_EQ(Shown(canvas().menuPanel), c.round == 1);
+    // Round 2 races without the eliminated runner and its bar; the bars follow the runners.
+    const int runners = gm().Particpants->childCount();
+    ASSERT_EQ(static_cast<int>(canvas().sliders.size()), runners);
+    for (int i = 0; i < runners; ++i) {
+      const sd::GameObject& runner = gm().Particpants->GetChild(i)->gameObject();
+      EXPECT_EQ(canvas().distanceMeter->GetChild(i)->gameObject().GetComponent<SliderScript>()->Player.get(),
+                &runner.transform());
+      if (c.round == 2) {
+        EXPECT_NE(runner.name, eliminated);
+      }
+    }
+    if (c.round == 2) {
+      EXPECT_EQ(runners, 3);
+    }
   }
 }
 

@@ -74,6 +74,22 @@ TEST(SimRoad, TwoRoundsThenTheNextLevelWithAnInterstitialBeforeEachLoad) {
     EXPECT_EQ(loads[1]["index"], 2);
     EXPECT_EQ(loads[1]["round"], 1);
     EXPECT_EQ(OfKind(ev, "ad_shown").size(), fills ? 2u : 0u);
+
+    // Round 2 starts without menu or countdown, and without the runner eliminated in round 1.
+    auto retired = OfKind(ev, "runner_retired");
+    ASSERT_FALSE(retired.empty());
+    const json out = retired[0]["name"];
+    bool inRound2 = false;
+    for (const json& e : ev) {
+      if (e == loads[0]) inRound2 = true;
+      if (e == loads[1]) break;
+      if (!inRound2) continue;
+      EXPECT_NE(e["event"], "countdown") << e;
+      EXPECT_FALSE(e["event"] == "panel" && e["name"] == "menuPanel" && e["shown"] == true) << e;
+      if (e.contains("name") && e["event"] != "panel") {
+        EXPECT_NE(e["name"], out) << e;
+      }
+    }
   }
 }
 
