@@ -9,14 +9,14 @@
 #include <string>
 
 #include "engine/ads/AdsSystem.h"
-#include "engine/audio/OpenALOutput.h"
+#include "engine/audio/openal/OpenALOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsPath.h"
-#include "engine/prefs/SqlitePrefs.h"
+#include "engine/prefs/sqlite/SqlitePrefs.h"
 #include "engine/runtime/StandardSystems.h"
 
 namespace {
