@@ -11,6 +11,11 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "game/menus/DontDestroy.h"
+#include "game/menus/LevelPanel.h"
+#include "game/menus/NoticePanel.h"
+#include "game/menus/PausePanel.h"
+#include "game/menus/SettingPanel.h"
+#include "game/menus/ShopPanel.h"
 #include "game/race/SliderScript.h"
 #include "game/race/gamemanager.h"
 #include "game/runners/enemyforce.h"
@@ -50,6 +55,9 @@ void canvasmanager::Register(sd::TypeBuilder<canvasmanager>& t) {
       .field("nameChange", &canvasmanager::nameChange)
       .field("txtLevelCur", &canvasmanager::txtLevelCur)
       .field("txtRound", &canvasmanager::txtRound)
+      .field("settingPanel", &canvasmanager::settingPanel)
+      .field("levelPanel", &canvasmanager::levelPanel)
+      .field("shopPanel", &canvasmanager::shopPanel)
       .field("PanelTest", &canvasmanager::PanelTest)
       .field("btnVideoWin", &canvasmanager::btnVideoWin)
       .field("btnVideoLoss", &canvasmanager::btnVideoLoss)
@@ -120,11 +128,11 @@ void canvasmanager::Awake() {
   }
   SetActive(failPanel, false);
   SetActive(PanelTest, false);
-  if (DontDestroy* root = DontDestroy::Instance.get()) {
-    settingPanel = root->settingPanel;
-    levelPanel = root->levelPanel;
-    shopPanel = root->shopPanel;
-  }
+  // The persistent root's panels, whatever the scene set.
+  const DontDestroy* root = DontDestroy::Instance.get();
+  settingPanel = root ? root->settingPanel : nullptr;
+  levelPanel = root ? root->levelPanel : nullptr;
+  shopPanel = root ? root->shopPanel : nullptr;
   sound = AudioManager::Instance;
   SetText(txtNumCoins, CoinText(DataCache::NumCoin()));
 }
@@ -234,7 +242,13 @@ void canvasmanager::ClickSound() {
   if (AudioManager* s = AudioManager::Instance.get()) s->SoundClickButton();
 }
 
-void canvasmanager::ShowNotice(const std::string& text) { Log::Info("notice: {}", text); }
+void canvasmanager::ShowNotice(const std::string& text) {
+  DontDestroy* root = DontDestroy::Instance.get();
+  if (root && root->noticePanel)
+    root->noticePanel->ShowNotice(text, nullptr);
+  else
+    Log::Warning("no notice panel to show \"{}\" (the persistent root is missing)", text);
+}
 
 void canvasmanager::ShowWin() {
   gamemanager* gm = gamemanager::Instance.get();
@@ -253,6 +267,7 @@ void canvasmanager::ShowWin() {
   SetTextCoins();
   if (round == 2 && DataCache::LevelMax() < levelNo) DataCache::LevelMax(levelNo);
   Log::Info("+ coind when win{}", DataCache::NumCoin());
+  if (DontDestroy* root = dontDestroy.get(); root && root->checkRate()) root->ShowRate();
 }
 
 void canvasmanager::LossUI() {
@@ -284,7 +299,16 @@ void canvasmanager::OnButtonVideo(sd::Button* btnVideo) {
 
 void canvasmanager::OnButtonPause() {
   ClickSound();
+  DontDestroy* root = DontDestroy::Instance.get();
+  if (!root || !root->pausePanel) {
+    // Hiding the HUD with no panel to bring it back would leave the player stuck.
+    Log::Warning("no pause panel (the persistent root is missing): the race goes on");
+    return;
+  }
   HideAll();
+  root->pausePanel->Show([self = sd::Ref<canvasmanager>(this)] {
+    if (self) SetActive(self->uIPanel.get(), true);
+  });
 }
 
 void canvasmanager::OnButtonNext() {
@@ -342,18 +366,29 @@ void canvasmanager::MenuRetryMethod() {
 }
 
 void canvasmanager::OnButtonShop(bool isWin) {
+  if (!shopPanel) {
+    Log::Warning("no shop panel (the persistent root is missing)");
+    return;
+  }
   HideAll();
   gameObject().SetActive(false);
   SetActive(winPanel, false);
   SetActive(failPanel, false);
-  (void)isWin;
+  shopPanel->Show([self = sd::Ref<canvasmanager>(this), isWin] {
+    if (!self) return;
+    self->gameObject().SetActive(true);
+    SetActive(isWin ? self->winPanel.get() : self->failPanel.get(), true);
+  });
 }
 
 void canvasmanager::HideAll() {
+  if (shopPanel) shopPanel->gameObject().SetActive(false);
   SetActive(menuPanel, false);
   SetActive(uIPanel, false);
   SetActive(winPanel, false);
   SetActive(failPanel, false);
+  if (settingPanel) settingPanel->gameObject().SetActive(false);
+  if (levelPanel) levelPanel->gameObject().SetActive(false);
 }
 
 void canvasmanager::ChangeMethod() { SetActive(menuPanel, false); }
