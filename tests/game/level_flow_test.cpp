@@ -348,7 +348,11 @@ TEST_F(LevelFlow, ThePauseButtonFreezesTheRaceUnderThePausePanelUntilItCloses) {
   pause.OnButtonRePlay();
   EXPECT_EQ(sd::Time::timeScale(), 1) << "time runs again before any advert or reload";
   EXPECT_TRUE(Shown(canvas().uIPanel));
+  EXPECT_EQ(Shows(sd::ads::AdKind::Interstitial), 1u);
+  Frames(30);
+  EXPECT_EQ(&gm(), before) << "the level reloads only when the advert is closed";
   ASSERT_TRUE(Until([&] { return &gm() != before; }, 3));
+  EXPECT_EQ(Shows(sd::ads::AdKind::Interstitial), 1u) << "the next one is still loading";
   Frames(1);
   EXPECT_EQ(canvas().currentRound(), 1);
   EXPECT_EQ(gm().stateGame, GameState::playing);
