@@ -22,7 +22,7 @@ class HazardTest : public ::testing::Test {
     ASSERT_TRUE(r.ok) << r.message();
   }
   static sd::GameObject& Obj(const std::string& path) {
-    sd::GameObject* go = sd::World::Get().Find(path);
+    sd::GameObject* go = sd::World::Get().Find(path, true);
     EXPECT_NE(go, nullptr) << path;
     return *go;
   }
