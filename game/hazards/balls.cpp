@@ -81,4 +81,6 @@ sd::Routine balls::StopBall() {
   rb->AddForce(-sd::math::up() * kSlam, sd::ForceMode::Impulse);
 }
 
+sd::Rigidbody* balls::held() const { return rb.get(); }
+
 void balls::Move() { transform().setLocalPosition(newPos); }

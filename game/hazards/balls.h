@@ -25,7 +25,8 @@ class balls : public sd::Behaviour {
 
   sd::Color colour() const { return randonColor; }
   sd::Vector3 sunkPosition() const { return newPos; }
-  sd::Rigidbody* held() const { return rb.get(); }
+  // The body last struck, while it is held or after.
+  sd::Rigidbody* held() const;
 
  private:
   sd::Routine startFunc();
