@@ -114,6 +114,10 @@ TEST_F(PhysicalHazards, AControllingBallWearsARandomColourAndPassesThroughForASe
   EXPECT_EQ(Get<sd::MeshRenderer>("ball/Mesh").material()->color, c);
   EXPECT_EQ(c.a, 1);
   EXPECT_EQ(shared->color, sd::Color::white()) << "its own material instance";
+  sd::Time::setTimeScale(0);
+  Frames(20);
+  EXPECT_TRUE(box.isTrigger()) << "the second stands still while paused";
+  sd::Time::setTimeScale(1);
   Frames(10);
   EXPECT_FALSE(box.isTrigger());
 }

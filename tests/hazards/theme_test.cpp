@@ -122,6 +122,9 @@ TEST_F(Crowd, NobodyHopsBeforeTheRaceStarts) {
   gamemanager::Instance->gameStart = true;
   Frames(1);
   EXPECT_NEAR(Height(0), 1.0f, 1e-5) << "up at 5 units a second";
+  sd::Time::setTimeScale(0);
+  Frames(10);
+  EXPECT_NEAR(Height(0), 1.0f, 1e-5) << "paused";
 }
 
 TEST_F(Crowd, TheWaveRunsThroughTheFiguresAndBeginsAgainAtTheFirst) {

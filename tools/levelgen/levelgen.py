@@ -211,12 +211,15 @@ class Course:
     def run_up(self, i, length):
         """Plain ground at the start of a hazard stretch, with the hazard's respawn point on it."""
         z0 = self.z
+        self.advance(z0 + length / 2)  # a path point right on the respawn point
         self.advance(z0 + length)
         self.ground(z0, self.z, "RunUp%d" % i)
         return self.respawn(z0 + length / 2)
 
     def check_respawns(self):
-        for n, zz in enumerate(self.respawn_z, 1):
+        for n, wanted in enumerate(self.respawn_z, 1):
+            # A respawn point is put on the first path point at or past where it was asked for.
+            zz = next((p[2] for p in self.points if p[2] >= wanted - 1e-6), self.z)
             for z0, z1, what in self.no_respawn:
                 if z0 - 0.5 <= zz <= z1 + 0.5:
                     raise SystemExit("levelgen: respawn point %d (z %.2f) lies in %s (z %.2f to %.2f); "
