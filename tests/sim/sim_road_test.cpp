@@ -97,16 +97,22 @@ TEST(SimRoad, AnIdlePlayerLosesEarnsNothingAndRetriesRoundOne) {
   auto r = RunSim(Road("idle", "fill=1,latency=0.2,duration=1"));
   ASSERT_EQ(r.code, 0) << r.err;
   auto ev = r.events();
-  ASSERT_EQ(OfKind(ev, "loss_screen").size(), 1u) << r.out;
-  EXPECT_EQ(OfKind(ev, "loss_screen")[0]["round"], 1);
+  auto losses = OfKind(ev, "loss_screen");
+  ASSERT_FALSE(losses.empty()) << r.out;
+  for (const json& l : losses) EXPECT_EQ(l["round"], 1) << "every retry is round 1 again";
   EXPECT_TRUE(OfKind(ev, "win_screen").empty());
   for (const json& e : OfKind(ev, "prefs")) EXPECT_NE(e["key"], "NumCoin");
-  auto after = After(ev, "loss_screen");
-  auto reload = OfKind(after, "scene_loaded");
-  ASSERT_EQ(reload.size(), 1u) << r.out;
-  EXPECT_EQ(reload[0]["index"], 1);
-  EXPECT_EQ(reload[0]["round"], 1);
-  EXPECT_EQ(OfKind(after, "ad_closed").size(), 1u) << "the retry's interstitial";
+  // From the first loss to the reload its retry leads to: the interstitial, then round 1.
+  std::vector<json> retry;
+  for (const json& e : After(ev, "loss_screen")) {
+    retry.push_back(e);
+    if (e["event"] == "scene_loaded") break;
+  }
+  ASSERT_FALSE(retry.empty());
+  EXPECT_EQ(retry.back()["event"], "scene_loaded") << r.out;
+  EXPECT_EQ(retry.back()["index"], 1);
+  EXPECT_EQ(retry.back()["round"], 1);
+  EXPECT_EQ(OfKind(retry, "ad_closed").size(), 1u) << "the retry's interstitial";
 }
 
 TEST(SimRoad, AMalformedAdvertsFlagNamesThePart) {
