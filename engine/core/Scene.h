@@ -8,15 +8,19 @@
 //       "components": [ {"type": "gamemanager", "respawnPos": [0, 0.5], "popEffects": "Effects/Pop"} ],
 //       "children": [ ... ] },
 //     { "prefab": "prefabs/runner.json", "name": "Player", "position": [0, 0, 2],
-//       "set": { ":playerScript.speed": 10, "Body/Model:Animator.speed": 1.2 },
+//       "set": { ":playerScript.speed": 10, "Body/Model:Animator.speed": 1.2,
+//                "Body/Hit:name": "3", "Body/Hit:position": [0, 1, 0] },
 //       "add": { "Body/Hat": [ {"name": "Feather"} ] } }
 //   ]
 // }
 //
 // References are object paths from the scene's roots ("partcipants/Player") or ids ("#gm").
-// Inside a prefab file, paths start at the prefab's root ("." is the root itself). An instance's
-// "add" puts more objects under objects inside it (after their own children), and its "set"
-// overrides fields of its components; both read references as the enclosing file does.
+// Inside a prefab file, paths start at the prefab's root ("." is the root itself), and they resolve
+// against the prefab's own names: an instance may rename its objects ("Path:name") without breaking
+// them. An instance's "add" puts more objects under objects inside it (after their own children),
+// and its "set" overrides: "Path:key" one of an object's own keys (name, tag, layer, active,
+// position, rotation, scale), "Path:Type.field" a field of one of its components; both read
+// references as the enclosing file does.
 // A file with any error is refused whole, with messages naming the file, the object and the field.
 #include <memory>
 #include <nlohmann/json.hpp>
