@@ -17,10 +17,10 @@
 // References are object paths from the scene's roots ("partcipants/Player") or ids ("#gm").
 // Inside a prefab file, paths start at the prefab's root ("." is the root itself), and they resolve
 // against the prefab's own names: an instance may rename its objects ("Path:name") without breaking
-// them. "Path:key" sets one of an object's own keys (name, tag, layer, active, position, rotation,
-// scale); "Path:Type.field" a field of one of its components.
-// An instance's "add" puts more objects under objects inside it (after their own children); they
-// read references as the enclosing file does, as the values of "set" do.
+// them. An instance's "add" puts more objects under objects inside it (after their own children),
+// and its "set" overrides: "Path:key" one of an object's own keys (name, tag, layer, active,
+// position, rotation, scale), "Path:Type.field" a field of one of its components; both read
+// references as the enclosing file does.
 // A file with any error is refused whole, with messages naming the file, the object and the field.
 #include <memory>
 #include <nlohmann/json.hpp>

@@ -302,6 +302,37 @@ TEST_F(Shop, APlaceholderHatOrASkinWithoutDecorationLeavesItsAnchorEmpty) {
   EXPECT_EQ(mesh->sharedMaterial()->name, "skins/snow");
 }
 
+TEST(WornItems, TheRunnerOfEveryLevelWearsTheWornItemsFromThePool) {
+  sd::FreshStart();
+  sd::PlayerPrefs::SetBackend(std::make_unique<sd::MemoryPrefs>());
+  DataCache::ActiveData();
+  DataCache::SetSkinSellect(-3, 1);
+  DataCache::SetSkinSellect(12, 2);  // the cap
+  DataCache::SetSkinSellect(-2, 1);
+  DataCache::SetSkinSellect(-1, 1);
+  DataCache::SetSkinSellect(6, 2);  // midnight, with its sash
+  std::string error;
+  ASSERT_TRUE(sd::SceneManager::LoadSettings("settings.json", error)) << error;
+  ASSERT_TRUE(StartScene::EnterLevelOnItsOwn(1, error)) << error;
+  for (int load = 0; load < 2; ++load) {
+    sd::World::Get().Step(1.0 / 60);  // the root's first frame, then the level (again)
+    sd::GameObject* player = sd::World::Get().Find("partcipants/Player");
+    ASSERT_TRUE(player);
+    sd::Transform* hat = player->transform().Find("Body/PosSkin");
+    sd::Transform* bonus = player->transform().Find("Body/PosSkinBonus");
+    ASSERT_EQ(hat->childCount(), 1);
+    EXPECT_EQ(hat->GetChild(0)->gameObject().name, "Cap(Clone)");
+    EXPECT_TRUE(PoolManager::IsSpawned(&hat->GetChild(0)->gameObject()));
+    ASSERT_EQ(bonus->childCount(), 1);
+    EXPECT_EQ(bonus->GetChild(0)->gameObject().name, "Sash(Clone)");
+    auto* mesh =
+        player->transform().Find("Body/Model/Mesh")->gameObject().GetComponent<sd::SkinnedMeshRenderer>();
+    EXPECT_EQ(mesh->sharedMaterial()->name, "skins/midnight");
+    sd::SceneManager::LoadScene(1);
+  }
+  sd::ResetAll();
+}
+
 // The watch-video button of the shop, with adverts that load at once and finish by themselves.
 class ShopVideo : public Shop {
  protected:
