@@ -27,7 +27,8 @@ Vector3 HalfExtent(const GameObject& h) {
 
 // A skilled player: holds, and lets go while a hazard volume is about to reach the runner or is
 // just ahead; keeps holding on treadmills (letting go there throws the runner back); in a crouch
-// zone ducks (lets go) while a bar is near.
+// zone ducks (lets go) while a bar is near, looking a little further ahead. Ducking does not take
+// the runner out of a bar's way, so there too a runner already in the band a hazard sweeps runs on.
 class SmartBot : public Bot {
  public:
   bool FingerDown() override {
@@ -66,9 +67,9 @@ class SmartBot : public Bot {
         const float along = glm::dot(d, forward), side = glm::dot(d, right);
         const float front = p->crouch ? 4.0f : 3.0f;
         if (along > -1.0f - reach && along < front + reach && std::fabs(side) < 1.0f + reach) {
-          // Standing still in a hazard's path is the worst place: out of a crouch zone, a runner
-          // already in the band it sweeps runs on through it.
-          if (!p->crouch && along < reach + 0.5f && ahead > 0)
+          // Standing still in a hazard's path is the worst place: a runner already in the band it
+          // sweeps runs on through it.
+          if (along < reach + 0.5f && ahead > 0)
             inSweep = true;
           else
             danger = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <set>
 
 #include "apps/sim/EventLog.h"
 #include "apps/sim/Extensions.h"
@@ -50,7 +51,7 @@ const char* const kUsage =
     "  --ads PARTS        advert behaviour for this run, any of fill=F (0 to 1), latency=S and\n"
     "                     duration=S (seconds), e.g. --ads fill=1,latency=0.2,duration=1; adverts\n"
     "                     close or finish by themselves after their duration\n"
-    "  --until KIND       stop after the first event of that kind\n"
+    "  --until KINDS      stop after the first event of any of these kinds (comma-separated)\n"
     "  --events           print the event log (JSON lines) on stdout\n"
     "  --log              print the game log on stderr\n"
     "  --dump-prefs       at exit, print every stored key with its type and value as one JSON object\n"
@@ -202,8 +203,14 @@ class Session {
     }
     bot_ = BotFactories().at(o_.bot)();
     for (auto& [name, make] : ObserverFactories()) observers_.push_back(make());
+    if (o_.until)
+      for (size_t from = 0; from <= o_.until->size();) {
+        const size_t comma = std::min(o_.until->find(',', from), o_.until->size());
+        untilKinds_.insert(o_.until->substr(from, comma - from));
+        from = comma + 1;
+      }
     log_.AddListener([this](const nlohmann::json& e) {
-      if (o_.until && e.value("event", "") == *o_.until) untilSeen_ = true;
+      if (untilKinds_.count(e.value("event", ""))) untilSeen_ = true;
     });
     SceneManager::SetLoadedObserver([this](int index) {
       nlohmann::json fields = {{"index", index}};
@@ -283,6 +290,7 @@ class Session {
   std::optional<Script> script_;
   std::unique_ptr<Bot> bot_;
   std::vector<std::unique_ptr<Observer>> observers_;
+  std::set<std::string> untilKinds_;
   bool untilSeen_ = false;
   bool finished_ = false;
   std::string sceneError_;

@@ -15,6 +15,7 @@
 #include "engine/prefs/MemoryPrefs.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/runtime/StandardSystems.h"
+#include "engine/spline/SplineFollower.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/menus/DontDestroy.h"
@@ -105,7 +106,7 @@ class LevelFlow : public ::testing::Test {
 TEST_F(LevelFlow, TheGeneratedLevelRacesWithStandingsCrownAndElimination) {
   Load(1);
   const int runners = gm().Particpants->childCount();
-  ASSERT_EQ(runners, 4);
+  ASSERT_EQ(runners, 5) << "level 1 races four AI runners";
   ASSERT_EQ(static_cast<int>(canvas().sliders.size()), runners) << "one bar per runner";
   for (const auto& bar : canvas().sliders) ASSERT_TRUE(bar && bar->Player);
   EXPECT_EQ(gm().crownPos->transform().parent(), &gm().Particpants->GetChild(0)->gameObject().transform())
@@ -152,7 +153,7 @@ TEST_F(LevelFlow, TheWinScreenPaysOnceAndStoresProgressOnlyAfterRoundTwo) {
       {"a completed level never lowers it", 1, true, 1, 9, 9, true},
       {"round 1 of level 30 goes on to round 2", 1, false, 30, 29, 29, true},
       {"round 2 of level 30 completes the game", 1, true, 30, 29, 30, false},
-      {"round 2 of the build's last level too", 2, true, 2, 1, 2, false},
+      {"round 2 of the last level itself", 30, true, 30, 29, 30, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -255,7 +256,11 @@ TEST_F(LevelFlow, NextGoesToRoundTwoOrToTheNextLevelAfterItsInterstitial) {
     gamemanager::levelRepeat = true;  // round 1's countdown started
     gamemanager::killedno = c.killedno;
     gamemanager::destroyObject = 2;  // eliminated in the round just won
-    const std::string eliminated = gm().Particpants->GetChild(2)->gameObject().name;
+    // Round 2 draws the AI runners' names afresh; the eliminated runner is known by its lane.
+    auto lane = [](const sd::GameObject& runner) {
+      return runner.GetComponent<sd::SplineFollower>()->motion().offset.x;
+    };
+    const float eliminated = lane(gm().Particpants->GetChild(2)->gameObject());
     canvas().ShowWin();
     canvas().OnButtonNext();
     EXPECT_EQ(Shows(sd::ads::AdKind::Interstitial), 1u);
@@ -279,11 +284,11 @@ TEST_F(LevelFlow, NextGoesToRoundTwoOrToTheNextLevelAfterItsInterstitial) {
       EXPECT_EQ(canvas().distanceMeter->GetChild(i)->gameObject().GetComponent<SliderScript>()->Player.get(),
                 &runner.transform());
       if (c.round == 2) {
-        EXPECT_NE(runner.name, eliminated);
+        EXPECT_NE(lane(runner), eliminated) << runner.name;
       }
     }
     if (c.round == 2) {
-      EXPECT_EQ(runners, 3);
+      EXPECT_EQ(runners, 4);
     }
   }
 }
@@ -375,9 +380,9 @@ TEST_F(LevelFlow, NoticesAndTheRatePromptComeThroughThePersistentPanels) {
   canvas().ShowWin();
   EXPECT_FALSE(confirm.gameObject().activeSelf()) << "once a run";
 
-  // The build's last level completed: the all-levels notice, and Home instead of Next.
+  // The last level completed: the all-levels notice, and Home instead of Next.
   gamemanager::levelRepeat = true;
-  Load(2, {true, 2});
+  Load(30, {true, 2});
   canvas().ShowWin();
   EXPECT_TRUE(notice.gameObject().activeSelf());
   EXPECT_EQ(notice.text(), "Congratulations!\nYou win all level, new level comming soon.");

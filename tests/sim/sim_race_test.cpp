@@ -1,4 +1,5 @@
-// Whole races on the development level, played by the simulator's bots.
+// Whole races on level 10, the first level with every kind of hazard, played by the simulator's
+// bots. Six runners race there, so a round has five places.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -11,8 +12,10 @@ using sdtest::RunSim;
 
 std::string Race(const std::string& bot, int seed = 1) {
   return fmt::format(
-      "--start 1 --events --seed {} --bot {} --script scripts/click_play.jsonl --max-seconds 40", seed, bot);
+      "--start 10 --events --seed {} --bot {} --script scripts/click_play.jsonl --max-seconds 60", seed, bot);
 }
+
+constexpr size_t kPlaces = 5;
 
 TEST(SimRace, ASkilledPlayerRacesTheFieldToThePodium) {
   auto r = RunSim(Race("smart"));
@@ -20,8 +23,8 @@ TEST(SimRace, ASkilledPlayerRacesTheFieldToThePodium) {
   auto ev = r.events();
   ASSERT_EQ(OfKind(ev, "race_started").size(), 1u);
   auto places = OfKind(ev, "place_taken");
-  ASSERT_EQ(places.size(), 3u) << r.out;
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(places[static_cast<size_t>(i)]["place"], i + 1);
+  ASSERT_EQ(places.size(), kPlaces) << r.out;
+  for (size_t i = 0; i < kPlaces; ++i) EXPECT_EQ(places[i]["place"], static_cast<int>(i) + 1);
   bool aiHit = false;
   for (auto& h : OfKind(ev, "runner_hit")) aiHit |= h["name"] != "Player";
   EXPECT_TRUE(aiHit) << "the AI runners meet the hazards too";
@@ -36,7 +39,7 @@ TEST(SimRace, AnIdlePlayerNeverMovesAndLoses) {
   ASSERT_EQ(r.code, 0) << r.err;
   auto ev = r.events();
   auto places = OfKind(ev, "place_taken");
-  ASSERT_EQ(places.size(), 3u) << r.out;
+  ASSERT_EQ(places.size(), kPlaces) << r.out;
   for (auto& p : places) EXPECT_FALSE(p["player"].get<bool>());
   EXPECT_EQ(OfKind(ev, "race_lost").size(), 1u);
 }

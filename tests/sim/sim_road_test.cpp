@@ -12,7 +12,7 @@ using sdtest::RunSim;
 
 std::string Road(const std::string& bot, const std::string& ads) {
   return "--start 0 --events --bot " + bot + " --script scripts/level_road.jsonl --ads " + ads +
-         " --max-seconds 70";
+         " --max-seconds 60";
 }
 
 // The events after the first one of kind `from`.

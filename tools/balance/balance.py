@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""Plays round 1 of every level with each bot over several seeds and writes what a designer needs to
+see the campaign's curve: docs/balance.md (a table) and docs/balance.png (times and places per level).
+
+    python3 tools/balance/balance.py [--seeds 10] [--jobs N] [--levels 1-30] [--sim PATH] [--out DIR]
+
+One simulator process per level, bot and seed, as many at once as there are cores. The smart bot
+stands for a good player, the hold bot for one who never lets go, the idle bot for one who never
+touches the screen (its runs show how long the AI runners take to reach the podium by themselves).
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tools", "levelgen"))
+sys.path.insert(0, HERE)
+import levelgen  # noqa: E402
+from raster import Canvas  # noqa: E402
+
+BOTS = ("smart", "hold", "idle")
+
+
+def build_levels():
+    """(build index, scene file, recipe) for every level of the build list."""
+    with open(os.path.join(ROOT, "assets", "settings.json")) as f:
+        scenes = json.load(f)["buildScenes"]
+    out = []
+    for index, scene in enumerate(scenes[1:], 1):
+        rel = scene[len("scenes/"):]
+        if rel not in levelgen.RECIPES:
+            raise SystemExit("balance: %s has no recipe in assets/courses/" % scene)
+        out.append((index, scene, levelgen.RECIPES[rel], levelgen.SOURCES[rel]))
+    return out
+
+
+def play(sim, index, bot, seed, seconds=300):
+    """One round 1 through the simulator; its summary (see summarize)."""
+    until = "loss_screen" if bot == "idle" else "win_screen,loss_screen"
+    cmd = [sim, "--start", str(index), "--events", "--bot", bot, "--seed", str(seed), "--script",
+           "scripts/click_play.jsonl", "--max-seconds", str(seconds), "--until", until]
+    p = subprocess.run(cmd, capture_output=True, text=True, env=dict(os.environ, SD_AUDIO="silent"))
+    if p.returncode != 0:
+        raise SystemExit("balance: %s failed (%d):\n%s" % (" ".join(cmd), p.returncode, p.stderr[-2000:]))
+    events = [json.loads(line) for line in p.stdout.splitlines() if line.startswith("{")]
+    return summarize(events)
+
+
+def summarize(events):
+    """What one round shows: the winner's time, the player's place (None when it lost) and time, hits
+    per runner, and when the last place went."""
+    start = next((e["t"] for e in events if e["event"] == "race_started"), None)
+    places = [e for e in events if e["event"] == "place_taken"]
+    hits = {}
+    runners = set()
+    for e in events:
+        if e["event"] == "runner_hit":
+            hits[e["name"]] = hits.get(e["name"], 0) + 1
+        if e["event"] in ("runner_hit", "place_taken", "runner_retired", "runner_stopped") and "name" in e:
+            runners.add(e["name"])
+    mine = [p for p in places if p["player"]]
+    theirs = [p for p in places if not p["player"]]
+    out = {"started": start is not None, "places": len(places),
+           "winner": round(places[0]["t"] - start, 2) if places and start is not None else None,
+           "last": round(places[-1]["t"] - start, 2) if places and start is not None else None,
+           "place": mine[0]["place"] if mine else None,
+           "time": round(mine[0]["t"] - start, 2) if mine and start is not None else None,
+           "ai_first": round(theirs[0]["t"] - start, 2) if theirs and start is not None else None,
+           "ai_times": [round(p["t"] - start, 2) for p in theirs] if start is not None else [],
+           "player_hits": hits.get("Player", 0),
+           "ai_hits": sum(v for k, v in hits.items() if k != "Player"),
+           "won": any(e["event"] == "win_screen" for e in events),
+           "lost": any(e["event"] == "loss_screen" for e in events)}
+    return out
+
+
+def parse_levels(text, count):
+    if not text:
+        return list(range(1, count + 1))
+    out = []
+    for part in text.split(","):
+        a, _, b = part.partition("-")
+        out += list(range(int(a), int(b or a) + 1))
+    return out
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def fmt(v, digits=1):
+    return "—" if v is None else ("%.*f" % (digits, v))
+
+
+def aggregate(levels, results, seeds):
+    rows = []
+    for index, scene, recipe, source in levels:
+        r = levelgen.read_recipe(recipe, source)
+        course = levelgen.build_course(r, source)
+        runners = r["ai"] + 1
+        by = {b: [results[(index, b, s)] for s in seeds] for b in BOTS}
+        smart, hold, idle = by["smart"], by["hold"], by["idle"]
+        winners = [x["winner"] for x in smart if x["winner"] is not None]
+
+        def places(runs):
+            # A lost round counts as the last place.
+            return [x["place"] if x["place"] is not None else runners for x in runs]
+
+        # How far ahead of the field's two slowest AI runners the smart bot comes home: round 1 is won
+        # ahead of the slowest, round 2 (without the runner eliminated) ahead of the next.
+        margins = []
+        for sm, idl in zip(smart, idle):
+            t = sorted(idl["ai_times"])
+            if sm["time"] is not None and len(t) >= 2:
+                margins.append(t[-2] - sm["time"])
+        rows.append({
+            "margin": median(margins), "margin_min": min(margins) if margins else None,
+            "level": index, "title": r.get("title", scene), "ai": r["ai"], "length": course["length"],
+            "time": r["time"], "winner_med": median(winners), "winner_min": min(winners) if winners else None,
+            "winner_max": max(winners) if winners else None, "smart_time": median([x["time"] for x in smart]),
+            "smart_place": median(places(smart)), "ai_first": median([x["ai_first"] for x in idle]), "smart_wins": sum(x["won"] for x in smart),
+            "hold_place": median(places(hold)), "hold_wins": sum(x["won"] for x in hold),
+            "ai_hits": statistics.mean(x["ai_hits"] for x in smart) / r["ai"],
+            "smart_hits": statistics.mean(x["player_hits"] for x in smart),
+            "hold_hits": statistics.mean(x["player_hits"] for x in hold),
+            "idle_lost": sum(x["lost"] for x in idle), "idle_home": max((x["last"] or 0) for x in idle),
+            "idle_complete": all(x["places"] == r["ai"] for x in idle), "runners": runners, "seeds": len(seeds),
+        })
+    return rows
+
+
+def write_markdown(rows, path, png_name):
+    n = rows[0]["seeds"] if rows else 0
+    out = ["# Campaign balance", "",
+           "Round 1 of every level, played by the simulator's bots over %d seeds each (`make balance`, written by"
+           " `tools/balance/balance.py`). The smart bot plays as a good player, the hold bot never lets go, the idle"
+           " bot never touches the screen. Times are seconds from the start signal; a place is the podium place"
+           " taken (a round has one place fewer than runners; a lost round counts as the last place)." % n, "",
+           "![Times and places per level](%s)" % png_name, "",
+           "| Level | AI | Course | Intended | Winner's time | Smart time | Smart place | Smart won | Hold place |"
+           " Hold won | Hits per AI | Hold's hits | Idle: last AI home |",
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
+    for r in rows:
+        out.append("| %d %s | %d | %.0f | %g–%g | %s (%s–%s) | %s | %s | %d/%d | %s | %d/%d | %.2f | %.1f | %s%s |" % (
+            r["level"], r["title"].split(": ", 1)[-1], r["ai"], r["length"], r["time"][0], r["time"][1],
+            fmt(r["winner_med"]), fmt(r["winner_min"]), fmt(r["winner_max"]), fmt(r["smart_time"]),
+            fmt(r["smart_place"], 0 if r["smart_place"] == int(r["smart_place"]) else 1), r["smart_wins"], r["seeds"],
+            fmt(r["hold_place"], 0 if r["hold_place"] == int(r["hold_place"]) else 1), r["hold_wins"], r["seeds"],
+            r["ai_hits"], r["hold_hits"], fmt(r["idle_home"]), "" if r["idle_complete"] else " (not all home)"))
+    out += ["", "Course: path length in units (the runners run 10 units a second on plain ground). Winner's time: the"
+            " median over the seeds of the first place's time with the smart bot playing, and its range. Hits per AI:"
+            " the AI runners' knock-downs per runner in the smart bot's rounds.", ""]
+    with open(path, "w") as f:
+        f.write("\n".join(out))
+
+
+def draw(rows, path):
+    w, h = 1280, 760
+    c = Canvas(w, h)
+    left, right = 90, w - 30
+    n = len(rows)
+
+    def x_of(level_pos):
+        return left + (right - left) * (level_pos + 0.5) / n
+
+    grey, dark, light = (200, 200, 200), (60, 60, 60), (232, 240, 250)
+    blue, green, orange, red = (40, 110, 200), (30, 150, 70), (235, 130, 20), (200, 50, 50)
+    c.text(w // 2, 12, "STICK DASH CAMPAIGN: TIMES AND PLACES PER LEVEL", dark, 3, "centre")
+    # Times.
+    top, bottom = 60, 400
+    tmax = max([r["time"][1] for r in rows] + [r["winner_max"] or 0 for r in rows]) * 1.05
+
+    def y_t(t):
+        return bottom - (bottom - top) * t / tmax
+
+    for t in range(0, int(tmax) + 1, 20):
+        c.line(left, y_t(t), right, y_t(t), (235, 235, 235))
+        c.text(left - 10, y_t(t) - 7, "%d" % t, dark, 2, "right")
+    for i, r in enumerate(rows):
+        x = x_of(i)
+        c.rect(x - 14, y_t(r["time"][1]), x + 14, y_t(r["time"][0]), light)
+        if r["winner_min"] is not None:
+            c.line(x, y_t(r["winner_min"]), x, y_t(r["winner_max"]), blue, 2)
+            c.dot(x, y_t(r["winner_med"]), 5, blue)
+        if r["smart_time"] is not None:
+            c.rect(x + 7, y_t(r["smart_time"]) - 1, x + 15, y_t(r["smart_time"]) + 1, green)
+    c.line(left, bottom, right, bottom, dark)
+    c.line(left, top, left, bottom, dark)
+    c.text(12, top - 30, "SECONDS", dark, 2)
+    # Places.
+    ptop, pbottom = 470, 690
+    most = max(r["runners"] for r in rows)
+
+    def y_p(p):
+        return ptop + (pbottom - ptop) * (p - 1) / (most - 1)
+
+    for p in range(1, most + 1):
+        c.line(left, y_p(p), right, y_p(p), (235, 235, 235))
+        c.text(left - 10, y_p(p) - 7, "%d" % p, dark, 2, "right")
+    for i, r in enumerate(rows):
+        x = x_of(i)
+        c.line(x - 10, y_p(r["runners"]), x + 10, y_p(r["runners"]), red, 2)
+        c.dot(x - 5, y_p(r["smart_place"]), 5, green)
+        c.dot(x + 5, y_p(r["hold_place"]), 5, orange)
+        c.text(x, pbottom + 14, "%d" % r["level"], dark, 2, "centre")
+    c.line(left, pbottom, right, pbottom, dark)
+    c.line(left, ptop, left, pbottom, dark)
+    c.text(12, ptop - 30, "PLACE (1 IS FIRST)", dark, 2)
+    c.text(w // 2, pbottom + 40, "LEVEL", dark, 2, "centre")
+    # Legend.
+    lx, ly = left + 10, 420
+    c.rect(lx, ly, lx + 24, ly + 14, light)
+    c.text(lx + 32, ly, "INTENDED WINNER'S TIME", dark, 2)
+    c.dot(lx + 330, ly + 7, 5, blue)
+    c.text(lx + 344, ly, "WINNER'S TIME (MEDIAN, RANGE)", dark, 2)
+    c.rect(lx + 720, ly + 6, lx + 740, ly + 8, green)
+    c.text(lx + 748, ly, "SMART BOT'S TIME", dark, 2)
+    c.dot(lx + 10, ly + 26 + 7, 5, green)
+    c.text(lx + 24, ly + 26, "SMART BOT'S PLACE", dark, 2)
+    c.dot(lx + 270, ly + 26 + 7, 5, orange)
+    c.text(lx + 284, ly + 26, "HOLD BOT'S PLACE", dark, 2)
+    c.line(lx + 520, ly + 26 + 7, lx + 540, ly + 26 + 7, red, 2)
+    c.text(lx + 548, ly + 26, "LAST PLACE (LOSS)", dark, 2)
+    c.save(path)
+
+
+def run_all(sim, levels, seeds, jobs):
+    jobs_list = [(index, bot, seed) for index, _, _, _ in levels for bot in BOTS for seed in seeds]
+    with ThreadPoolExecutor(jobs) as ex:
+        return dict(zip(jobs_list, ex.map(lambda j: play(sim, *j), jobs_list)))
+
+
+def main(argv):
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--seeds", type=int, default=10)
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
+    ap.add_argument("--levels", default="")
+    ap.add_argument("--sim", default=os.path.join(ROOT, "build", "apps", "stickdash-sim"))
+    ap.add_argument("--out", default=os.path.join(ROOT, "docs"))
+    ap.add_argument("--print", action="store_true", help="print the table instead of writing the files")
+    args = ap.parse_args(argv)
+    all_levels = build_levels()
+    wanted = set(parse_levels(args.levels, len(all_levels)))
+    levels = [lv for lv in all_levels if lv[0] in wanted]
+    seeds = list(range(args.seeds))
+    results = run_all(args.sim, levels, seeds, args.jobs)
+    rows = aggregate(levels, results, seeds)
+    if args.print:
+        for r in rows:
+            print("L%02d ai%d len %4.0f want %3g-%3g winner %s (%s-%s) smart %s ai1 %s pl %s won %d/%d | hold pl %s "
+                  "won %d/%d hits %.1f | ai hits %.2f | idle home %s%s | margin %s min %s" % (
+                      r["level"], r["ai"], r["length"], r["time"][0], r["time"][1], fmt(r["winner_med"]),
+                      fmt(r["winner_min"]), fmt(r["winner_max"]), fmt(r["smart_time"]), fmt(r["ai_first"]),
+                      fmt(r["smart_place"]),
+                      r["smart_wins"], r["seeds"], fmt(r["hold_place"]), r["hold_wins"], r["seeds"], r["hold_hits"],
+                      r["ai_hits"], fmt(r["idle_home"]), "" if r["idle_complete"] else " NOT ALL HOME",
+                      fmt(r["margin"]), fmt(r["margin_min"])))
+        return 0
+    os.makedirs(args.out, exist_ok=True)
+    write_markdown(rows, os.path.join(args.out, "balance.md"), "balance.png")
+    draw(rows, os.path.join(args.out, "balance.png"))
+    print("balance: wrote %s and %s" % (os.path.join(args.out, "balance.md"), os.path.join(args.out, "balance.png")))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
