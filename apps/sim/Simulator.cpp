@@ -138,8 +138,8 @@ namespace {
 
 class Session {
  public:
-  Session(const Options& o, std::ostream& out, std::ostream& err)
-      : o_(o), err_(err), log_(o.events ? &out : nullptr), out_(out) {}
+  Session(const Options& o, std::ostream& out, std::ostream& err, const Hooks& hooks)
+      : o_(o), hooks_(hooks), err_(err), log_(o.events ? &out : nullptr), out_(out) {}
 
   int Run() {
     World::Reset();
@@ -206,6 +206,7 @@ class Session {
     }
 
     int code = Loop();
+    if (code == 0 && hooks_.atEnd) code = hooks_.atEnd();
     Finish();
     return code;
   }
@@ -257,6 +258,7 @@ class Session {
   }
 
   const Options& o_;
+  const Hooks& hooks_;
   std::ostream& err_;
   EventLog log_;
   std::ostream& out_;
@@ -271,9 +273,9 @@ class Session {
 
 }  // namespace
 
-int Run(const Options& options, std::ostream& out, std::ostream& err) {
+int Run(const Options& options, std::ostream& out, std::ostream& err, const Hooks& hooks) {
   try {
-    return Session(options, out, err).Run();
+    return Session(options, out, err, hooks).Run();
   } catch (const std::exception& e) {
     err << "stickdash-sim: " << e.what() << '\n';
     return 1;

@@ -8,6 +8,7 @@ A recipe names the level's runners and its course; the parts every level shares 
 sound service, cameras, canvas with home menu, HUD and results screens) are made here.
 """
 import json
+import math
 import os
 import sys
 
@@ -61,11 +62,16 @@ def race_manager(recipe):
                             "popEffects": "PopEffect", "playerPos": "partcipants/Player",
                             "randomNames": recipe["names"], "Player": "partcipants/Player"},
                            {"type": "AudioSource", "enabled": False, "clip": "sfx/hurt", "playOnAwake": True}],
-            "children": [{"name": "Crown", "position": [0, 3, 0]}]}
+            "children": [{"name": "Crown", "position": [0, 3, 0], "scale": [0.45, 0.45, 0.45],
+                          "components": [{"type": "MeshFilter", "mesh": "mesh/crown"},
+                                         {"type": "MeshRenderer", "material": "crown", "castShadows": False}]}]}
 
 
 def lane(i):
     return [0, -1.6, 1.6, -3.0, 3.0, -0.8][i % 6]
+
+
+AI_COLOURS = ["runner_ai_red", "runner_ai_green", "runner_ai_purple", "runner_ai_yellow", "runner_ai_teal"]
 
 
 def runners(recipe, course):
@@ -78,18 +84,19 @@ def runners(recipe, course):
              "set": {":SplineFollower.spline": "Course/Path", ":SplineFollower.offset": [lane(0), 0]}}]
     for i in range(1, recipe["runners"]):
         kids.append({"prefab": "prefabs/runner_ai.json", "name": "AI%d" % i, "position": [lane(i), 0, 0],
-                     "set": {":SplineFollower.spline": "Course/Path", ":SplineFollower.offset": [lane(i), 0]}})
+                     "set": {":SplineFollower.spline": "Course/Path", ":SplineFollower.offset": [lane(i), 0],
+                             "Body/Model/Mesh:SkinnedMeshRenderer.material": AI_COLOURS[(i - 1) % len(AI_COLOURS)]}})
     return {"name": "partcipants", "children": kids}
 
 
 def cameras(recipe):
     return [
         {"name": "StartCamera", "tag": "MainCamera", "position": [0, 4, -7], "rotation": {"euler": [15, 0, 0]},
-         "components": [{"type": "Camera", "fieldOfView": 60},
+         "components": [{"type": "Camera", "fieldOfView": 60, "clearFlags": "Skybox"},
                         {"type": "CameraFollow", "Player": "partcipants/Player", "nextCamera": "RaceCamera",
                          "mainCamera": True}]},
         {"name": "RaceCamera", "active": False, "position": [0, 6, -9], "rotation": {"euler": [25, 0, 0]},
-         "components": [{"type": "Camera", "fieldOfView": 60},
+         "components": [{"type": "Camera", "fieldOfView": 60, "clearFlags": "Skybox"},
                         {"type": "CameraFollow", "Player": "partcipants/Player", "cameraRotate": "CameraOrbit",
                          "lastPos": "CameraFinal"}]},
         {"name": "CameraOrbit", "position": recipe["orbit"]},
@@ -111,7 +118,8 @@ def canvas(recipe, course=None):
                   "components": [rect(size=(600, 300)), text(label, 180, (1, 0.85, 0.2, 1))]}
                  for n, label in (("Get", "READY"), ("Set", "SET"), ("Go", "GO!"))]
     return {"name": "Canvas",
-            "components": [stretch(), {"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [1080, 1920]},
+            "components": [stretch(), {"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [1080, 1920],
+                                                       "screenMatchMode": "Expand"},
                            {"type": "canvasmanager", "menuPanel": "Canvas/menuPanel", "uIPanel": "Canvas/uIPanel",
                             "winPanel": "Canvas/winPanel", "failPanel": "Canvas/failPanel"}],
             "children": [
@@ -134,16 +142,30 @@ def level(recipe):
     course = build_course(recipe["course"]) if "course" in recipe else None
     if course:
         recipe = dict(recipe, respawn=course["respawn"])
+    podium = course["podium"] if course else [0, 0, 0]
     objects = [race_manager(recipe),
-               {"name": "PopEffect", "components": [{"type": "ParticleSystem", "startSize": 1, "loop": False}]},
+               {"name": "PopEffect", "position": [podium[0], podium[1] + 3, podium[2]],
+                "components": [{"type": "ParticleSystem", "startSize": 1, "loop": False, "duration": 1.5,
+                                "startLifetime": 3, "startSpeed": 9, "gravityModifier": 0.35, "coneAngle": 40,
+                                "maxParticles": 400, "emission": {"rateOverTime": 60, "burstCount": 120},
+                                "material": "confetti"}]},
+               environment(recipe),
                sound_service(), runners(recipe, course)] + cameras(recipe) + [canvas(recipe, course)]
     if course:
         objects += course["objects"]
+        # Far below the course, a wide floor the fog fades into the sky.
+        objects.append({"name": "Backdrop", "position": [0, -9, course["end"] / 2], "scale": [200, 1, 200],
+                        "components": [{"type": "MeshFilter", "mesh": "mesh/plane"},
+                                       {"type": "MeshRenderer", "material": "backdrop", "castShadows": False}]})
     if recipe.get("standalone"):
         # Lets the level run on its own (the simulator's --start N): the start scene's persistent
         # root, when there is one, stays the published one.
         objects.append({"name": "DontDestroy", "components": [{"type": "DontDestroy", "maskEnemy": MASK_ENEMY}]})
     return {"objects": objects}
+
+
+def environment(recipe):
+    return {"name": "Environment", "components": [dict({"type": "RenderSettings"}, **recipe.get("look", {}))]}
 
 
 # The layers an AI runner's look-ahead sees: all but "Ignore Raycast" (2) and the runners' bodies (8).
@@ -163,10 +185,16 @@ PLAYER_AI_EVENTS = {
 }
 
 
-def box(name, center, size, trigger=False, tag=None, extra=None, mesh=True, color=None):
-    comps = [{"type": "BoxCollider", "size": [1, 1, 1], "isTrigger": trigger}]
+def box(name, center, size, trigger=False, tag=None, extra=None, mesh=True, material=None, shadow=True,
+        mesh_name="mesh/box", collider=True):
+    comps = [{"type": "BoxCollider", "size": [1, 1, 1], "isTrigger": trigger}] if collider else []
     if mesh:
-        comps += [{"type": "MeshFilter", "mesh": "mesh/box"}, {"type": "MeshRenderer"}]
+        renderer = {"type": "MeshRenderer"}
+        if material:
+            renderer["material"] = material
+        if not shadow:
+            renderer["castShadows"] = False
+        comps += [{"type": "MeshFilter", "mesh": mesh_name}, renderer]
     comps += extra or []
     o = {"name": name, "position": list(center), "scale": list(size), "components": comps}
     if tag:
@@ -182,8 +210,8 @@ def build_course(stretches):
     y = 0.0
     z = 0.0
 
-    def ground(z0, z1, top, name):
-        objects.append(box(name, (0, top - 0.5, (z0 + z1) / 2), (8, 1, z1 - z0)))
+    def ground(z0, z1, top, name, material="track"):
+        objects.append(box(name, (0, top - 0.5, (z0 + z1) / 2), (8, 1, z1 - z0), material=material, shadow=False))
 
     def advance(to, step=2.0):
         nonlocal z
@@ -207,9 +235,13 @@ def build_course(stretches):
             events.append((z, leave))
             ground(z0, z, y, "Ground%d" % i)
             if kind == "crawl":
-                objects.append(box("Tunnel%d" % i, (0, y + 1.3, (z0 + z) / 2), (8, 0.4, length)))
+                objects.append(box("Tunnel%d" % i, (0, y + 1.3, (z0 + z) / 2), (8, 0.4, length), material="tunnel"))
+                for side in (-1, 1):
+                    objects.append(box("TunnelWall%d" % i, (side * 3.85, y + 0.55, (z0 + z) / 2), (0.3, 1.1, length),
+                                       material="tunnel_wall", shadow=False, collider=False))
             if kind == "treadmill":
                 objects.append(box("Belt%d" % i, (0, y + 0.02, (z0 + z) / 2), (6, 0.05, length), mesh=True,
+                                   material="belt", shadow=False, mesh_name="mesh/belt",
                                    extra=[{"type": "threadmill"}]))
             if kind == "crouch":
                 # A bar sweeping across the zone at head height: runners stop while it passes.
@@ -218,6 +250,7 @@ def build_course(stretches):
                     {"name": "A", "position": [-6, y + 1.5, mid]}, {"name": "B", "position": [6, y + 1.5, mid]}]})
                 respawn_z.append(z0 - 2)
                 objects.append(box(str(len(respawn_z)), (-6, y + 1.5, mid), (0.4, 0.4, 0.6), trigger=True, tag="enemy",
+                                   material="hazard",
                                    extra=[{"type": "stickObs", "startPos": "BarEnds%d/A" % i,
                                            "lastPos": "BarEnds%d/B" % i, "moveSpeed": 4}]))
         elif kind == "ladder":
@@ -229,7 +262,12 @@ def build_course(stretches):
             points.append((0.0, y, z0 + 0.2))
             z = z0 + 0.2
             events.append((z, PLAYER_AI_EVENTS["ladder"][1]))
-            objects.append(box("Ladder%d" % i, (0, y - height / 2, z0 + 0.6), (3, height, 0.4)))
+            objects.append(box("Ladder%d" % i, (0, y - height / 2, z0 + 0.6), (3, height, 0.4), material="ladder"))
+            rung = 0.35
+            while rung < height - 0.1:
+                objects.append(box("Rung%d" % i, (0, y - height + rung, z0 + 0.37), (2.7, 0.09, 0.1),
+                                   material="ladder_rung", shadow=False, collider=False))
+                rung += 0.45
             advance(z + 2)
             ground(z0 + 0.2, z, y, "LadderTop%d" % i)
         elif kind == "jump":
@@ -238,7 +276,11 @@ def build_course(stretches):
             events.append((z, PLAYER_AI_EVENTS["jump"][1]))
         elif kind == "water":
             objects.append(box("swim", (0, y, z0 + 0.5), (8, 3, 1), trigger=True, tag="swim", mesh=False))
-            objects.append(box("Basin%d" % i, (0, y - 1.5, z0 + length / 2), (8, 1, length)))
+            objects.append(box("Basin%d" % i, (0, y - 1.5, z0 + length / 2), (8, 1, length), material="basin",
+                               shadow=False))
+            # The water itself: a surface just below the banks, to the basin's floor.
+            objects.append(box("Water%d" % i, (0, y - 0.55, z0 + length / 2), (8, 0.9, length), material="water",
+                               shadow=False, collider=False))
             advance(z0 + length)
             objects.append(box("run", (0, y, z - 0.5), (8, 3, 1), trigger=True, tag="run", mesh=False))
         elif kind == "ramp":
@@ -248,7 +290,14 @@ def build_course(stretches):
                 points.append((0.0, y - drop * k / n, z0 + length * k / n))
             y -= drop
             z = z0 + length
-            objects.append(box("Ramp%d" % i, (0, y + drop / 2 - 0.5, (z0 + z) / 2), (8, 1, length)))
+            # A slab sloping with the path, its top on the path.
+            slope = math.atan2(drop, length)
+            ramp = box("Ramp%d" % i, (0, y + drop / 2 - 0.5 / math.cos(slope), (z0 + z) / 2),
+                       (8, 1, math.hypot(length, drop)), material="track", shadow=False)
+            ramp["rotation"] = {"euler": [round(math.degrees(slope), 4), 0, 0]}
+            ramp["position"] = [round(v, 4) for v in ramp["position"]]
+            ramp["scale"] = [round(v, 4) for v in ramp["scale"]]
+            objects.append(ramp)
         elif kind == "post":
             # A punching post beside the course whose arm sweeps its left half at head height.
             advance(z0 + length)
@@ -257,7 +306,9 @@ def build_course(stretches):
             respawn_z.append(z0 - 2)  # outside the arm's sweep
             objects.append({"name": "Post%d" % i, "position": [-4.5, y, mid], "components": [{"type": "punch"}],
                             "children": [box(str(len(respawn_z)), (2.75, 1.5, 0), (4.5, 0.5, 0.5), trigger=True,
-                                             tag="enemy")]})
+                                             tag="enemy", material="hazard"),
+                                         box("Pole", (0, 0.9, 0), (0.5, 0.9, 0.5), material="post", collider=False,
+                                             mesh_name="mesh/cylinder")]})
         elif kind == "block":
             # A low block sliding across the course: under an AI runner's line of sight.
             advance(z0 + length)
@@ -267,6 +318,7 @@ def build_course(stretches):
             objects.append({"name": "BlockEnds%d" % i, "children": [
                 {"name": "A", "position": [-5, y + 0.4, mid]}, {"name": "B", "position": [5, y + 0.4, mid]}]})
             objects.append(box(str(len(respawn_z)), (-5, y + 0.4, mid), (1.2, 0.8, 1.2), trigger=True, tag="enemy",
+                               material="hazard",
                                extra=[{"type": "stickObs", "startPos": "BlockEnds%d/A" % i,
                                        "lastPos": "BlockEnds%d/B" % i, "moveSpeed": st.get("speed", 5)}]))
         elif kind == "pause":
@@ -294,8 +346,10 @@ def build_course(stretches):
     triggers = [{"percent": percent_at(zz), "operations": ops} for zz, ops in events]
     finish_y = y
     finish = [
-        box("FinishGround", (0, finish_y - 0.5, z + 15), (8, 1, 30)),
-        box("Podium", (0, finish_y + 1, z + 24), (8, 2, 4), trigger=True, tag="climb"),
+        box("FinishGround", (0, finish_y - 0.5, z + 15), (8, 1, 30), material="track_finish", shadow=False),
+        box("FinishLine", (0, finish_y + 0.005, z + 0.4), (8, 0.02, 0.8), material="finish_line", shadow=False,
+            collider=False),
+        box("Podium", (0, finish_y + 1, z + 24), (8, 2, 4), trigger=True, tag="climb", material="podium"),
         {"name": "PlatformA", "position": [0, 0, 0]},
         {"name": "PlatformB", "position": [0, finish_y, z + 24]},
     ]
@@ -304,7 +358,8 @@ def build_course(stretches):
          "endOperation": "EnterFinishStretch"}]}]}
     return {"objects": [path] + objects + finish,
             "respawn": [percent_at(rz) for rz in respawn_z],
-            "end": z}
+            "end": z,
+            "podium": [0, finish_y + 2, z + 24]}
 
 
 RECIPES = {
@@ -312,8 +367,8 @@ RECIPES = {
         "runners": 4,
         "standalone": True,
         "names": ["Ana", "Bo", "Cyd", "Dee", "Eli", "Fay", "Gus", "Hal", "Ivy", "Jo", "Kit", "Lu"],
-        "orbit": [8, 4, 150],
-        "final": [0, 4, 170],
+        "orbit": [7, 5, 112],
+        "final": [0, 5.5, 133],
         "course": [
             {"kind": "run", "length": 10},
             {"kind": "crouch", "length": 10},

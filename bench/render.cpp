@@ -1,0 +1,126 @@
+// A race frame of the busiest level, drawn offscreen at 1280×720 by Mesa's llvmpipe on two
+// threads: frames per second, the CPU time of the simulation step and of the draw submission,
+// and the draw calls of one frame.
+//
+// The busiest level is the build scene with the most drawn objects. The race is started from its
+// home menu and played by the simulator's smart bot for a few seconds before measuring, so the
+// runners, their dust and the hazards are all in view.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "apps/sim/Extensions.h"
+#include "engine/audio/AudioOutput.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/device/Random.h"
+#include "engine/prefs/MemoryPrefs.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/gl/Headless.h"
+#include "engine/render/gl/SceneRenderer.h"
+#include "game/race/gamemanager.h"
+
+namespace {
+
+using namespace sd;
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr double kDt = 1.0 / 60.0;
+
+void Fresh() {
+  World::Reset();
+  Audio::SetOutput(nullptr);
+  Random::InitState(1);
+  PlayerPrefs::SetBackend(std::make_unique<MemoryPrefs>());
+}
+
+int DrawnObjects() {
+  int n = 0;
+  for (GameObject* go : World::Get().Objects())
+    if (go->activeInHierarchy() && go->GetComponent<Renderer>()) ++n;
+  return n;
+}
+
+// The level (build index) with the most renderers.
+int BusiestLevel() {
+  std::string error;
+  int best = 1, most = -1;
+  for (int i = 1; i < SceneManager::sceneCountInBuildSettings(); ++i) {
+    Fresh();
+    if (!SceneManager::LoadNow(i, error)) continue;
+    const int n = DrawnObjects();
+    if (n > most) most = n, best = i;
+  }
+  return best;
+}
+
+void RaceFrame(benchmark::State& state) {
+  if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "2", 1);
+  std::string error;
+  auto context = gl::HeadlessContext::Create(kWidth, kHeight, error);
+  if (!context) {
+    state.SkipWithError(("no offscreen context: " + error).c_str());
+    return;
+  }
+  gl::SceneRenderer renderer;
+  if (const char* n = std::getenv("SD_SAMPLES")) renderer.samples = std::atoi(n);
+  if (!renderer.Init(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  Screen::SetSize(kWidth, kHeight);
+  if (!SceneManager::LoadSettings("settings.json", error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const int level = BusiestLevel();
+  Fresh();
+  if (!SceneManager::LoadNow(level, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  auto bot = sim::BotFactories().at("smart")();
+  auto step = [&] {
+    Input::SetPointerDown(bot->FingerDown());
+    World::Get().Step(kDt);
+  };
+  for (int i = 0; i < 30; ++i) step();
+  if (gamemanager* gm = gamemanager::Instance.get()) gm->StartGameMethod();
+  for (int i = 0; i < 60 * 9; ++i) step();  // the countdown, the hand-over and a few seconds of racing
+
+  using Clock = std::chrono::steady_clock;
+  double sim = 0, build = 0, submit = 0, total = 0;
+  int calls = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    step();
+    const auto t1 = Clock::now();
+    renderer.Render(context->framebuffer(), kWidth, kHeight);
+    context->Finish();
+    const auto t2 = Clock::now();
+    sim += std::chrono::duration<double, std::milli>(t1 - t0).count();
+    total += std::chrono::duration<double, std::milli>(t2 - t0).count();
+    build += renderer.buildMilliseconds();
+    submit += renderer.submitMilliseconds();
+    calls = renderer.stats().drawCalls;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["fps"] = 1000 * n / total;
+  state.counters["sim_ms"] = sim / n;
+  state.counters["draw_lists_ms"] = build / n;
+  state.counters["draw_submit_ms"] = submit / n;
+  state.counters["cpu_ms"] = (sim + build) / n;
+  state.counters["draw_calls"] = calls;
+  state.counters["level"] = level;
+  state.SetLabel(renderer.Describe());
+  World::Reset();
+}
+
+}  // namespace
+
+BENCHMARK(RaceFrame)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+BENCHMARK_MAIN();
