@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/runtime/StandardSystems.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class BenchHazard final : public Behaviour {
 };
 
 std::vector<GameObject*> BuildLevel() {
-  World::Reset();
+  sd::FreshStart();
   std::vector<GameObject*> runners;
   for (int i = 0; i < 240; ++i) {  // track segments and side walls
     GameObject* go = World::Get().CreateObject("track");
@@ -84,7 +85,7 @@ void BM_FixedStep(benchmark::State& state) {
   BuildLevel();
   for (auto _ : state) World::Get().Step(0.02);  // exactly one fixed step per frame
   state.SetLabel("6 runners, 300 colliders");
-  World::Reset();
+  sd::FreshStart();
 }
 BENCHMARK(BM_FixedStep)->Unit(benchmark::kMicrosecond);
 
@@ -92,7 +93,7 @@ BENCHMARK(BM_FixedStep)->Unit(benchmark::kMicrosecond);
 void BM_PhysicsOnly(benchmark::State& state) {
   std::vector<GameObject*> runners = BuildLevel();
   for (GameObject* r : runners) r->GetComponent<BenchRunner>()->setEnabled(false);
-  PhysicsWorld& physics = World::Get().system<PhysicsWorld>();
+  PhysicsWorld& physics = *World::Get().Find<PhysicsWorld>();
   float z = 0;
   for (auto _ : state) {
     z = z > 280 ? 0 : z + 0.2f;
@@ -101,7 +102,7 @@ void BM_PhysicsOnly(benchmark::State& state) {
           {-2.5f + static_cast<float>(i), 1, z + 8.0f * static_cast<float>(i)});
     physics.FixedStep(0.02f);
   }
-  World::Reset();
+  sd::FreshStart();
 }
 BENCHMARK(BM_PhysicsOnly)->Unit(benchmark::kMicrosecond);
 
@@ -117,7 +118,7 @@ void BM_LookAheadRay(benchmark::State& state) {
   }
   state.counters["hit_ratio"] =
       benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
-  World::Reset();
+  sd::FreshStart();
 }
 BENCHMARK(BM_LookAheadRay)->Unit(benchmark::kMicrosecond);
 

@@ -15,14 +15,17 @@
 #include "apps/sim/Extensions.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Random.h"
 #include "engine/prefs/MemoryPrefs.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
+#include "engine/render/gl/GlBackend.h"
 #include "engine/render/gl/Headless.h"
-#include "engine/render/gl/SceneRenderer.h"
+#include "engine/runtime/StandardSystems.h"
 #include "game/race/gamemanager.h"
 
 namespace {
@@ -31,11 +34,17 @@ using namespace sd;
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr double kDt = 1.0 / 60.0;
 
-void Fresh() {
-  World::Reset();
-  Audio::SetOutput(nullptr);
+// A fresh world with the standard systems and, when given, the renderer.
+gl::GlBackend* Fresh(bool draw, int samples = 4) {
+  FreshStart();
   Random::InitState(1);
   PlayerPrefs::SetBackend(std::make_unique<MemoryPrefs>());
+  Screen::SetSize(kWidth, kHeight);
+  if (!draw) return nullptr;
+  std::string error;
+  gl::GlBackend* gl = gl::InstallRenderer(samples, error);
+  if (!gl) std::cerr << "bench_render: " << error << '\n';
+  return gl;
 }
 
 int DrawnObjects() {
@@ -50,7 +59,7 @@ int BusiestLevel() {
   std::string error;
   int best = 1, most = -1;
   for (int i = 1; i < SceneManager::sceneCountInBuildSettings(); ++i) {
-    Fresh();
+    Fresh(false);
     if (!SceneManager::LoadNow(i, error)) continue;
     const int n = DrawnObjects();
     if (n > most) most = n, best = i;
@@ -66,19 +75,20 @@ void RaceFrame(benchmark::State& state) {
     state.SkipWithError(("no offscreen context: " + error).c_str());
     return;
   }
-  gl::SceneRenderer renderer;
-  if (const char* n = std::getenv("SD_SAMPLES")) renderer.samples = std::atoi(n);
-  if (!renderer.Init(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  Screen::SetSize(kWidth, kHeight);
+  FreshStart();
   if (!SceneManager::LoadSettings("settings.json", error)) {
     state.SkipWithError(error.c_str());
     return;
   }
   const int level = BusiestLevel();
-  Fresh();
+  const char* samples = std::getenv("SD_SAMPLES");
+  gl::GlBackend* gl = Fresh(true, samples ? std::atoi(samples) : 4);
+  if (!gl) {
+    state.SkipWithError("the renderer cannot draw here");
+    return;
+  }
+  gl->SetTarget(context->framebuffer(), kWidth, kHeight);
+  RenderSystem* render = World::Get().Find<RenderSystem>();
   if (!SceneManager::LoadNow(level, error)) {
     state.SkipWithError(error.c_str());
     return;
@@ -99,14 +109,14 @@ void RaceFrame(benchmark::State& state) {
     const auto t0 = Clock::now();
     step();
     const auto t1 = Clock::now();
-    renderer.Render(context->framebuffer(), kWidth, kHeight);
+    World::Get().Render();
     context->Finish();
     const auto t2 = Clock::now();
     sim += std::chrono::duration<double, std::milli>(t1 - t0).count();
     total += std::chrono::duration<double, std::milli>(t2 - t0).count();
-    build += renderer.buildMilliseconds();
-    submit += renderer.submitMilliseconds();
-    calls = renderer.stats().drawCalls;
+    build += render->buildMilliseconds() + gl->uiMilliseconds();
+    submit += gl->submitMilliseconds();
+    calls = gl->stats().drawCalls;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["fps"] = 1000 * n / total;
@@ -116,8 +126,8 @@ void RaceFrame(benchmark::State& state) {
   state.counters["cpu_ms"] = (sim + build) / n;
   state.counters["draw_calls"] = calls;
   state.counters["level"] = level;
-  state.SetLabel(renderer.Describe());
-  World::Reset();
+  state.SetLabel(gl->Describe());
+  ResetAll();
 }
 
 }  // namespace

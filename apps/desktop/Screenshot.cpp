@@ -4,11 +4,10 @@
 #include <sstream>
 
 #include "apps/sim/Simulator.h"
-#include "engine/core/Log.h"
 #include "engine/render/Png.h"
 #include "engine/render/Screen.h"
+#include "engine/render/gl/GlBackend.h"
 #include "engine/render/gl/Headless.h"
-#include "engine/render/gl/SceneRenderer.h"
 
 namespace stickdash {
 
@@ -19,25 +18,19 @@ int RunScreenshot(const Flags& f) {
     std::cerr << "stickdash: no offscreen drawing: " << error << '\n';
     return 1;
   }
-  sd::gl::SceneRenderer renderer;
-  renderer.samples = f.samples;
-  if (!renderer.Init(error)) {
-    std::cerr << "stickdash: " << error << '\n';
-    return 1;
-  }
-  sd::Screen::SetSize(f.width, f.height);
-
-  sd::sim::Options o;
-  o.prefs = f.prefs;
-  o.start = f.start;
-  o.scene = f.scene;
-  o.seed = f.seed;
-  o.bot = f.bot;
-  o.script = f.script;
-  o.maxSeconds = f.seconds;
+  sd::gl::GlBackend* gl = nullptr;
   sd::sim::Hooks hooks;
+  hooks.install = [&] {
+    sd::Screen::SetSize(f.width, f.height);
+    gl = sd::gl::InstallRenderer(f.samples, error);
+    if (gl) gl->SetTarget(context->framebuffer(), f.width, f.height);
+  };
   hooks.atEnd = [&]() -> int {
-    renderer.Render(context->framebuffer(), f.width, f.height);
+    if (!gl) {
+      std::cerr << "stickdash: " << error << '\n';
+      return 1;
+    }
+    sd::World::Get().Render();
     sd::Picture p;
     p.width = f.width;
     p.height = f.height;
@@ -49,10 +42,17 @@ int RunScreenshot(const Flags& f) {
     }
     return 0;
   };
+
+  sd::sim::Options o;
+  o.prefs = f.prefs;
+  o.start = f.start;
+  o.scene = f.scene;
+  o.seed = f.seed;
+  o.bot = f.bot;
+  o.script = f.script;
+  o.maxSeconds = f.seconds;
   std::ostringstream events;
-  const int code = sd::sim::Run(o, events, std::cerr, hooks);
-  sd::Screen::Reset();
-  return code;
+  return sd::sim::Run(o, events, std::cerr, hooks);
 }
 
 }  // namespace stickdash

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,14 +12,17 @@
 #include "apps/desktop/BackAction.h"
 #include "apps/desktop/Flags.h"
 #include "apps/desktop/Screenshot.h"
+#include "engine/audio/OpenALOutput.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsPath.h"
 #include "engine/prefs/SqlitePrefs.h"
 #include "engine/render/Screen.h"
-#include "engine/render/gl/SceneRenderer.h"
+#include "engine/render/gl/GlBackend.h"
+#include "engine/runtime/StandardSystems.h"
 
 namespace {
 
@@ -104,15 +108,18 @@ int Play(const stickdash::Flags& flags) {
   });
   if (flags.fullscreen) ToggleFullscreen(window, state);
 
-  sd::gl::SceneRenderer renderer;
-  renderer.samples = flags.samples;
+  // Sound through the default device at the stored volumes, or silence and one log line.
+  sd::InstallStandardSystems({sd::Audio::Choose(std::getenv("SD_AUDIO"), [](std::string& why) {
+    return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
+  })});
   std::string error;
-  if (!renderer.Init(error)) {
+  sd::gl::GlBackend* renderer = sd::gl::InstallRenderer(flags.samples, error);
+  if (!renderer) {
     std::cerr << "stickdash: " << error << '\n';
     glfwTerminate();
     return 1;
   }
-  sd::Log::Info("====> renderer: {}", renderer.Describe());
+  sd::Log::Info("====> renderer: {}", renderer->Describe());
 
   const std::string prefs = flags.prefs ? *flags.prefs : sd::DefaultPrefsPath();
   sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(prefs));
@@ -156,10 +163,11 @@ int Play(const stickdash::Flags& flags) {
     const double now = glfwGetTime();
     sd::World::Get().Step(now - last);
     last = now;
-    renderer.Render(0, fw, fh);
+    renderer->SetTarget(0, fw, fh);
+    sd::World::Get().Render();
     glfwSwapBuffers(window);
   }
-  sd::World::Reset();
+  sd::ResetAll();
   glfwDestroyWindow(window);
   glfwTerminate();
   return 0;

@@ -8,9 +8,9 @@
 #include "apps/sim/EventLog.h"
 #include "apps/sim/Extensions.h"
 #include "apps/sim/Script.h"
-#include "engine/audio/AudioOutput.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
@@ -19,6 +19,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsDump.h"
 #include "engine/prefs/SqlitePrefs.h"
+#include "engine/runtime/StandardSystems.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 
@@ -142,9 +143,9 @@ class Session {
       : o_(o), hooks_(hooks), err_(err), log_(o.events ? &out : nullptr), out_(out) {}
 
   int Run() {
-    World::Reset();
-    Audio::SetOutput(nullptr);  // headless: the silent output, with the same playing state
-    Application::ResetQuit();
+    ResetAll();
+    InstallStandardSystems();  // headless: the silent output, with the same playing state
+    if (hooks_.install) hooks_.install();
     Random::InitState(o_.seed);
     // Warnings and errors always reach stderr; the rest of the game log only with --log.
     logSink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
@@ -167,7 +168,8 @@ class Session {
         why = "object '" + target.path() + "' has no Button";
         return false;
       }
-      if (!World::Get().system<EventSystem>().Click(*button)) {
+      EventSystem* events = World::Get().Need<EventSystem>();
+      if (!events || !events->Click(*button)) {
         why = "the button is inactive or not interactable";
         return false;
       }
@@ -252,7 +254,7 @@ class Session {
     PlayerPrefs::SetWriteObserver(nullptr);
     SceneManager::SetLoadedObserver(nullptr);
     SceneManager::SetFailedObserver(nullptr);
-    World::Reset();
+    ResetAll();
     if (logSink_) Log::RemoveSink(logSink_);
     logSink_ = 0;
   }

@@ -30,6 +30,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
 // What a program that embeds the simulator adds to a run.
 struct Hooks {
+  // Right after the standard systems are installed, before any scene loads: installs the
+  // program's own systems (the renderer of a screenshot run).
+  std::function<void()> install;
   // After the last frame of a run that ended well (by time, --until or a quit), with the world
   // as that frame left it; returns the exit code (0 to keep the run's own).
   std::function<int()> atEnd;

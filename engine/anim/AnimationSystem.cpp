@@ -1,31 +1,19 @@
 #include "engine/anim/AnimationSystem.h"
 
-#include <algorithm>
-
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 
 namespace sd {
 
-void AnimationSystem::Add(Animator& a) {
-  Ref<Animator> r(&a);
-  if (std::find(animators_.begin(), animators_.end(), r) == animators_.end()) animators_.push_back(r);
-}
-
-void AnimationSystem::Remove(Animator& a) {
-  Ref<Animator> r(&a);
-  animators_.erase(std::remove(animators_.begin(), animators_.end(), r), animators_.end());
-}
+void AnimationSystem::Add(Animator& a) { animators_.Add(a); }
+void AnimationSystem::Remove(Animator& a) { animators_.Remove(a); }
 
 void AnimationSystem::PostUpdate() {
-  animators_.erase(std::remove(animators_.begin(), animators_.end(), nullptr), animators_.end());
-  // Event handlers may enable, disable or destroy animators: work on a copy and look again.
-  const std::vector<Ref<Animator>> snapshot = animators_;
+  // Event handlers may enable, disable or destroy animators; the list copes with that.
   const float dt = Time::deltaTime();
-  for (const Ref<Animator>& r : snapshot) {
-    Animator* a = r.get();
-    if (a && a->isActiveAndEnabled()) a->Advance(dt);
-  }
+  animators_.ForEach([dt](Animator& a) {
+    if (a.isActiveAndEnabled()) a.Advance(dt);
+  });
 }
 
 }  // namespace sd

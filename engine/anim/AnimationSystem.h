@@ -1,8 +1,7 @@
 #pragma once
 // Advances every enabled animator once a frame, after Update and the due routines and before
-// LateUpdate, so LateUpdate sees this frame's poses.
-#include <vector>
-
+// LateUpdate, so LateUpdate sees this frame's poses. Install it in Phase::PostUpdate.
+#include "engine/core/ComponentList.h"
 #include "engine/core/World.h"
 
 namespace sd {
@@ -11,12 +10,13 @@ class Animator;
 
 class AnimationSystem : public System {
  public:
+  static constexpr std::string_view kName = "animation";
   void Add(Animator& a);
   void Remove(Animator& a);
   void PostUpdate() override;
 
  private:
-  std::vector<Ref<Animator>> animators_;  // in the order they were enabled
+  ComponentList<Animator> animators_;  // in the order they were enabled
 };
 
 }  // namespace sd

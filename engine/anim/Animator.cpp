@@ -87,9 +87,11 @@ float Animator::Normalized(const Playback& p) const {
 float Animator::normalizedTime() const { return Normalized(current_); }
 float Animator::nextNormalizedTime() const { return Normalized(next_); }
 
-void Animator::OnEnable() { World::Get().system<AnimationSystem>().Add(*this); }
+void Animator::OnEnable() {
+  if (auto* s = World::Get().Need<AnimationSystem>()) s->Add(*this);
+}
 void Animator::OnDisable() {
-  if (auto* s = World::Get().findSystem<AnimationSystem>()) s->Remove(*this);
+  if (auto* s = World::Get().Find<AnimationSystem>()) s->Remove(*this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 
 namespace sd {
 
@@ -14,5 +15,7 @@ void AudioListener::setVolume(float v) {
   volume_ = std::clamp(v, 0.0f, 1.0f);
   Audio::Output().SetMasterGain(volume_);
 }
+
+SD_ON_RESET(AudioListener, ResetOrder::Engine, [] { AudioListener::setVolume(1); })
 
 }  // namespace sd

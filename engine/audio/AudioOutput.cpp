@@ -1,19 +1,12 @@
 #include "engine/audio/AudioOutput.h"
 
-#include <cstdlib>
 #include <string>
 
-#include "engine/audio/OpenALOutput.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 
 namespace sd {
-
-namespace {
-std::unique_ptr<AudioOutput>& Current() {
-  static std::unique_ptr<AudioOutput> output;
-  return output;
-}
-}  // namespace
 
 std::unique_ptr<AudioOutput> Audio::Choose(const char* setting, const DeviceOpener& openDevice) {
   if (setting && std::string_view(setting) == "silent") {
@@ -28,17 +21,9 @@ std::unique_ptr<AudioOutput> Audio::Choose(const char* setting, const DeviceOpen
 }
 
 AudioOutput& Audio::Output() {
-  auto& current = Current();
-  if (!current) {
-    current = Choose(std::getenv("SD_AUDIO"), [](std::string& error) -> std::unique_ptr<AudioOutput> {
-      return OpenALOutput::OpenDefault(error);
-    });
-  }
-  return *current;
-}
-
-void Audio::SetOutput(std::unique_ptr<AudioOutput> output) {
-  Current() = output ? std::move(output) : std::make_unique<SilentOutput>();
+  if (auto* s = World::Get().Find<AudioSystem>()) return s->output();
+  static SilentOutput none;  // no audio system installed: sources keep their state, nothing sounds
+  return none;
 }
 
 }  // namespace sd

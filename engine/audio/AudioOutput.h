@@ -3,8 +3,9 @@
 // isPlaying reports, on every backend); an output only turns voices into sound:
 //   - OpenALOutput: a real device (OpenAL Soft on the desktop, the browser's through emscripten);
 //   - SilentOutput: no sound at all, for machines without sound hardware and the simulator.
-// The output is chosen on first use: SD_AUDIO=silent forces silence; otherwise the default
-// device is opened, and if that fails the game carries on silently and logs one line saying so.
+// The program chooses the output at start-up (Audio::Choose: SD_AUDIO=silent forces silence;
+// otherwise the device is opened, and if that fails the game carries on silently and logs one line
+// saying so) and hands it to the audio system it installs.
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,10 +43,8 @@ class SilentOutput final : public AudioOutput {
 
 class Audio {
  public:
-  // The output in use, chosen on the first call.
+  // The installed audio system's output; a silent one when there is none.
   static AudioOutput& Output();
-  // Replaces the output (tests, the simulator); nullptr installs a silent one.
-  static void SetOutput(std::unique_ptr<AudioOutput> output);
 
   using DeviceOpener = std::function<std::unique_ptr<AudioOutput>(std::string& error)>;
   // The choice itself: `setting` is the value of SD_AUDIO (may be null); "silent" never opens a

@@ -113,13 +113,13 @@ void AudioSource::Advance(double seconds) {
 }
 
 void AudioSource::OnEnable() {
-  World::Get().system<AudioSystem>().Add(*this);
+  if (auto* s = World::Get().Need<AudioSystem>()) s->Add(*this);
   if (playOnAwake && clip) Play();
 }
 
 void AudioSource::OnDisable() {
   Stop();
-  if (auto* s = World::Get().findSystem<AudioSystem>()) s->Remove(*this);
+  if (auto* s = World::Get().Find<AudioSystem>()) s->Remove(*this);
 }
 
 }  // namespace sd

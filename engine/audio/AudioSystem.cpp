@@ -1,27 +1,26 @@
 #include "engine/audio/AudioSystem.h"
 
-#include <algorithm>
-
+#include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 
 namespace sd {
 
-void AudioSystem::Add(AudioSource& s) {
-  Ref<AudioSource> r(&s);
-  if (std::find(sources_.begin(), sources_.end(), r) == sources_.end()) sources_.push_back(r);
+AudioSystem::AudioSystem(std::unique_ptr<AudioOutput> output)
+    : output_(output ? std::move(output) : std::make_unique<SilentOutput>()) {
+  output_->SetMasterGain(AudioListener::volume());
 }
 
-void AudioSystem::Remove(AudioSource& s) {
-  Ref<AudioSource> r(&s);
-  sources_.erase(std::remove(sources_.begin(), sources_.end(), r), sources_.end());
-}
+AudioSystem::~AudioSystem() = default;
+
+void AudioSystem::Add(AudioSource& s) { sources_.Add(s); }
+void AudioSystem::Remove(AudioSource& s) { sources_.Remove(s); }
 
 void AudioSystem::BeginFrame() {
-  sources_.erase(std::remove(sources_.begin(), sources_.end(), nullptr), sources_.end());
   const double dt = Time::unscaledDeltaTime();
-  for (const Ref<AudioSource>& r : std::vector<Ref<AudioSource>>(sources_))
-    if (AudioSource* s = r.get(); s && s->isActiveAndEnabled()) s->Advance(dt);
+  sources_.ForEach([dt](AudioSource& s) {
+    if (s.isActiveAndEnabled()) s.Advance(dt);
+  });
 }
 
 }  // namespace sd

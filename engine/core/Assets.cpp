@@ -4,18 +4,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Reset.h"
+
 namespace sd {
 
 namespace {
-std::string& rootPath() {
-  static std::string root = [] {
-    if (const char* env = std::getenv("SD_ASSETS"); env && *env) return std::string(env);
+std::string DefaultRoot() {
+  if (const char* env = std::getenv("SD_ASSETS"); env && *env) return std::string(env);
 #ifdef SD_SOURCE_DIR
-    return std::string(SD_SOURCE_DIR) + "/assets";
+  return std::string(SD_SOURCE_DIR) + "/assets";
 #else
-    return std::string("assets");
+  return std::string("assets");
 #endif
-  }();
+}
+
+std::string& rootPath() {
+  static std::string root = DefaultRoot();
   return root;
 }
 
@@ -94,5 +98,12 @@ std::shared_ptr<Asset> Assets::LoadAny(std::type_index type, const std::string& 
   cache()[key] = a;
   return a;
 }
+
+// Cached assets may have been changed at run time (shared materials recoloured by a level), so a
+// fresh start loads them again; the loaders stay. The content folder goes back to its default.
+SD_ON_RESET(Assets, ResetOrder::Engine, [] {
+  Assets::ClearCache();
+  rootPath() = DefaultRoot();
+})
 
 }  // namespace sd

@@ -1,14 +1,23 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
-#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "engine/core/Reset.h"
 
 namespace sd {
 
 namespace {
+// Sinks are kept as an immutable list that is replaced on every change, so a writer takes a
+// snapshot under the lock without copying and a sink may add or remove sinks while called.
+using SinkList = std::vector<std::pair<int, Log::Sink>>;
 struct SinkTable {
+  std::mutex mutex;            // guards `sinks` and `next`
+  std::recursive_mutex write;  // one line at a time through the sinks, from any thread
   int next = 1;
-  std::map<int, Log::Sink> sinks;
+  std::shared_ptr<const SinkList> sinks = std::make_shared<SinkList>();
 };
 SinkTable& table() {
   static SinkTable t;
@@ -27,19 +36,43 @@ const char* LogLevelName(LogLevel level) {
 }
 
 int Log::AddSink(Sink sink) {
-  int id = table().next++;
-  table().sinks.emplace(id, std::move(sink));
+  SinkTable& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  auto next = std::make_shared<SinkList>(*t.sinks);
+  const int id = t.next++;
+  next->emplace_back(id, std::move(sink));
+  t.sinks = std::move(next);
   return id;
 }
 
-void Log::RemoveSink(int id) { table().sinks.erase(id); }
-void Log::ClearSinks() { table().sinks.clear(); }
+void Log::RemoveSink(int id) {
+  SinkTable& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  auto next = std::make_shared<SinkList>(*t.sinks);
+  next->erase(std::remove_if(next->begin(), next->end(), [id](const auto& s) { return s.first == id; }),
+              next->end());
+  t.sinks = std::move(next);
+}
+
+void Log::ClearSinks() {
+  SinkTable& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  t.sinks = std::make_shared<SinkList>();
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
-  // Copy so a sink may remove itself while being called.
-  auto sinks = table().sinks;
-  for (auto& [id, sink] : sinks) sink(level, text);
+  SinkTable& t = table();
+  std::shared_ptr<const SinkList> sinks;
+  {
+    std::lock_guard<std::mutex> lock(t.mutex);
+    sinks = t.sinks;
+  }
+  if (sinks->empty()) return;
+  std::lock_guard<std::recursive_mutex> lock(t.write);
+  for (const auto& [id, sink] : *sinks) sink(level, text);
 }
+
+SD_ON_RESET(Log, ResetOrder::Services, &Log::ClearSinks)
 
 LogCapture::LogCapture(LogLevel min) : min_(min) {
   id_ = Log::AddSink([this](LogLevel level, std::string_view text) {

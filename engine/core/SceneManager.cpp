@@ -2,6 +2,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reset.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
 
@@ -21,62 +22,52 @@ Globals& g() {
 }
 }  // namespace
 
-// Pending loads live with the world, so a world reset drops them.
-class SceneSystem : public System {
- public:
-  struct Pending {
-    int index = -1;
-    std::shared_ptr<AsyncOperation> op;  // null for a plain load
-    int stage = 0;
-    std::optional<BuiltScene> built;
-  };
-  std::vector<Pending> pending;
-
-  void EndFrame() override {
-    if (pending.empty()) return;
-    Pending& p = pending.front();
-    if (!p.op) {
-      std::string error;
-      SceneManager::LoadNow(p.index, error);
-      pending.erase(pending.begin());
-      return;
-    }
-    // Asynchronous: build in one frame, switch in a later one.
-    if (p.stage == 0) {
-      p.built = SceneLoader::Build(g().build[static_cast<size_t>(p.index)]);
-      p.stage = 1;
-      p.op->progress_ = 0.9f;
-      if (!p.built->errors.empty()) {
-        Fail(p.index, *p.built);
-        p.op->failed_ = true;
-        p.op->done_ = true;
-        pending.erase(pending.begin());
-      }
-      return;
-    }
-    if (!p.op->allowSceneActivation) return;
-    Switch(p.index, std::move(*p.built));
-    p.op->progress_ = 1;
-    p.op->done_ = true;
+void SceneSystem::EndFrame() {
+  if (pending.empty()) return;
+  Pending& p = pending.front();
+  if (!p.op) {
+    std::string error;
+    SceneManager::LoadNow(p.index, error);
     pending.erase(pending.begin());
+    return;
   }
+  // Asynchronous: build in one frame, switch in a later one.
+  if (p.stage == 0) {
+    p.built = SceneLoader::Build(g().build[static_cast<size_t>(p.index)]);
+    p.stage = 1;
+    p.op->progress_ = 0.9f;
+    if (!p.built->errors.empty()) {
+      Fail(p.index, *p.built);
+      p.op->failed_ = true;
+      p.op->done_ = true;
+      pending.erase(pending.begin());
+    }
+    return;
+  }
+  if (!p.op->allowSceneActivation) return;
+  Switch(p.index, std::move(*p.built));
+  p.op->progress_ = 1;
+  p.op->done_ = true;
+  pending.erase(pending.begin());
+}
 
-  static void Fail(int index, const BuiltScene& b) {
-    std::string msg;
-    for (auto& e : b.errors) msg += (msg.empty() ? "" : "\n") + e;
-    Log::Error("scene {} refused:\n{}", index, msg);
-    if (g().failed) g().failed(index, msg);
-  }
+void SceneSystem::Fail(int index, const BuiltScene& b) {
+  std::string msg;
+  for (auto& e : b.errors) msg += (msg.empty() ? "" : "\n") + e;
+  Log::Error("scene {} refused:\n{}", index, msg);
+  if (g().failed) g().failed(index, msg);
+}
 
-  static void Switch(int index, BuiltScene built) {
-    World& w = World::Get();
-    for (GameObject* root : w.Roots())
-      if (!root->dontDestroyOnLoad()) w.DestroyNow(root);
-    g().active = index;
-    SceneLoader::Commit(std::move(built));
-    if (g().loaded) g().loaded(index);
-  }
-};
+void SceneSystem::Switch(int index, BuiltScene built) {
+  World& w = World::Get();
+  for (GameObject* root : w.Roots())
+    if (!root->dontDestroyOnLoad()) w.DestroyNow(root);
+  g().active = index;
+  SceneLoader::Commit(std::move(built));
+  if (g().loaded) g().loaded(index);
+}
+
+SD_ON_RESET(SceneManager, ResetOrder::Engine, [] { g() = Globals{}; })
 
 bool SceneManager::LoadSettings(const std::string& file, std::string& error) {
   auto doc = Assets::ReadJson(file, error);
@@ -126,7 +117,8 @@ bool ValidIndex(int index) {
 
 void SceneManager::LoadScene(int buildIndex) {
   if (!ValidIndex(buildIndex)) return;
-  World::Get().system<SceneSystem>().pending.push_back({buildIndex, nullptr, 0, std::nullopt});
+  if (auto* s = World::Get().Need<SceneSystem>())
+    s->pending.push_back({buildIndex, nullptr, 0, std::nullopt});
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
@@ -136,8 +128,14 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     op->done_ = true;
     return op;
   }
+  auto* s = World::Get().Need<SceneSystem>();
+  if (!s) {
+    op->failed_ = true;
+    op->done_ = true;
+    return op;
+  }
   op->progress_ = 0.1f;
-  World::Get().system<SceneSystem>().pending.push_back({buildIndex, op, 0, std::nullopt});
+  s->pending.push_back({buildIndex, op, 0, std::nullopt});
   return op;
 }
 

@@ -5,8 +5,12 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/System.h"
 
 namespace sd {
 
@@ -50,6 +54,24 @@ class SceneManager {
   // Observers for tools and the simulator.
   static void SetLoadedObserver(std::function<void(int buildIndex)> fn);
   static void SetFailedObserver(std::function<void(int buildIndex, const std::string& error)> fn);
+};
+
+// Carries out requested loads at the end of the frame. Install it in Phase::EndFrame; without it
+// LoadScene and LoadSceneAsync refuse with one error (LoadNow needs no system).
+class SceneSystem : public System {
+ public:
+  static constexpr std::string_view kName = "scene loading";
+  struct Pending {
+    int index = -1;
+    std::shared_ptr<AsyncOperation> op;  // null for a plain load
+    int stage = 0;
+    std::optional<BuiltScene> built;
+  };
+  std::vector<Pending> pending;
+
+  void EndFrame() override;
+  static void Fail(int index, const BuiltScene& b);
+  static void Switch(int index, BuiltScene built);
 };
 
 }  // namespace sd

@@ -4,6 +4,8 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Reset.h"
 #include "engine/core/Time.h"
 
 namespace sd {
@@ -16,13 +18,62 @@ World& World::Get() {
 void World::Reset() {
   World& w = Get();
   w.ClearAll();
-  w.systemOrder_.clear();
-  w.systems_.clear();
-  w.endOfFrame_ = nullptr;
+  w.ClearSystems();
   w.quitRequested_ = false;
   w.fixedAccumulator_ = 0;
-  Time::Reset();
-  Input::Reset();
+  w.nextRoutine_ = 1;
+}
+
+SD_ON_RESET(World, ResetOrder::World, &World::Reset)
+SD_ON_RESET(Time, ResetOrder::Engine, &Time::Reset)
+SD_ON_RESET(Input, ResetOrder::Engine, &Input::Reset)
+
+// ---------------------------------------------------------------------------------------------
+// Systems
+
+void World::InstallSystem(std::type_index type, std::unique_ptr<System> system,
+                          std::initializer_list<SystemSlot> slots) {
+  for (auto it = systems_.begin(); it != systems_.end(); ++it) {
+    if (it->type != type) continue;
+    for (auto& list : phases_)
+      list.erase(std::remove_if(list.begin(), list.end(),
+                                [&](const PhaseEntry& e) { return e.system == it->system.get(); }),
+                 list.end());
+    systems_.erase(it);
+    break;
+  }
+  System* raw = system.get();
+  systems_.push_back({type, std::move(system)});
+  for (const SystemSlot& slot : slots) {
+    auto& list = phases_[static_cast<size_t>(slot.phase)];
+    // After every entry of a lower or equal order: ties keep install order.
+    auto at = std::upper_bound(list.begin(), list.end(), slot.order,
+                               [](int order, const PhaseEntry& e) { return order < e.order; });
+    list.insert(at, {slot.order, raw});
+  }
+}
+
+System* World::FindSystem(std::type_index type) const {
+  for (const InstalledSystem& s : systems_)
+    if (s.type == type) return s.system.get();
+  return nullptr;
+}
+
+void World::ReportMissing(std::type_index type, std::string_view name) {
+  if (std::find(missingReported_.begin(), missingReported_.end(), type) != missingReported_.end()) return;
+  missingReported_.push_back(type);
+  Log::Error("no {} system is installed: the program must install it at start-up", name);
+}
+
+void World::ClearSystems() {
+  for (auto& list : phases_) list.clear();
+  // Uninstalled newest first: a later system may lean on an earlier one.
+  while (!systems_.empty()) systems_.pop_back();
+  missingReported_.clear();
+}
+
+void World::Render() {
+  ForEachSystem(Phase::Render, [](System& s) { s.Render(); });
 }
 
 void World::ClearAll() {
@@ -65,26 +116,35 @@ std::vector<GameObject*> World::Adopt(std::vector<std::unique_ptr<GameObject>> o
 }
 
 void World::Activate(const std::vector<GameObject*>& created) {
-  std::vector<Ref<GameObject>> refs(created.begin(), created.end());
-  for (auto& r : refs) {
-    GameObject* g = r.get();
-    if (g && g->live_ && g->activeInHierarchy()) EnableObject(*g);
+  // Creation hooks by (execution order, position): objects in the order given (a scene file's
+  // order, parents before children), components in their order on the object.
+  struct Item {
+    int order;
+    Ref<Behaviour> behaviour;
+  };
+  std::vector<Item> items;
+  bool ordered = false;
+  for (GameObject* g : created) {
+    if (!g || !g->live_ || !g->activeInHierarchy()) continue;
+    for (auto& c : g->components_)
+      if (Behaviour* b = c->asBehaviour()) {
+        const int order = b->type().executionOrder;
+        ordered = ordered || order != 0;
+        items.push_back({order, Ref<Behaviour>(b)});
+      }
   }
-}
-
-void World::EnableObject(GameObject& g) {
-  Ref<GameObject> self(&g);
-  for (size_t i = 0; self && i < g.components_.size(); ++i) {
-    auto* b = g.components_[i]->asBehaviour();
-    if (!b) continue;
-    Ref<Behaviour> rb(b);
+  if (ordered)
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.order < b.order; });
+  for (Item& item : items) {
+    Behaviour* b = item.behaviour.get();
+    // An earlier hook may have destroyed or deactivated it; its siblings carry on.
+    if (!b || !b->gameObject().live_ || !b->gameObject().activeInHierarchy()) continue;
     if (!b->awoken_) {
       b->awoken_ = true;
       b->Awake();
     }
-    if (!self || !rb) return;
-    // Awake may have deactivated the object.
-    if (!g.activeInHierarchy()) return;
+    if (!item.behaviour || !b->gameObject().live_ || !b->gameObject().activeInHierarchy()) continue;
     if (b->enabled_ && !b->enabledCalled_) EnableBehaviour(*b);
   }
 }
@@ -490,6 +550,10 @@ void World::RunStarts() {
   while (!pendingStart_.empty()) {
     std::vector<Ref<Behaviour>> batch;
     batch.swap(pendingStart_);
+    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) {
+      const int oa = a ? a->type().executionOrder : 0, ob = b ? b->type().executionOrder : 0;
+      return oa < ob;
+    });
     for (auto& r : batch) {
       Behaviour* b = r.get();
       if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
@@ -509,7 +573,8 @@ void World::Step(double realDelta) {
   const float scaled = clamped * t.timeScale;
 
   Input::Sample();
-  ForEachSystem([&](System& s) { s.BeginFrame(); });
+  MainThread::RunPending();
+  ForEachSystem(Phase::BeginFrame, [](System& s) { s.BeginFrame(); });
 
   // Fixed steps; game time advances step by step so FixedUpdate sees the step's time.
   const double frameStart = t.time;
@@ -522,7 +587,7 @@ void World::Step(double realDelta) {
     fixedTime += t.fixedDelta;
     t.time = std::min(fixedTime, frameStart + scaled);
     ForEachLiveBehaviour([](Behaviour& b) { b.FixedUpdate(); }, true);
-    ForEachSystem([&](System& s) { s.FixedStep(t.fixedDelta); });
+    ForEachSystem(Phase::FixedStep, [&](System& s) { s.FixedStep(t.fixedDelta); });
   }
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
   t.inFixed = false;
@@ -530,7 +595,7 @@ void World::Step(double realDelta) {
   t.delta = scaled;
 
   RunStarts();
-  ForEachSystem([&](System& s) { s.PreUpdate(); });
+  ForEachSystem(Phase::PreUpdate, [](System& s) { s.PreUpdate(); });
   ForEachLiveBehaviour([](Behaviour& b) { b.Update(); }, true);
   RunRoutines();
   RunInvokes();
@@ -542,10 +607,9 @@ void World::Step(double realDelta) {
   delayedDestroy_.erase(std::remove_if(delayedDestroy_.begin(), delayedDestroy_.end(),
                                        [](const DelayedDestroy& d) { return !d.go; }),
                         delayedDestroy_.end());
-  ForEachSystem([](System& s) { s.PostUpdate(); });
+  ForEachSystem(Phase::PostUpdate, [](System& s) { s.PostUpdate(); });
   ForEachLiveBehaviour([](Behaviour& b) { b.LateUpdate(); }, true);
-  ForEachSystem([&](System& s) { s.PostLateUpdate(); });
-  ForEachSystem([&](System& s) { s.Render(); });
+  ForEachSystem(Phase::PostLateUpdate, [](System& s) { s.PostLateUpdate(); });
   EndOfFrame();
 }
 
@@ -558,10 +622,9 @@ void World::EndOfFrame() {
   pendingDestroy_.clear();
   for (auto& g : gos)
     if (g) DestroyNow(g.get());
-  if (endOfFrame_) endOfFrame_();
   graveyard_.clear();
   componentGraveyard_.clear();
-  ForEachSystem([&](System& s) { s.EndFrame(); });
+  ForEachSystem(Phase::EndFrame, [](System& s) { s.EndFrame(); });
 }
 
 }  // namespace sd

@@ -1,10 +1,16 @@
 #pragma once
-// The world: every live object, the frame loop and the scheduler of routines and delayed calls.
+// The world: every live object, the installed systems, the frame loop and the scheduler of
+// routines and delayed calls.
 //
-// One frame, in order: input sample → fixed steps (FixedUpdate of every behaviour, then each
-// system's fixed step, 0.02 s of scaled time each) → Start of newly ready behaviours → Update →
-// due routines and delayed calls → systems' PostUpdate (animation) → LateUpdate → systems'
-// render → end of frame: deferred destroys, then a requested scene load.
+// One frame (Step), in order: input sample → main-thread queue → systems' BeginFrame → fixed steps
+// (FixedUpdate of every behaviour, then the systems' FixedStep, 0.02 s of scaled time each) →
+// Start of newly ready behaviours → systems' PreUpdate → Update → due routines and delayed calls →
+// systems' PostUpdate (animation) → LateUpdate → systems' PostLateUpdate → end of frame: deferred
+// destroys, then the systems' EndFrame (a requested scene load).
+//
+// Step never draws: the program calls Render() when it wants a picture (after each Step on the
+// desktop, from the browser's frame callback on the web, only for screenshots in the simulator).
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,26 +20,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
+#include "engine/core/System.h"
 
 namespace sd {
-
-// A subsystem that takes part in the frame (physics, animation, audio, rendering, UI).
-class System {
- public:
-  virtual ~System() = default;
-  virtual void BeginFrame() {}             // after the input sample
-  virtual void FixedStep(float /*dt*/) {}  // after every FixedUpdate of the step
-  virtual void PreUpdate() {}              // after Start, before Update
-  virtual void PostUpdate() {}             // after Update and due routines, before LateUpdate
-  virtual void PostLateUpdate() {}         // after LateUpdate
-  virtual void Render() {}
-  virtual void EndFrame() {}  // after deferred destroys and any scene load
-};
 
 class World {
  public:
   static World& Get();
-  // Destroys every object and system and resets time: a fresh start (tests, simulator runs).
+  // Destroys every object, then every installed system: an empty world. Part of ResetAll().
   static void Reset();
 
   // A new active object at the scene root.
@@ -76,25 +70,32 @@ class World {
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
-  // Systems, created on first use and kept until Reset.
-  template <class S>
-  S& system() {
-    auto it = systems_.find(std::type_index(typeid(S)));
-    if (it != systems_.end()) return static_cast<S&>(*it->second);
-    auto s = std::make_unique<S>();
+  // Installs a system in the given phases (lower order first within a phase, then install
+  // order); `args` go to its constructor. One system of each type: installing a type again
+  // replaces the first, in its new slots.
+  template <SystemType S, class... A>
+  S& Install(std::initializer_list<SystemSlot> slots, A&&... args) {
+    auto s = std::make_unique<S>(std::forward<A>(args)...);
     S& ref = *s;
-    systems_.emplace(std::type_index(typeid(S)), std::move(s));
-    systemOrder_.push_back(&ref);
+    InstallSystem(std::type_index(typeid(S)), std::move(s), slots);
     return ref;
   }
-  template <class S>
-  S* findSystem() {
-    auto it = systems_.find(std::type_index(typeid(S)));
-    return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
+  // The installed system of that type, or null.
+  template <SystemType S>
+  S* Find() const {
+    return static_cast<S*>(FindSystem(std::type_index(typeid(S))));
+  }
+  // The installed system for a component that needs it; null, and one error in the log for each
+  // kind of system, when the program did not install it.
+  template <SystemType S>
+  S* Need() {
+    S* s = Find<S>();
+    if (!s) ReportMissing(std::type_index(typeid(S)), S::kName);
+    return s;
   }
 
-  // Hook run at the end of each frame, after deferred destroys (the scene manager loads here).
-  void SetEndOfFrameHook(std::function<void()> hook) { endOfFrame_ = std::move(hook); }
+  // Runs the Render phase of the installed systems. Called by the program, never by Step.
+  void Render();
 
   // Lifecycle entry points used by the scene loader and by GameObject.
   // Takes ownership of built objects (parents before children) and makes them live; returns them.
@@ -136,7 +137,6 @@ class World {
 
   GameObject* InstantiateImpl(const GameObject& original, const Vector3& position, const Quaternion& rotation,
                               Transform* parent, bool worldPose);
-  void EnableObject(GameObject& g);
   void EnableBehaviour(Behaviour& b);
   void DisableObject(GameObject& g, bool stopRoutines);
   template <class Hook>
@@ -148,10 +148,16 @@ class World {
   bool Advance(RoutineRecord& r);
   static void DestroyChain(Routine::Handle root);
   void EndOfFrame();
-  // Calls `hook` on every system; systems made during the pass join it (no iterator to go stale).
+  void InstallSystem(std::type_index type, std::unique_ptr<System> system,
+                     std::initializer_list<SystemSlot> slots);
+  System* FindSystem(std::type_index type) const;
+  void ReportMissing(std::type_index type, std::string_view name);
+  void ClearSystems();
+  // Calls `hook` on the systems installed in `phase`, in their order.
   template <class Hook>
-  void ForEachSystem(Hook hook) {
-    for (size_t i = 0; i < systemOrder_.size(); ++i) hook(*systemOrder_[i]);
+  void ForEachSystem(Phase phase, Hook hook) {
+    auto& list = phases_[static_cast<size_t>(phase)];
+    for (size_t i = 0; i < list.size(); ++i) hook(*list[i].system);
   }
   void DestroyComponentNow(Component* c);
   void ClearAll();
@@ -169,9 +175,17 @@ class World {
   int nextRoutine_ = 1;
   double fixedAccumulator_ = 0;
   bool quitRequested_ = false;
-  std::map<std::type_index, std::unique_ptr<System>> systems_;
-  std::vector<System*> systemOrder_;
-  std::function<void()> endOfFrame_;
+  struct InstalledSystem {
+    std::type_index type;
+    std::unique_ptr<System> system;
+  };
+  struct PhaseEntry {
+    int order;
+    System* system;
+  };
+  std::vector<InstalledSystem> systems_;  // install order
+  std::array<std::vector<PhaseEntry>, static_cast<size_t>(Phase::Count)> phases_;
+  std::vector<std::type_index> missingReported_;
   friend class GameObject;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/device/Application.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Reset.h"
 #include "engine/core/World.h"
 #include "engine/device/UrlLauncher.h"
 #include "engine/device/WebAddress.h"
@@ -67,5 +68,7 @@ void Application::OpenURL(const std::string& url) {
 }
 
 void Application::SetUrlOpener(UrlOpener opener) { state().opener = std::move(opener); }
+
+SD_ON_RESET(Application, ResetOrder::Services, [] { state() = State{}; })
 
 }  // namespace sd

@@ -3,6 +3,8 @@
 #include <clocale>
 #include <cstdint>
 
+#include "engine/core/Reset.h"
+
 namespace sd {
 
 namespace {
@@ -84,5 +86,7 @@ std::string TodayText() {
 }
 
 void SetTodayOverride(std::optional<std::tm> date) { todayOverride() = date; }
+
+SD_ON_RESET(DateText, ResetOrder::Services, [] { todayOverride().reset(); })
 
 }  // namespace sd

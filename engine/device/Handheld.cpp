@@ -1,5 +1,7 @@
 #include "engine/device/Handheld.h"
 
+#include "engine/core/Reset.h"
+
 namespace sd {
 
 namespace {
@@ -21,5 +23,7 @@ void Handheld::Vibrate() {
 int Handheld::VibrateCount() { return state().count; }
 void Handheld::ResetVibrateCount() { state().count = 0; }
 void Handheld::SetVibrateHook(std::function<void()> hook) { state().hook = std::move(hook); }
+
+SD_ON_RESET(Handheld, ResetOrder::Services, [] { state() = State{}; })
 
 }  // namespace sd

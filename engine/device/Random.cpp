@@ -1,5 +1,7 @@
 #include "engine/device/Random.h"
 
+#include "engine/core/Reset.h"
+
 namespace sd {
 
 namespace {
@@ -41,5 +43,7 @@ float Random::value() { return static_cast<float>(Unit()); }
 
 Pcg32::State Random::state() { return generator().state(); }
 void Random::set_state(Pcg32::State s) { generator().set_state(s); }
+
+SD_ON_RESET(Random, ResetOrder::Services, [] { generator() = Pcg32(0); })
 
 }  // namespace sd

@@ -33,10 +33,12 @@ void CapsuleCollider::Register(TypeBuilder<CapsuleCollider>& t) {
       .property("direction", &CapsuleCollider::direction, &CapsuleCollider::setDirection);
 }
 
-Collider::Collider() { World::Get().system<PhysicsWorld>().Add(*this); }
+Collider::Collider() {
+  if (auto* physics = World::Get().Need<PhysicsWorld>()) physics->Add(*this);
+}
 
 Collider::~Collider() {
-  if (auto* physics = World::Get().findSystem<PhysicsWorld>()) physics->Remove(*this);
+  if (auto* physics = World::Get().Find<PhysicsWorld>()) physics->Remove(*this);
 }
 
 void Collider::setEnabled(bool on) { enabled_ = on; }

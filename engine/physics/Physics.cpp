@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/physics/BulletScene.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -45,17 +46,19 @@ unsigned LayerMatrixVersion() { return settings().version; }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       int layerMask, QueryTriggerInteraction triggers) {
-  return World::Get().system<PhysicsWorld>().Raycast(origin, direction, &hit, maxDistance, layerMask,
-                                                     triggers);
+  PhysicsWorld* physics = World::Get().Need<PhysicsWorld>();
+  return physics && physics->Raycast(origin, direction, &hit, maxDistance, layerMask, triggers);
 }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
                       QueryTriggerInteraction triggers) {
-  return World::Get().system<PhysicsWorld>().Raycast(origin, direction, nullptr, maxDistance, layerMask,
-                                                     triggers);
+  PhysicsWorld* physics = World::Get().Need<PhysicsWorld>();
+  return physics && physics->Raycast(origin, direction, nullptr, maxDistance, layerMask, triggers);
 }
 
-void Physics::SyncTransforms() { World::Get().system<PhysicsWorld>().SyncTransforms(); }
+void Physics::SyncTransforms() {
+  if (PhysicsWorld* physics = World::Get().Need<PhysicsWorld>()) physics->SyncTransforms();
+}
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
   if (!ValidLayer(a) || !ValidLayer(b)) {
@@ -112,5 +115,7 @@ void Physics::ResetSettings() {
   s.ignored = {};
   ++s.version;
 }
+
+SD_ON_RESET(Physics, ResetOrder::Engine, &Physics::ResetSettings)
 
 }  // namespace sd

@@ -17,6 +17,7 @@ class Scene;
 
 class PhysicsWorld final : public System {
  public:
+  static constexpr std::string_view kName = "physics";
   PhysicsWorld();
   ~PhysicsWorld() override;
 

@@ -16,10 +16,12 @@ void Rigidbody::Register(TypeBuilder<Rigidbody>& t) {
       .property("constraints", &Rigidbody::constraints, &Rigidbody::setConstraints);
 }
 
-Rigidbody::Rigidbody() { World::Get().system<PhysicsWorld>().Add(*this); }
+Rigidbody::Rigidbody() {
+  if (auto* physics = World::Get().Need<PhysicsWorld>()) physics->Add(*this);
+}
 
 Rigidbody::~Rigidbody() {
-  if (auto* physics = World::Get().findSystem<PhysicsWorld>()) physics->Remove(*this);
+  if (auto* physics = World::Get().Find<PhysicsWorld>()) physics->Remove(*this);
 }
 
 void Rigidbody::setMass(float m) {

@@ -1,5 +1,6 @@
 #include "engine/prefs/PlayerPrefs.h"
 
+#include "engine/core/Reset.h"
 #include "engine/prefs/MemoryPrefs.h"
 
 namespace sd {
@@ -72,5 +73,8 @@ PrefsBackend& PlayerPrefs::Backend() { return *state().backend; }
 
 void PlayerPrefs::SetWriteObserver(WriteObserver observer) { state().onWrite = std::move(observer); }
 void PlayerPrefs::SetDeleteObserver(DeleteObserver observer) { state().onDelete = std::move(observer); }
+
+// A fresh in-memory store with no observers.
+SD_ON_RESET(PlayerPrefs, ResetOrder::Services, [] { state() = State{}; })
 
 }  // namespace sd

@@ -85,7 +85,8 @@ MeshBatch& RenderListBuilder::BatchFor(std::vector<MeshBatch>& list, const std::
   return b;
 }
 
-void RenderListBuilder::Build(RenderList& out) {
+void RenderListBuilder::Build(RenderList& out, const std::vector<Camera*>& all,
+                              const std::vector<Component*>& drawn) {
   const RenderSettings& rs = RenderSettings::Current();
   Environment& e = out.environment;
   e.skyTop = rs.skyTopColor;
@@ -105,18 +106,16 @@ void RenderListBuilder::Build(RenderList& out) {
   e.time = static_cast<float>(Time::time());
 
   std::vector<Camera*> cameras;
-  for (GameObject* go : World::Get().Objects()) {
-    if (!go->activeInHierarchy()) continue;
-    for (Camera* c : go->GetComponents<Camera>())
-      if (c->enabled()) cameras.push_back(c);
-  }
+  for (Camera* c : all)
+    if (c && c->isActiveAndEnabled()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   if (out.views.size() < cameras.size()) out.views.resize(cameras.size());
   out.viewCount = cameras.size();
-  for (size_t i = 0; i < cameras.size(); ++i) BuildView(*cameras[i], out.views[i]);
+  for (size_t i = 0; i < cameras.size(); ++i) BuildView(*cameras[i], drawn, out.views[i]);
 }
 
-void RenderListBuilder::BuildView(const Camera& camera, ViewList& view) {
+void RenderListBuilder::BuildView(const Camera& camera, const std::vector<Component*>& drawn,
+                                  ViewList& view) {
   view.opaque.clear();
   view.blended.clear();
   view.figures.clear();
@@ -146,10 +145,10 @@ void RenderListBuilder::BuildView(const Camera& camera, ViewList& view) {
                             glm::vec4(rx * spread, rz * spread, turn, 0)});
   };
 
-  for (GameObject* go : World::Get().Objects()) {
+  for (Component* c : drawn) {
+    GameObject* go = &c->gameObject();
     if (!go->activeInHierarchy() || !InMask(*go, mask)) continue;
-    for (const auto& comp : go->components()) {
-      Component* c = comp.get();
+    {
       Behaviour* b = c->asBehaviour();
       if (b && !b->enabled()) continue;
 

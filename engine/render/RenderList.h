@@ -112,7 +112,9 @@ class RenderListBuilder {
  public:
   GroundProbe groundProbe;
 
-  void Build(RenderList& out);
+  // The frame from these cameras (in any order: they draw by depth) of these renderers and
+  // particle systems (those on inactive objects or disabled are left out).
+  void Build(RenderList& out, const std::vector<Camera*>& cameras, const std::vector<Component*>& drawn);
 
  private:
   struct MeshInfo {
@@ -122,7 +124,7 @@ class RenderListBuilder {
     float radius;
   };
   const MeshInfo& Info(const std::shared_ptr<const Mesh>& m);
-  void BuildView(const Camera& camera, ViewList& view);
+  void BuildView(const Camera& camera, const std::vector<Component*>& drawn, ViewList& view);
   MeshBatch& BatchFor(std::vector<MeshBatch>& list, const std::shared_ptr<const Mesh>& mesh,
                       const std::shared_ptr<const Texture>& tex, Surface s, bool blended);
 

@@ -10,7 +10,8 @@ SD_REGISTER_COMPONENT_BASE(Canvas, Behaviour)
 
 void Canvas::Register(TypeBuilder<Canvas>& t) { t.field("sortOrder", &Canvas::sortOrder); }
 
-void Canvas::Awake() { World::Get().system<EventSystem>(); }
+// A canvas without an event system shows but cannot be pressed: say so once.
+void Canvas::Awake() { World::Get().Need<EventSystem>(); }
 
 float Canvas::scaleFactor() const {
   const CanvasScaler* s = GetComponent<CanvasScaler>();

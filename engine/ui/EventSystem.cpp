@@ -55,12 +55,13 @@ void Collect(GameObject& go, const Vector2& p, std::vector<Graphic*>& hits) {
 
 EventSystem::EventSystem() {
   Input::SetWidgetHitTest([](Vector2 p) {
-    EventSystem* es = World::Get().findSystem<EventSystem>();
+    EventSystem* es = World::Get().Find<EventSystem>();
     return es && es->IsPointerOverInteractable(p);
   });
 }
 
-EventSystem::~EventSystem() { Input::SetWidgetHitTest(nullptr); }
+// The hit test looks the installed system up at each press, so it outlives any one of them.
+EventSystem::~EventSystem() = default;
 
 std::vector<Graphic*> EventSystem::RaycastAll(const Vector2& screen) const {
   std::vector<Canvas*> roots;

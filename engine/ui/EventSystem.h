@@ -1,5 +1,6 @@
 #pragma once
-// Routes the pointer to the user interface, once a frame after the input sample.
+// Routes the pointer to the user interface, once a frame after the input sample (install it in
+// Phase::BeginFrame).
 //
 // Hit testing: the canvases are visited in increasing sort order, each in hierarchy order
 // (parents before children, earlier siblings before later ones); the last graphic visited whose
@@ -35,6 +36,7 @@ class InputField;
 
 class EventSystem : public System {
  public:
+  static constexpr std::string_view kName = "event";
   EventSystem();
   ~EventSystem() override;
 

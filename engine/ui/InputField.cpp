@@ -45,13 +45,13 @@ void InputField::setText(const std::string& t) {
 void InputField::ActivateInputField() {
   if (!IsInteractable() || focused_) return;
   focused_ = true;
-  World::Get().system<EventSystem>().SetFocus(this);
+  if (auto* es = World::Get().Need<EventSystem>()) es->SetFocus(this);
 }
 
 void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
-  if (EventSystem* es = World::Get().findSystem<EventSystem>())
+  if (EventSystem* es = World::Get().Find<EventSystem>())
     if (es->focusedInputField() == this) es->SetFocus(nullptr);
   onEndEdit.Invoke(text_);
 }

@@ -1,14 +1,19 @@
 #include "game/menus/DontDestroy.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Reset.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
 SD_REGISTER_COMPONENT_BASE(DontDestroy, sd::Behaviour)
 
+SD_ON_RESET(DontDestroy, ResetOrder::Game, [] { DontDestroy::Instance = nullptr; })
+
 void DontDestroy::Register(sd::TypeBuilder<DontDestroy>& t) {
-  t.field("maskEnemy", &DontDestroy::maskEnemy).field("maskEnemy2", &DontDestroy::maskEnemy2);
+  t.executionOrder(-110)
+      .field("maskEnemy", &DontDestroy::maskEnemy)
+      .field("maskEnemy2", &DontDestroy::maskEnemy2);
 }
 
 void DontDestroy::Awake() {

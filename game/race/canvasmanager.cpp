@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Reset.h"
 #include "engine/core/SceneManager.h"
 #include "game/race/SliderScript.h"
 #include "game/race/gamemanager.h"
@@ -15,8 +16,11 @@
 
 SD_REGISTER_COMPONENT_BASE(canvasmanager, sd::Behaviour)
 
+SD_ON_RESET(canvasmanager, ResetOrder::Game, [] { canvasmanager::Instance = nullptr; })
+
 void canvasmanager::Register(sd::TypeBuilder<canvasmanager>& t) {
-  t.field("menuPanel", &canvasmanager::menuPanel)
+  t.executionOrder(-90)
+      .field("menuPanel", &canvasmanager::menuPanel)
       .field("uIPanel", &canvasmanager::uIPanel)
       .field("winPanel", &canvasmanager::winPanel)
       .field("failPanel", &canvasmanager::failPanel)

@@ -1,6 +1,7 @@
 #include "game/race/gamemanager.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Reset.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/race/CameraFollow.h"
 #include "game/race/canvasmanager.h"
@@ -10,8 +11,11 @@ using sd::Log;
 
 SD_REGISTER_COMPONENT_BASE(gamemanager, sd::Behaviour)
 
+SD_ON_RESET(gamemanager, ResetOrder::Game, &gamemanager::ResetStatics)
+
 void gamemanager::Register(sd::TypeBuilder<gamemanager>& t) {
-  t.field("respawnPos", &gamemanager::respawnPos)
+  t.executionOrder(-100)
+      .field("respawnPos", &gamemanager::respawnPos)
       .field("popEffects", &gamemanager::popEffects)
       .field("playerPos", &gamemanager::playerPos)
       .field("getSetGoImageList", &gamemanager::getSetGoImageList)

@@ -2,12 +2,16 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Reset.h"
 #include "game/services/DataCache.h"
 
 SD_REGISTER_COMPONENT_BASE(AudioManager, sd::Behaviour)
 
+SD_ON_RESET(AudioManager, ResetOrder::Game, [] { AudioManager::Instance = nullptr; })
+
 void AudioManager::Register(sd::TypeBuilder<AudioManager>& t) {
-  t.field("audioPlayer", &AudioManager::audioPlayer)
+  t.executionOrder(-80)
+      .field("audioPlayer", &AudioManager::audioPlayer)
       .field("audioBackGround", &AudioManager::audioBackGround)
       .field("audioInGame", &AudioManager::audioInGame)
       .field("audioFX", &AudioManager::audioFX)

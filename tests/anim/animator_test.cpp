@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/runtime/StandardSystems.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ constexpr double kFrame = 0.1;  // exact-ish frame so clip times land on frame c
 class AnimatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sd::World::Reset();
+    sd::FreshStart();
     AnimEventProbe::calls.clear();
     AnimEventProbe::killOnPing = false;
     std::string error;

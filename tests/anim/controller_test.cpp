@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/runtime/StandardSystems.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(AnimatorControllerLoad, EventOperationsNeedNotExistYet) {
 }
 
 TEST(AnimatorControllerLoad, SceneFieldNamesAControllerFileAndReportsItsErrors) {
-  sd::World::Reset();
+  sd::FreshStart();
   sd::Assets::ClearCache();
   auto bad = sd::SceneLoader::LoadFromJson(json::parse(R"({"objects": [
       {"name": "b", "components": [{"type": "Animator", "controller": "missing_controller"}]}]})"),
@@ -132,7 +133,7 @@ void JumpEventsProbe::Register(sd::TypeBuilder<JumpEventsProbe>& t) {
 class RunnerControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sd::World::Reset();
+    sd::FreshStart();
     JumpEventsProbe::calls.clear();
     std::string error;
     auto controller = sd::Assets::Load<sd::AnimatorController>("runner", error);

@@ -4,8 +4,11 @@
 
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenALOutput.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
+#include "engine/runtime/StandardSystems.h"
 
 namespace {
 
@@ -57,17 +60,14 @@ class OpenALLoopbackTest : public ::testing::Test {
  protected:
   static constexpr int kRate = 44100;
   void SetUp() override {
-    sd::World::Reset();
+    sd::FreshStart();
     std::string error;
     auto device = sd::OpenALOutput::OpenLoopback(kRate, error);
     if (!device) GTEST_SKIP() << error;
     al = device.get();
-    sd::Audio::SetOutput(std::move(device));
+    sd::World::Get().Install<sd::AudioSystem>({{sd::Phase::BeginFrame, 10}}, std::move(device));
   }
-  void TearDown() override {
-    sd::World::Reset();
-    sd::Audio::SetOutput(nullptr);
-  }
+  void TearDown() override { sd::ResetAll(); }
   // Root mean square of one channel over the second half of `frames` rendered frames, after any
   // start-up ramp of the mixer.
   double RenderRms(int frames) {

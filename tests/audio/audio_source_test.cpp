@@ -4,8 +4,11 @@
 
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/core/Scene.h"
+#include "engine/runtime/StandardSystems.h"
 
 namespace {
 
@@ -35,17 +38,14 @@ constexpr double kFrame = 1.0 / 60;
 class AudioSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sd::World::Reset();
+    sd::FreshStart();
     auto rec = std::make_unique<RecordingOutput>();
     out = rec.get();
-    sd::Audio::SetOutput(std::move(rec));
+    sd::World::Get().Install<sd::AudioSystem>({{sd::Phase::BeginFrame, 10}}, std::move(rec));
     source = sd::World::Get().CreateObject("audio")->AddComponent<sd::AudioSource>();
     source->clip = Tone(0.1);
   }
-  void TearDown() override {
-    sd::World::Reset();
-    sd::Audio::SetOutput(nullptr);
-  }
+  void TearDown() override { sd::ResetAll(); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) sd::World::Get().Step(kFrame);
   }

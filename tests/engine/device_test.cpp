@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Reset.h"
 #include "engine/core/World.h"
 #include "engine/device/Application.h"
 #include "engine/device/DateText.h"
@@ -20,6 +21,7 @@
 #include "engine/device/Pcg32.h"
 #include "engine/device/Random.h"
 #include "engine/device/WebAddress.h"
+#include "engine/runtime/StandardSystems.h"
 #include "tests/engine/TempDir.h"
 
 namespace {
@@ -279,16 +281,16 @@ TEST_F(ApplicationTest, AMissingPlatformLauncherIsReported) {
 
 TEST_F(ApplicationTest, QuitIsRecordedAndObserved) {
   int heard = 0;
+  sd::FreshStart();
   sd::Application::SetQuitObserver([&] { ++heard; });
   EXPECT_FALSE(sd::Application::QuitRequested());
-  sd::World::Reset();
   sd::Application::Quit();
   EXPECT_TRUE(sd::Application::QuitRequested());
   EXPECT_TRUE(sd::World::Get().quitRequested()) << "the frame loop must hear it too";
   EXPECT_EQ(heard, 1);
-  sd::World::Reset();
-  sd::Application::ResetQuit();
-  EXPECT_FALSE(sd::Application::QuitRequested());
+  sd::ResetAll();
+  EXPECT_FALSE(sd::Application::QuitRequested()) << "a fresh start forgets the request";
+  EXPECT_FALSE(sd::World::Get().quitRequested());
 }
 
 TEST_F(ApplicationTest, IdentifierDefaultsToTheGamesAndCanBeSet) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/core/Scene.h"
+#include "engine/runtime/StandardSystems.h"
 #include "tests/engine/probe.h"
 
 using sdtest::CoreProbe;
@@ -12,10 +14,10 @@ namespace {
 class Lifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    sd::World::Reset();
+    sd::FreshStart();
     Journal().clear();
   }
-  void TearDown() override { sd::World::Reset(); }
+  void TearDown() override { sd::ResetAll(); }
 
   CoreProbe* Make(const std::string& label, sd::Transform* parent = nullptr) {
     auto* go = sd::World::Get().CreateObject(label, parent);
@@ -71,7 +73,7 @@ TEST_F(Lifecycle, FixedStepsFollowScaledTime) {
   };
   for (const Case& c : {Case{1, 0.02, 10, 10}, Case{0.5f, 0.02, 10, 5}, Case{0, 0.02, 10, 0},
                         Case{1, 1.0, 1, 16} /* a long frame is clamped to 1/3 s */}) {
-    sd::World::Reset();
+    sd::FreshStart();
     Make("p");
     sd::World::Get().Step(0);  // Start
     Journal().clear();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
+#include "engine/runtime/StandardSystems.h"
 #include "tests/engine/probe.h"
 
 namespace {
@@ -32,10 +34,10 @@ sd::Routine Outer(Trace& t, double wait, bool realTime) {
 class Routines : public ::testing::Test {
  protected:
   void SetUp() override {
-    sd::World::Reset();
+    sd::FreshStart();
     probe = sd::World::Get().CreateObject("owner")->AddComponent<CoreProbe>();
   }
-  void TearDown() override { sd::World::Reset(); }
+  void TearDown() override { sd::ResetAll(); }
   long long FrameOf(const std::string& m) const {
     for (auto& [name, frame] : trace.marks)
       if (name == m) return frame;

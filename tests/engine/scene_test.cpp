@@ -5,6 +5,7 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
+#include "engine/runtime/StandardSystems.h"
 #include "tests/engine/probe.h"
 
 namespace {
@@ -15,12 +16,12 @@ using sdtest::CoreProbe;
 class SceneFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    sd::World::Reset();
+    sd::FreshStart();
     oldRoot_ = sd::Assets::Root();
     sd::Assets::SetRoot(std::string(SD_SOURCE_DIR) + "/tests/engine/data");
   }
   void TearDown() override {
-    sd::World::Reset();
+    sd::FreshStart();
     sd::Assets::SetRoot(oldRoot_);
   }
   std::string oldRoot_;
@@ -71,7 +72,7 @@ TEST_F(SceneFiles, EveryKindOfFaultIsRefusedWithFileObjectAndField) {
       {R"({"things": []})", "expected a scene"},
   };
   for (const Case& c : cases) {
-    sd::World::Reset();
+    sd::FreshStart();
     auto r = sd::SceneLoader::LoadFromJson(json::parse(c.scene), "level.json");
     EXPECT_FALSE(r.ok) << c.scene;
     EXPECT_NE(r.message().find(c.message), std::string::npos) << "got: " << r.message();
@@ -94,7 +95,7 @@ TEST_F(SceneFiles, WriterRoundTrips) {
   ASSERT_TRUE(r.ok) << r.message();
   // Two children share a path: the writer must tell them apart by id.
   json first = sd::SceneWriter::Write(sd::World::Get().Roots());
-  sd::World::Reset();
+  sd::FreshStart();
   auto again = sd::SceneLoader::LoadFromJson(first);
   ASSERT_TRUE(again.ok) << again.message() << "\n" << first.dump(2);
   EXPECT_EQ(sd::SceneWriter::Write(sd::World::Get().Roots()), first);

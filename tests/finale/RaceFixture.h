@@ -4,6 +4,7 @@
 // canvas with one progress bar per runner, and the persistent root with the look-ahead mask.
 // The AI runners come from the AI runner prefab; the player's runner is built the same way with the
 // player's components.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/core/Scene.h"
 #include "engine/device/Random.h"
 #include "engine/physics/Collider.h"
@@ -19,6 +21,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/MemoryPrefs.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/runtime/StandardSystems.h"
 #include "engine/spline/SplineFollower.h"
 #include "game/menus/DontDestroy.h"
 #include "game/race/canvasmanager.h"
@@ -98,7 +101,7 @@ struct RaceOptions {
 
 inline json RaceScene(const RaceOptions& o) {
   json names = json::array();
-  for (int i = 0; i < 12; ++i) names.push_back("N" + std::to_string(i));
+  for (int i = 0; i < 12; ++i) names.push_back(fmt::format("N{}", i));
   json runners = json::array({PlayerRunner(0)});
   json bars = json::array();
   auto bar = [&](const std::string& runner, bool isPlayer) {
@@ -166,20 +169,10 @@ class RaceTest : public ::testing::Test {
   void SetUp() override { Fresh(); }
   // A fresh start: each case of a table loads its own race.
   static void Fresh() {
-    sd::World::Reset();
-    sd::Physics::ResetSettings();
-    sd::Input::Reset();
+    sd::FreshStart();
     sd::Random::InitState(7);
-    gamemanager::ResetStatics();
-    AudioManager::Instance.reset();
-    sd::PlayerPrefs::SetBackend(std::make_unique<sd::MemoryPrefs>());
   }
-  void TearDown() override {
-    sd::World::Reset();
-    sd::Physics::ResetSettings();
-    sd::Input::Reset();
-    gamemanager::ResetStatics();
-  }
+  void TearDown() override { sd::ResetAll(); }
 
   void Load(const RaceOptions& o = {}) {
     Fresh();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/runtime/StandardSystems.h"
 #include "game/hazards/punch.h"
 #include "game/hazards/stickObs.h"
 #include "game/hazards/threadmill.h"
@@ -12,8 +14,8 @@ namespace {
 
 class Hazards : public ::testing::Test {
  protected:
-  void SetUp() override { sd::World::Reset(); }
-  void TearDown() override { sd::World::Reset(); }
+  void SetUp() override { sd::FreshStart(); }
+  void TearDown() override { sd::ResetAll(); }
   static void Frames(int n, double dt = 0.1) {
     for (int i = 0; i < n; ++i) sd::World::Get().Step(dt);
   }

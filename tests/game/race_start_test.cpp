@@ -8,9 +8,11 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/MemoryPrefs.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/runtime/StandardSystems.h"
 #include "game/race/CameraFollow.h"
 #include "game/race/canvasmanager.h"
 #include "game/race/gamemanager.h"
@@ -54,16 +56,8 @@ json LevelScene(int participants) {
 
 class RaceStart : public ::testing::Test {
  protected:
-  void SetUp() override {
-    sd::World::Reset();
-    gamemanager::ResetStatics();
-    AudioManager::Instance.reset();
-    sd::PlayerPrefs::SetBackend(std::make_unique<sd::MemoryPrefs>());
-  }
-  void TearDown() override {
-    sd::World::Reset();
-    gamemanager::ResetStatics();
-  }
+  void SetUp() override { sd::FreshStart(); }
+  void TearDown() override { sd::ResetAll(); }
   void Load(int participants = 4) {
     auto r = sd::SceneLoader::LoadFromJson(LevelScene(participants), "level.json");
     ASSERT_TRUE(r.ok) << r.message();

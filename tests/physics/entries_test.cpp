@@ -178,7 +178,7 @@ TEST_F(EntriesTest, InactiveObjectsLeaveTheWorldAndComeBack) {
   GameObject* runner = Runner({0, 0, 0});
   EntryProbe* probe = Probe(runner);
   BoxCollider* volume = Box("zone", {0, 0, 0}, Vector3(1), true);
-  PhysicsWorld& physics = World::Get().system<PhysicsWorld>();
+  PhysicsWorld& physics = *World::Get().Find<PhysicsWorld>();
   Steps(1);
   EXPECT_EQ(probe->log.size(), 1u);
   EXPECT_EQ(physics.collisionObjectCount(), 2);

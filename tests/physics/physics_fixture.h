@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/runtime/StandardSystems.h"
 
 namespace sd::testing {
 
@@ -37,14 +39,8 @@ class EntryProbe final : public Behaviour {
 
 class PhysicsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    World::Reset();
-    Physics::ResetSettings();
-  }
-  void TearDown() override {
-    World::Reset();
-    Physics::ResetSettings();
-  }
+  void SetUp() override { sd::FreshStart(); }
+  void TearDown() override { sd::ResetAll(); }
 
   static GameObject* Object(const std::string& name, const Vector3& pos, Transform* parent = nullptr) {
     GameObject* go = World::Get().CreateObject(name, parent);

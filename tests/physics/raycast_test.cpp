@@ -1,6 +1,7 @@
 // Ray casts: first accepted hit, length, layer mask, triggers, and colliders around the origin.
 #include <cmath>
 
+#include "engine/runtime/StandardSystems.h"
 #include "physics_fixture.h"
 
 namespace sd::testing {
@@ -95,7 +96,7 @@ TEST_F(RaycastTest, EveryShapeIsHitFromOutsideAndNotFromInside) {
   };
   for (const ShapeCase& s : shapes) {
     SCOPED_TRACE(s.what);
-    World::Reset();
+    sd::FreshStart();
     s.add(Object("shape", {0, 0, 0}));
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({-10, 0, 0}, {1, 0, 0}, hit));

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/Scene.h"
+#include "engine/runtime/StandardSystems.h"
 #include "physics_fixture.h"
 
 namespace sd::testing {
@@ -39,7 +40,7 @@ TEST_F(RigidbodyTest, ForceModesChangeVelocityByTheirRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    World::Reset();
+    sd::FreshStart();
     Rigidbody* rb = FreeBody({0, 10, 0}, c.mass);
     Steps(1);  // the body exists in the world from here on
     const float y0 = rb->transform().position().y;
@@ -162,7 +163,7 @@ TEST_F(RigidbodyTest, KinematicBodyPushesDynamicOnes) {
 
 // Positions of a small pile after some seconds.
 std::vector<Vector3> RunPile() {
-  World::Reset();
+  sd::FreshStart();
   Physics::ResetSettings();
   auto* floor = World::Get().CreateObject("floor")->AddComponent<BoxCollider>();
   floor->setSize({20, 1, 20});
@@ -200,7 +201,7 @@ TEST(PhysicsDeterminism, IdenticalRunsGiveBitIdenticalPoses) {
   ASSERT_EQ(a.size(), b.size());
   EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(Vector3)), 0);
   EXPECT_NE(a[0], a[2]);  // something actually moved differently
-  World::Reset();
+  sd::FreshStart();
 }
 
 TEST_F(RigidbodyTest, SceneFilesSetBodiesAndColliders) {

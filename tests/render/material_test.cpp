@@ -4,17 +4,19 @@
 #include <fstream>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/runtime/StandardSystems.h"
 
 namespace sd {
 namespace {
 
 class MaterialTest : public ::testing::Test {
  protected:
-  void SetUp() override { World::Reset(); }
-  void TearDown() override { World::Reset(); }
+  void SetUp() override { sd::FreshStart(); }
+  void TearDown() override { sd::ResetAll(); }
   Renderer* MakeRenderer(const std::string& name, const std::shared_ptr<Material>& m, bool skinned = false) {
     GameObject* go = World::Get().CreateObject(name);
     Renderer* r = skinned ? static_cast<Renderer*>(go->AddComponent<SkinnedMeshRenderer>())

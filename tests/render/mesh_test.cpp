@@ -5,6 +5,7 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/runtime/StandardSystems.h"
 #include "engine/ui/SpriteAtlas.h"
 
 namespace sd {
@@ -111,7 +112,7 @@ TEST(SpriteAtlasTest, SpritesArePackedApartAndDrawnWhereExpected) {
 }
 
 TEST(LineAndParticles, PositionsAndEmission) {
-  World::Reset();
+  sd::FreshStart();
   GameObject* go = World::Get().CreateObject("laser");
   auto* line = go->AddComponent<LineRenderer>();
   line->setPositionCount(2);
@@ -141,7 +142,7 @@ TEST(LineAndParticles, PositionsAndEmission) {
   World::Get().Step(1.0 / 60);
   ASSERT_GT(ps->particleCount(), 0);
   EXPECT_EQ(ps->particles().back().size, 0.2f);
-  World::Reset();
+  sd::FreshStart();
 }
 
 }  // namespace

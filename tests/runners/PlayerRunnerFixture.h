@@ -16,6 +16,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/prefs/MemoryPrefs.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/runtime/StandardSystems.h"
 #include "engine/spline/SplineFollower.h"
 #include "game/menus/DontDestroy.h"
 #include "game/race/canvasmanager.h"
@@ -32,17 +33,8 @@ class PlayerRunnerFixture : public ::testing::Test {
   void TearDown() override { Clean(); }
 
   static void Clean() {
-    sd::World::Reset();
-    sd::Physics::ResetSettings();
-    gamemanager::ResetStatics();
-    AudioManager::Instance.reset();
-    canvasmanager::Instance.reset();
-    DontDestroy::Instance.reset();
-    playerScript::Instacne.reset();
-    sd::Input::Reset();
+    sd::FreshStart();
     sd::Time::setTimeScale(1);
-    sd::Handheld::ResetVibrateCount();
-    sd::PlayerPrefs::SetBackend(std::make_unique<sd::MemoryPrefs>());
   }
 
   // Loads the level; `triggers` are course markers ([{"percent": p, "operations": [...]}]).

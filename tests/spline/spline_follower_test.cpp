@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
+#include "engine/runtime/StandardSystems.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplinePath.h"
 #include "tests/spline/SplineProbe.h"
@@ -20,8 +22,8 @@ const std::vector<Vector3> kCourse = {{0, 0, 0},   {0, 0, 15},  {10, 0, 25},
 
 class SplineFollowerTest : public ::testing::Test {
  protected:
-  void SetUp() override { sd::World::Reset(); }
-  void TearDown() override { sd::World::Reset(); }
+  void SetUp() override { sd::FreshStart(); }
+  void TearDown() override { sd::ResetAll(); }
 
   void Build(const std::vector<Vector3>& points = kCourse, float speed = 10) {
     sd::World& w = sd::World::Get();
@@ -52,7 +54,7 @@ class SplineFollowerTest : public ::testing::Test {
 TEST_F(SplineFollowerTest, CoversFollowSpeedUnitsPerSecondAlongTheCurve) {
   for (float speed : {10.0f, 5.5f, 4.0f}) {
     SCOPED_TRACE(speed);
-    sd::World::Reset();
+    sd::FreshStart();
     Build(kCourse, speed);
     double travelled = 0;  // measured from the object's own motion, not from the percent
     Vector3 last = pos();
@@ -108,7 +110,7 @@ TEST_F(SplineFollowerTest, FrozenWhileTheComponentIsDisabledOrFollowIsOff) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sd::World::Reset();
+    sd::FreshStart();
     Build();
     path->triggers = {{0.3, {"Enter"}, ""}};
     Frames(10);
@@ -214,7 +216,7 @@ TEST_F(SplineFollowerTest, OffsetIsSidewaysOnTheLevelRightAxisAndHeightOnWorldUp
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sd::World::Reset();
+    sd::FreshStart();
     Build(c.points, 5);
     follower->motion().offset = Vector2(2, 3);
     Frames(30);

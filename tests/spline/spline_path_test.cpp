@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
+#include "engine/runtime/StandardSystems.h"
 #include "engine/spline/SplinePath.h"
 
 namespace {
@@ -13,8 +15,8 @@ using sd::Vector3;
 
 class SplinePathTest : public ::testing::Test {
  protected:
-  void SetUp() override { sd::World::Reset(); }
-  void TearDown() override { sd::World::Reset(); }
+  void SetUp() override { sd::FreshStart(); }
+  void TearDown() override { sd::ResetAll(); }
 
   SplinePath& MakePath(const std::vector<Vector3>& points, bool closed = false) {
     sd::GameObject* go = sd::World::Get().CreateObject("path");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/core/Scene.h"
+#include "engine/runtime/StandardSystems.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/spline/SplinePath.h"
 #include "tests/spline/SplineProbe.h"
@@ -15,8 +17,8 @@ using sd::Vector3;
 
 class SplineSceneTest : public ::testing::Test {
  protected:
-  void SetUp() override { sd::World::Reset(); }
-  void TearDown() override { sd::World::Reset(); }
+  void SetUp() override { sd::FreshStart(); }
+  void TearDown() override { sd::ResetAll(); }
 };
 
 json CourseScene() {
@@ -57,7 +59,7 @@ void ExpectCourse(const sd::SceneLoadResult& r) {
 TEST_F(SplineSceneTest, ACourseRoundTripsThroughAScene) {
   ExpectCourse(sd::SceneLoader::LoadFromJson(CourseScene(), "course.json"));
   const json written = sd::SceneWriter::Write(sd::World::Get().Roots());
-  sd::World::Reset();
+  sd::FreshStart();
   ExpectCourse(sd::SceneLoader::LoadFromJson(written, "written.json"));
 
   // And the loaded course runs: the triggers reach the runner's probe in percent order.
@@ -83,7 +85,7 @@ TEST_F(SplineSceneTest, AnOperationNoTypeHasIsALoadError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sd::World::Reset();
+    sd::FreshStart();
     json scene = CourseScene();
     scene[c.at] = "CrawlEnterr";
     const sd::SceneLoadResult r = sd::SceneLoader::LoadFromJson(scene, "level3.json");

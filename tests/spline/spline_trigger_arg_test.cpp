@@ -2,13 +2,14 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/runtime/StandardSystems.h"
 #include "engine/spline/SplineFollower.h"
 #include "tests/engine/probe.h"
 
 namespace {
 
 TEST(SplineTriggerArgument, ACourseEventPassesItsArgumentToEveryComponentThatTakesIt) {
-  sd::World::Reset();
+  sd::FreshStart();
   auto r = sd::SceneLoader::LoadFromJson(nlohmann::json::parse(R"({"objects": [
     {"name": "course", "components": [{"type": "SplinePath", "points": [[0, 0, 0], [0, 0, 10]],
       "triggers": [{"percent": 0.5, "operations": [{"op": "Add", "arg": 3}, "Bump"]}]}]},
@@ -22,7 +23,7 @@ TEST(SplineTriggerArgument, ACourseEventPassesItsArgumentToEveryComponentThatTak
   auto doc = sd::SceneWriter::Write(sd::World::Get().Roots());
   EXPECT_EQ(doc["objects"][0]["components"][0]["triggers"][0]["operations"][0],
             (nlohmann::json{{"op", "Add"}, {"arg", 3}}));
-  sd::World::Reset();
+  sd::FreshStart();
 
   auto bad = sd::SceneLoader::LoadFromJson(nlohmann::json::parse(R"({"objects": [
     {"name": "course", "components": [{"type": "SplinePath", "points": [[0, 0, 0], [0, 0, 10]],
@@ -31,7 +32,7 @@ TEST(SplineTriggerArgument, ACourseEventPassesItsArgumentToEveryComponentThatTak
   EXPECT_FALSE(bad.ok);
   EXPECT_NE(bad.message().find("\"arg\" must be a bool, a number or a text"), std::string::npos)
       << bad.message();
-  sd::World::Reset();
+  sd::FreshStart();
 }
 
 }  // namespace

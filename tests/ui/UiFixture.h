@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Reset.h"
 #include "engine/render/Screen.h"
+#include "engine/runtime/StandardSystems.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
@@ -16,14 +18,10 @@ namespace sd::test {
 class UiFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    World::Reset();
-    Screen::Reset();
+    sd::FreshStart();
     canvas = MakeCanvas("Canvas", 0);
   }
-  void TearDown() override {
-    World::Reset();
-    Screen::Reset();
-  }
+  void TearDown() override { sd::ResetAll(); }
 
   GameObject* MakeCanvas(const std::string& name, int sortOrder) {
     GameObject* go = World::Get().CreateObject(name);
@@ -67,7 +65,7 @@ class UiFixture : public ::testing::Test {
     Up(p);
   }
 
-  EventSystem& events() { return World::Get().system<EventSystem>(); }
+  EventSystem& events() { return *World::Get().Find<EventSystem>(); }
 
   GameObject* canvas = nullptr;
 };

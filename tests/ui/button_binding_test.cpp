@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
+#include "engine/runtime/StandardSystems.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "tests/ui/UiFixture.h"
@@ -109,7 +110,7 @@ TEST_F(ButtonBindingTest, BadBindingsAreLoadErrorsNamingFileObjectAndField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    World::Reset();
+    sd::FreshStart();
     auto r = SceneLoader::LoadFromJson(Scene(c.binding), "scenes/level1.json");
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(r.errors.size(), 1u) << r.message();
