@@ -35,13 +35,14 @@ constexpr int kWidth = 1280, kHeight = 720;
 constexpr double kDt = 1.0 / 60.0;
 
 // A fresh world with the standard systems and, when given, the renderer.
-gl::GlBackend* Fresh(bool draw, int samples = 4) {
+gl::GlBackend* Fresh(bool draw, int samples = gl::GlRenderer::kAutoSamples) {
   FreshStart();
   Random::InitState(1);
   PlayerPrefs::SetBackend(std::make_unique<MemoryPrefs>());
   Screen::SetSize(kWidth, kHeight);
-  if (!draw) return nullptr;
   std::string error;
+  if (!SceneManager::LoadSettings("settings.json", error)) std::cerr << "bench_render: " << error << '\n';
+  if (!draw) return nullptr;
   gl::GlBackend* gl = gl::InstallRenderer(samples, error);
   if (!gl) std::cerr << "bench_render: " << error << '\n';
   return gl;
@@ -67,6 +68,7 @@ int BusiestLevel() {
   return best;
 }
 
+// range(0): samples per pixel, 0 for what the game takes on this device.
 void RaceFrame(benchmark::State& state) {
   if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "2", 1);
   std::string error;
@@ -75,14 +77,9 @@ void RaceFrame(benchmark::State& state) {
     state.SkipWithError(("no offscreen context: " + error).c_str());
     return;
   }
-  FreshStart();
-  if (!SceneManager::LoadSettings("settings.json", error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  Fresh(false);
   const int level = BusiestLevel();
-  const char* samples = std::getenv("SD_SAMPLES");
-  gl::GlBackend* gl = Fresh(true, samples ? std::atoi(samples) : 4);
+  gl::GlBackend* gl = Fresh(true, static_cast<int>(state.range(0)));
   if (!gl) {
     state.SkipWithError("the renderer cannot draw here");
     return;
@@ -132,5 +129,11 @@ void RaceFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(RaceFrame)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+BENCHMARK(RaceFrame)
+    ->ArgName("samples")
+    ->Arg(0)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300)
+    ->UseRealTime();
 BENCHMARK_MAIN();

@@ -19,7 +19,8 @@ std::string Usage() {
          "  --prefs PATH       the saved game (preference store); default " +
          sd::DefaultPrefsPath() +
          "\n"
-         "  --samples N        multisampling, samples per pixel: 1 (off), 2, 4 or 8 (default 4)\n"
+         "  --samples N        multisampling, samples per pixel: 1 (off), 2, 4 or 8 (default: 4 on graphics\n"
+         "                     hardware, 1 on a software rasterizer; screenshots always 4 unless given)\n"
          "  --version          the version\n"
          "  --help             this text\n"
          "\n"
@@ -90,6 +91,7 @@ std::optional<Flags> ParseFlags(int argc, char** argv, std::string& error) {
       if (!ParseInt(v, n) || (n != 1 && n != 2 && n != 4 && n != 8))
         return error = "--samples needs 1, 2, 4 or 8, not '" + v + "'", std::nullopt;
       f.samples = static_cast<int>(n);
+      f.pictureSamples = f.samples;
     } else if (flag == "--screenshot") {
       if (!value()) return std::nullopt;
       if (v.empty()) return error = "--screenshot needs a file path", std::nullopt;

@@ -11,7 +11,8 @@ struct Flags {
   int windowWidth = 0, windowHeight = 0;  // 0: a phone-shaped window that fits the screen
   bool fullscreen = false;
   std::optional<std::string> prefs;
-  int samples = 4;
+  int samples = 0;  // the window: what suits the device
+  std::optional<int> pictureSamples;
   // Screenshot runs.
   std::optional<std::string> screenshot;
   int start = 0;

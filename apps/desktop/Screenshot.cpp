@@ -22,7 +22,8 @@ int RunScreenshot(const Flags& f) {
   sd::sim::Hooks hooks;
   hooks.install = [&] {
     sd::Screen::SetSize(f.width, f.height);
-    gl = sd::gl::InstallRenderer(f.samples, error);
+    // Pictures are made once: they get the full multisampling whatever the rasterizer.
+    gl = sd::gl::InstallRenderer(f.pictureSamples.value_or(4), error);
     if (gl) gl->SetTarget(context->framebuffer(), f.width, f.height);
   };
   hooks.atEnd = [&]() -> int {

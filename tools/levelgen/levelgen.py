@@ -145,9 +145,9 @@ def level(recipe):
     podium = course["podium"] if course else [0, 0, 0]
     objects = [race_manager(recipe),
                {"name": "PopEffect", "position": [podium[0], podium[1] + 3, podium[2]],
-                "components": [{"type": "ParticleSystem", "startSize": 1, "loop": False, "duration": 1.5,
-                                "startLifetime": 3, "startSpeed": 9, "gravityModifier": 0.35, "coneAngle": 40,
-                                "maxParticles": 400, "emission": {"rateOverTime": 60, "burstCount": 120},
+                "components": [{"type": "ParticleSystem", "startSize": 0.55, "loop": False, "duration": 2,
+                                "startLifetime": 3.5, "startSpeed": 8, "gravityModifier": 0.22, "coneAngle": 65,
+                                "maxParticles": 500, "emission": {"rateOverTime": 90, "burstCount": 160},
                                 "material": "confetti"}]},
                environment(recipe),
                sound_service(), runners(recipe, course)] + cameras(recipe) + [canvas(recipe, course)]
@@ -349,7 +349,14 @@ def build_course(stretches):
         box("FinishGround", (0, finish_y - 0.5, z + 15), (8, 1, 30), material="track_finish", shadow=False),
         box("FinishLine", (0, finish_y + 0.005, z + 0.4), (8, 0.02, 0.8), material="finish_line", shadow=False,
             collider=False),
-        box("Podium", (0, finish_y + 1, z + 24), (8, 2, 4), trigger=True, tag="climb", material="podium"),
+        # An arch over the finish line.
+        box("ArchLeft", (-4.3, finish_y + 2.2, z + 0.4), (0.5, 4.4, 0.5), material="arch", collider=False),
+        box("ArchRight", (4.3, finish_y + 2.2, z + 0.4), (0.5, 4.4, 0.5), material="arch", collider=False),
+        box("ArchBanner", (0, finish_y + 4.2, z + 0.4), (9.1, 0.9, 0.3), material="finish_banner", collider=False),
+        # The podium volume takes the places; the runners stop on the gold pad at its front.
+        box("Podium", (0, finish_y + 1, z + 24), (8, 2, 4), trigger=True, tag="climb", mesh=False),
+        box("PodiumPad", (0, finish_y + 0.03, z + 23.2), (7, 0.06, 4.4), material="podium", shadow=False,
+            mesh_name="mesh/cylinder", collider=False),
         {"name": "PlatformA", "position": [0, 0, 0]},
         {"name": "PlatformB", "position": [0, finish_y, z + 24]},
     ]

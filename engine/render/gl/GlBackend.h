@@ -18,8 +18,8 @@ namespace sd::gl {
 
 class GlBackend : public RenderBackend {
  public:
-  // Samples per pixel: 1 turns multisampling off.
-  explicit GlBackend(int samples = 4) { gl_.samples = samples; }
+  // Samples per pixel: 1 turns multisampling off, GlRenderer::kAutoSamples suits the device.
+  explicit GlBackend(int samples = GlRenderer::kAutoSamples) { gl_.samples = samples; }
   bool Init(std::string& error) { return gl_.Init(error); }
 
   // Framebuffer `fbo` (0: the window's) of the given size in pixels.

@@ -96,7 +96,7 @@ void InstanceAttribs(GLuint first, int vec4s, GLsizei stride, size_t offset) {
 }  // namespace
 
 struct GlRenderer::Impl {
-  int samples = 4;
+  int samples = 0;
   Program lit, litTextured, water, figure, sky, shadow, particle, line, uiProgram;
   std::unordered_map<const Mesh*, GpuMesh> meshes;
   std::unordered_map<const Texture*, GpuTexture> textures;
@@ -161,6 +161,14 @@ bool GlRenderer::Impl::Init(std::string& error) {
       !uiProgram.Build(kUiVertex, kUiFragment, "ui", error))
     return false;
 
+  if (samples <= 0) {
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = r ? r : "";
+    const bool software = name.find("llvmpipe") != std::string::npos ||
+                          name.find("softpipe") != std::string::npos ||
+                          name.find("SwiftShader") != std::string::npos;
+    samples = software ? 1 : 4;
+  }
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
@@ -575,7 +583,6 @@ void GlRenderer::Draw(const RenderList& world, const UiDrawList& ui, unsigned ta
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   for (size_t i = 0; i < world.viewCount; ++i) d.DrawView(world.views[i], world.environment, i == 0);
-  d.DrawUi(ui, width, height);
 
   // Resolve the samples into the target.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, d.fbo);
@@ -608,7 +615,10 @@ void GlRenderer::Draw(const RenderList& world, const UiDrawList& ui, unsigned ta
   const GLenum discard[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT};
   glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
   glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, discard);
+  // The interface goes straight onto the picture: its shapes and glyphs smooth their own edges.
   glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, width, height);
+  d.DrawUi(ui, width, height);
 }
 
 }  // namespace sd::gl

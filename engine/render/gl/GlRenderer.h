@@ -25,8 +25,11 @@ class GlRenderer {
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
-  // Samples per pixel of the picture (1 turns multisampling off); read by Init.
-  int samples = 4;
+  // Samples per pixel of the picture (1 turns multisampling off); read by Init. kAutoSamples
+  // takes 4 on graphics hardware and 1 on a software rasterizer (Mesa's llvmpipe and softpipe,
+  // SwiftShader), where multisampling costs about three times the frame.
+  static constexpr int kAutoSamples = 0;
+  int samples = kAutoSamples;
 
   // False with `error` when the context cannot run the shaders.
   bool Init(std::string& error);
