@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 ARGS       ?=
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build play check sim bench asan format clean
+.PHONY: deps configure build play check sim bench goldens asan format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,8 +27,13 @@ check: build
 sim: build
 	$(BUILD)/apps/stickdash-sim $(ARGS)
 
+# The frame benchmark draws with Mesa's llvmpipe on two threads, as its targets assume.
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b" --benchmark_min_time=0.2; done
+	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && LP_NUM_THREADS=2 "$$b" --benchmark_min_time=0.2; done
+
+# Renders the golden pictures of tests/golden/moments.txt afresh, after a change meant to change them.
+goldens: build
+	scripts/update-goldens.sh $(BUILD)
 
 # Tests under address and undefined-behaviour sanitizers.
 asan: deps

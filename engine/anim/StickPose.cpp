@@ -17,7 +17,7 @@ constexpr float kSpine = 0.52f;
 constexpr float kNeckToHead = 0.2f;
 constexpr float kShoulderHalf = 0.16f, kShoulderDrop = 0.05f;
 constexpr float kUpperArm = 0.3f, kForearm = 0.3f;
-constexpr float kHipHalf = 0.09f, kThigh = 0.46f, kShin = 0.46f;
+constexpr float kHipHalf = 0.09f, kThigh = 0.46f, kShin = 0.435f;
 
 float Frac(float x) { return x - std::floor(x); }
 float S(float phase, float cycles = 1, float offset = 0) {
@@ -57,15 +57,17 @@ StickAngles Idle(float t) {
   return p;
 }
 
+// Two strides a cycle. Leg angles are taken from the leaning body, so the stance foot lands under
+// the hips; the pelvis is lowest at mid-stance and highest in the flight between steps.
 StickAngles Run(float t) {
   StickAngles p;
   const float s = S(t), c = C(t);
   p.lean = 14;
-  p.root.y = -0.05f + 0.06f * std::fabs(c);
+  p.root.y = -0.07f + 0.07f * std::fabs(s);
   p.twist = -9 * s;
   p.head = -8;
-  p.legL = {48 * s, 3, 12 + 80 * Pos(c)};
-  p.legR = {-48 * s, 3, 12 + 80 * Pos(-c)};
+  p.legL = {p.lean + 36 * s, 3, 16 + 82 * Pos(c)};
+  p.legR = {p.lean - 36 * s, 3, 16 + 82 * Pos(-c)};
   p.armL = {-55 * s, 10, 88};
   p.armR = {55 * s, 10, 88};
   return p;
@@ -176,12 +178,16 @@ StickAngles Die(float t) {
   hit.armL = {110, 45, 30};
   hit.armR = {120, 40, 30};
   hit.legL = {30, 8, 30};
-  hit.legR = {-10, 8, 20};
+  hit.legR = {5, 8, 20};
   StickAngles p;
-  if (t < 0.12f)
+  if (t < 0.12f) {
     p = Blend(Idle(0), hit, Smooth(0, 0.12f, t));
-  else
-    p = Blend(hit, down, Smooth(0.12f, 0.42f, t));
+  } else {
+    // The body tips back before it drops, so the feet slide out instead of into the ground.
+    const float u = Smooth(0.12f, 0.42f, t);
+    p = Blend(hit, down, u);
+    p.root.y = hit.root.y + (down.root.y - hit.root.y) * u * u;
+  }
   // A small bounce as the back meets the ground, then still.
   const float bounce = std::exp(-12 * Pos(t - 0.42f)) * (t > 0.42f ? 1.0f : 0.0f);
   p.root.y += 0.05f * bounce * std::fabs(std::sin((t - 0.42f) * 18));
@@ -209,7 +215,10 @@ StickAngles Push(float t) {
   down.legL = {-4, 10, 25};
   down.legR = {2, 6, 10};
   if (t < 0.25f) return Blend(Idle(0), stumble, Smooth(0, 0.25f, t));
-  return Blend(stumble, down, Smooth(0.25f, 0.6f, t));
+  const float u = Smooth(0.25f, 0.6f, t);
+  StickAngles p = Blend(stumble, down, u);
+  p.root.y = stumble.root.y + (down.root.y - stumble.root.y) * u * u;
+  return p;
 }
 
 // Knocked off the ladder: flails and drops away from it.

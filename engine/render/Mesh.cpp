@@ -249,10 +249,10 @@ std::shared_ptr<Mesh> Crown(int points) {
         i1{rIn * std::cos(a1), 0, rIn * std::sin(a1)};
     AddQuad(*m, o0, o1, i1, i0);
   }
-  auto ball = Sphere(0.075f, 10, 6);
+  auto ball = Sphere(0.06f, 10, 6);
   for (int i = 0; i < n; i += 2) {
     const float a = static_cast<float>(i) / static_cast<float>(n) * 2 * kPi;
-    const Vector3 c{0.45f * std::cos(a), tip + 0.02f, 0.45f * std::sin(a)};
+    const Vector3 c{0.42f * std::cos(a), tip + 0.02f, 0.42f * std::sin(a)};
     const auto base = static_cast<std::uint32_t>(m->positions.size());
     for (size_t v = 0; v < ball->positions.size(); ++v)
       m->AddVertex(ball->positions[v] + c, ball->normals[v], ball->uvs[v]);

@@ -14,7 +14,7 @@
 //   "mesh/wedge"    1 × 1 × 1 ramp rising from y = -0.5 at z = -0.5 to y = 0.5 at z = 0.5
 //   "mesh/belt"     1 × 1 × 1 box whose top and bottom run their texture's v along -z (a belt that
 //                   scrolls its texture towards -z as the v offset falls)
-//   "mesh/crown"    a five-pointed crown 1 across and 0.8 high, standing on y = 0
+//   "mesh/crown"    a five-pointed crown 1 across and 0.88 high (to the balls on its points), on y = 0
 #include <cstdint>
 #include <memory>
 #include <string>
