@@ -100,7 +100,7 @@ void RaceFrame(benchmark::State& state) {
   for (int i = 0; i < 60 * 9; ++i) step();  // the countdown, the hand-over and a few seconds of racing
 
   using Clock = std::chrono::steady_clock;
-  double sim = 0, build = 0, submit = 0, total = 0;
+  double sim = 0, build = 0, submit = 0, submitCpu = 0, total = 0;
   int calls = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
@@ -113,14 +113,18 @@ void RaceFrame(benchmark::State& state) {
     total += std::chrono::duration<double, std::milli>(t2 - t0).count();
     build += render->buildMilliseconds() + gl->uiMilliseconds();
     submit += gl->submitMilliseconds();
+    submitCpu += gl->submitCpuMilliseconds();
     calls = gl->stats().drawCalls;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["fps"] = 1000 * n / total;
   state.counters["sim_ms"] = sim / n;
   state.counters["draw_lists_ms"] = build / n;
+  // Handing the frame to GL: wall time, and this thread's CPU time (llvmpipe does its vertex work
+  // here, its pixels on its own threads).
   state.counters["draw_submit_ms"] = submit / n;
-  state.counters["cpu_ms"] = (sim + build) / n;
+  state.counters["draw_submit_cpu_ms"] = submitCpu / n;
+  state.counters["cpu_ms"] = (sim + build + submitCpu) / n;  // the game thread, all told
   state.counters["draw_calls"] = calls;
   state.counters["level"] = level;
   state.SetLabel(gl->Describe());

@@ -20,6 +20,7 @@ int RunScreenshot(const Flags& f) {
   }
   sd::gl::GlBackend* gl = nullptr;
   sd::sim::Hooks hooks;
+  hooks.program = "stickdash";
   hooks.install = [&] {
     sd::Screen::SetSize(f.width, f.height);
     // Pictures are made once: they get the full multisampling whatever the rasterizer.

@@ -236,13 +236,13 @@ class Session {
 
   int ScriptError(const std::string& error) {
     log_.Emit("error", {{"message", error}});
-    err_ << "stickdash-sim: " << error << '\n';
+    err_ << hooks_.program << ": " << error << '\n';
     Finish();
     return 2;
   }
 
   int Fail(int code, const std::string& message) {
-    err_ << "stickdash-sim: " << message << '\n';
+    err_ << hooks_.program << ": " << message << '\n';
     Finish();
     return code;
   }
@@ -279,7 +279,7 @@ int Run(const Options& options, std::ostream& out, std::ostream& err, const Hook
   try {
     return Session(options, out, err, hooks).Run();
   } catch (const std::exception& e) {
-    err << "stickdash-sim: " << e.what() << '\n';
+    err << hooks.program << ": " << e.what() << '\n';
     return 1;
   }
 }

@@ -30,6 +30,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
 // What a program that embeds the simulator adds to a run.
 struct Hooks {
+  // The name messages start with.
+  std::string program = "stickdash-sim";
   // Right after the standard systems are installed, before any scene loads: installs the
   // program's own systems (the renderer of a screenshot run).
   std::function<void()> install;

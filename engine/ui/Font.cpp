@@ -87,6 +87,8 @@ std::u32string DecodeUtf8(std::string_view s) {
   return out;
 }
 
+Font::~Font() = default;
+
 Font& Font::Get() {
   static Font font;
   return font;
@@ -109,8 +111,8 @@ Font::Font() {
   bool all = true;
   for (auto [file, style] :
        {std::pair{"DejaVuSans.ttf", FontStyle::Normal}, {"DejaVuSans-Bold.ttf", FontStyle::Bold}}) {
-    auto* face = new Face;
-    faces_.push_back(face);
+    faces_.push_back(std::make_unique<Face>());
+    Face* face = faces_.back().get();
     std::ifstream in(std::filesystem::path(dir_) / file, std::ios::binary);
     face->data.assign(std::istreambuf_iterator<char>(in), {});
     if (face->data.empty() ||

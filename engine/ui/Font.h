@@ -9,6 +9,7 @@
 // The font files are looked up in $SD_FONT_DIR, then assets/fonts/, then the system's DejaVu
 // folder. Without them text is not drawn, and one error says so.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +31,7 @@ struct Glyph {
 class Font {
  public:
   static Font& Get();
+  ~Font();
 
   bool ok() const { return ok_; }
   float ascent() const { return ascent_; }
@@ -62,7 +64,7 @@ class Font {
   std::vector<std::uint8_t> atlas_;
   float distanceScale_ = 1, texelsPerEm_ = 1;
   std::string dir_;
-  std::vector<Face*> faces_;
+  std::vector<std::unique_ptr<Face>> faces_;
   std::unordered_map<std::uint64_t, Glyph> glyphs_;
   Glyph missing_;
 };

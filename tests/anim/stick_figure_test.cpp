@@ -1,9 +1,8 @@
-#include "engine/anim/StickFigure.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/StickFigure.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
 #include "engine/runtime/StandardSystems.h"
@@ -12,8 +11,8 @@ namespace sd {
 namespace {
 
 std::vector<Vector3> Joints(const StickPose& p) {
-  return {p.pelvis, p.neck,  p.head,  p.shoulderL, p.elbowL, p.handL, p.shoulderR, p.elbowR,
-          p.handR,  p.hipL,  p.kneeL, p.footL,     p.hipR,   p.kneeR, p.footR};
+  return {p.pelvis, p.neck, p.head,  p.shoulderL, p.elbowL, p.handL, p.shoulderR, p.elbowR,
+          p.handR,  p.hipL, p.kneeL, p.footL,     p.hipR,   p.kneeR, p.footR};
 }
 
 float Lowest(const StickPose& p) {
@@ -42,7 +41,7 @@ TEST(StickPose, EveryStateOfTheRunnerControllerHasItsOwnClip) {
 TEST(StickPose, LimbsKeepTheirLengthsInEveryPose) {
   const StickPose rest = RestPose();
   auto lengths = [](const StickPose& p) {
-    return std::vector<float>{glm::distance(p.pelvis, p.neck),    glm::distance(p.neck, p.head),
+    return std::vector<float>{glm::distance(p.pelvis, p.neck),      glm::distance(p.neck, p.head),
                               glm::distance(p.shoulderL, p.elbowL), glm::distance(p.elbowL, p.handL),
                               glm::distance(p.shoulderR, p.elbowR), glm::distance(p.elbowR, p.handR),
                               glm::distance(p.hipL, p.kneeL),       glm::distance(p.kneeL, p.footL),

@@ -30,12 +30,15 @@ std::string Slurp(const fs::path& p) {
   return ss.str();
 }
 
-// `args` go through a shell: plain words and paths only.
+// `args` go through a shell: plain words and paths only. Under the sanitizers the program still
+// checks every memory access, but not for leaks: the GL driver it loads keeps memory it never frees.
 Outcome Desktop(const std::string& args, const std::string& env = "") {
   static int n = 0;
-  const fs::path base = fs::temp_directory_path() / ("sdgold-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-  const std::string cmd = "env -u DISPLAY " + env + " " + std::string(SD_DESKTOP_BINARY) + " " + args + " >" + base.string() +
-                          ".out 2>" + base.string() + ".err </dev/null";
+  const fs::path base =
+      fs::temp_directory_path() / ("sdgold-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+  const std::string cmd = "env -u DISPLAY ASAN_OPTIONS=detect_leaks=0 " + env + " " +
+                          std::string(SD_DESKTOP_BINARY) + " " + args + " >" + base.string() + ".out 2>" +
+                          base.string() + ".err </dev/null";
   Outcome r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -136,7 +139,8 @@ TEST(GoldenPictures, TheComparisonSeesAChangedPicture) {
 TEST(DesktopProgram, FlagsAndTheirMistakes) {
   const Outcome help = Desktop("--help");
   EXPECT_EQ(help.code, 0);
-  for (const char* word : {"--windowed", "--screenshot", "--seconds", "--size", "--prefs", "F11", "Escape", "prefs.db"})
+  for (const char* word :
+       {"--windowed", "--screenshot", "--seconds", "--size", "--prefs", "F11", "Escape", "prefs.db"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   const Outcome version = Desktop("--version");
   EXPECT_EQ(version.code, 0);
@@ -186,7 +190,8 @@ TEST(DesktopProgram, AScreenshotRunLeavesTheSavedGameAlone) {
   EXPECT_FALSE(fs::exists(home / ".local/share/stickdash/prefs.db"));
   // With --prefs, the given store is the one used.
   const fs::path store = home / "store.db";
-  const Outcome withPrefs = Desktop("--screenshot " + pic.string() + " --seconds 0.5 --size 64x64 --prefs " + store.string());
+  const Outcome withPrefs =
+      Desktop("--screenshot " + pic.string() + " --seconds 0.5 --size 64x64 --prefs " + store.string());
   EXPECT_EQ(withPrefs.code, 0) << withPrefs.err;
   EXPECT_TRUE(fs::exists(store));
   fs::remove_all(home);

@@ -1,5 +1,3 @@
-#include "engine/render/RenderList.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/anim/StickFigure.h"
@@ -9,6 +7,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderList.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SkinnedMeshRenderer.h"

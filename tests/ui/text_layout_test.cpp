@@ -1,10 +1,9 @@
-#include "engine/ui/TextLayout.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/core/Reset.h"
 #include "engine/runtime/StandardSystems.h"
 #include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/TextLayout.h"
 
 namespace sd {
 namespace {
@@ -22,8 +21,9 @@ class TextLayoutTest : public ::testing::Test {
 };
 
 TEST(Utf8, DecodesAndReplacesWhatDoesNotDecode) {
-  EXPECT_EQ(DecodeUtf8("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), (std::u32string{U'A', 0xE9, 0x20AC, 0x1F600}));
-  EXPECT_EQ(DecodeUtf8("a\xC3"), (std::u32string{U'a', 0xFFFD}));            // cut short at the end
+  EXPECT_EQ(DecodeUtf8("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
+            (std::u32string{U'A', 0xE9, 0x20AC, 0x1F600}));
+  EXPECT_EQ(DecodeUtf8("a\xC3"), (std::u32string{U'a', 0xFFFD}));  // cut short at the end
   EXPECT_EQ(DecodeUtf8("\xE2\x28\xA1z"), (std::u32string{0xFFFD, U'(', 0xFFFD, U'z'}));  // bad continuation
   EXPECT_EQ(DecodeUtf8("\xFF"), std::u32string{0xFFFD});
 }
@@ -64,9 +64,9 @@ TEST_F(TextLayoutTest, AlignmentPlacesTheBlockInTheRectangle) {
     TextAnchor anchor;
     int column, row;  // 0 left/top, 1 centre, 2 right/bottom
   };
-  const Case cases[] = {{TextAnchor::UpperLeft, 0, 0},    {TextAnchor::UpperCenter, 1, 0},
-                        {TextAnchor::MiddleRight, 2, 1},  {TextAnchor::MiddleCenter, 1, 1},
-                        {TextAnchor::LowerLeft, 0, 2},    {TextAnchor::LowerRight, 2, 2}};
+  const Case cases[] = {{TextAnchor::UpperLeft, 0, 0},   {TextAnchor::UpperCenter, 1, 0},
+                        {TextAnchor::MiddleRight, 2, 1}, {TextAnchor::MiddleCenter, 1, 1},
+                        {TextAnchor::LowerLeft, 0, 2},   {TextAnchor::LowerRight, 2, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.anchor));
     label->alignment = c.anchor;

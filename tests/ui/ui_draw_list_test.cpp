@@ -1,10 +1,9 @@
-#include "engine/ui/UiDrawList.h"
-
 #include "UiFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiDrawList.h"
 
 namespace sd::test {
 namespace {
@@ -32,7 +31,8 @@ class UiDrawListTest : public UiFixture {
   size_t Last(UiShade shade) const {
     size_t at = list.vertices.size();
     for (size_t i = 0; i < list.vertices.size(); i += 4)
-      if (static_cast<int>(list.vertices[i].shape[0]) == static_cast<int>(shade) && list.vertices[i].color[3] == 255)
+      if (static_cast<int>(list.vertices[i].shape[0]) == static_cast<int>(shade) &&
+          list.vertices[i].color[3] == 255)
         at = i;
     return at;
   }
@@ -56,7 +56,7 @@ TEST_F(UiDrawListTest, MasksClipTheirChildrenAndNothingElse) {
   EXPECT_FALSE(l.batches[0].clipped);  // the mask's own image
   EXPECT_TRUE(l.batches[1].clipped);   // its child
   EXPECT_EQ(l.batches[1].scissor, (Rect{100, 100, 400, 300}));
-  EXPECT_FALSE(l.batches[2].clipped);  // the sibling after it
+  EXPECT_FALSE(l.batches[2].clipped);   // the sibling after it
   EXPECT_EQ(l.indices.size(), 3u * 6);  // three quads: hidden and disabled ones are left out
 
   // A mask that hides its own graphic still clips.
@@ -67,8 +67,9 @@ TEST_F(UiDrawListTest, MasksClipTheirChildrenAndNothingElse) {
   inner->AddComponent<Mask>();
   Widget("Deep", inner, {0, 0}, {10, 10});
   Build();
-  EXPECT_TRUE(std::any_of(list.batches.begin(), list.batches.end(),
-                          [](const UiBatch& b) { return b.clipped && b.scissor == Rect{400, 300, 100, 100}; }));
+  EXPECT_TRUE(std::any_of(list.batches.begin(), list.batches.end(), [](const UiBatch& b) {
+    return b.clipped && b.scissor == Rect{400, 300, 100, 100};
+  }));
 }
 
 TEST_F(UiDrawListTest, CanvasesDrawInSortOrder) {
@@ -113,7 +114,7 @@ TEST_F(UiDrawListTest, APressedButtonTintsAndSinksWithItsLabel) {
   std::tie(face, glyph) = faceAndLabel();
   EXPECT_LT(Bounds(face, 4).y, upFace.y - 1);
   EXPECT_NEAR(Bounds(glyph, 4).y - upGlyph.y, Bounds(face, 4).y - upFace.y, 1e-3);  // the label goes with it
-  EXPECT_LT(list.vertices[face].color[1], upGreen);                                    // darker while pressed
+  EXPECT_LT(list.vertices[face].color[1], upGreen);                                 // darker while pressed
 
   Up({500, 380});
   std::tie(face, glyph) = faceAndLabel();

@@ -333,6 +333,9 @@ def build_course(stretches):
             acc.append(acc[-1] + sum((p - q) ** 2 for p, q in zip(a, b)) ** 0.5)
         return acc
 
+    # The start pad the runners line up on, behind the first stretch.
+    objects.insert(0, box("StartGround", (0, -0.5, -3), (8, 1, 6), material="track", shadow=False))
+
     acc = lengths(points)
     total = acc[-1]
 

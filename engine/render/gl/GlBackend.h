@@ -31,9 +31,11 @@ class GlBackend : public RenderBackend {
   void Draw(const RenderList& list) override;
 
   const FrameStats& stats() const { return gl_.stats(); }
-  // CPU time of the last frame: building the interface's list, and handing everything to GL.
+  // The last frame: time building the interface's list, time handing everything to GL, and the CPU
+  // time this thread spent doing the latter (without waiting for drawing to finish).
   double uiMilliseconds() const { return uiMs_; }
   double submitMilliseconds() const { return submitMs_; }
+  double submitCpuMilliseconds() const { return submitCpuMs_; }
   std::string Describe() const { return gl_.Describe(); }
 
  private:
@@ -42,7 +44,7 @@ class GlBackend : public RenderBackend {
   UiDrawList ui_;
   unsigned fbo_ = 0;
   int width_ = 0, height_ = 0;
-  double uiMs_ = 0, submitMs_ = 0;
+  double uiMs_ = 0, submitMs_ = 0, submitCpuMs_ = 0;
 };
 
 // Installs the render system with a GL backend in the Render phase, shadows finding the ground by
