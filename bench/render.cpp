@@ -23,8 +23,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
+#include "engine/render/egl/Headless.h"
 #include "engine/render/gl/GlBackend.h"
-#include "engine/render/gl/Headless.h"
 #include "engine/runtime/StandardSystems.h"
 #include "game/race/gamemanager.h"
 

@@ -6,8 +6,8 @@
 #include "apps/sim/Simulator.h"
 #include "engine/render/Png.h"
 #include "engine/render/Screen.h"
+#include "engine/render/egl/Headless.h"
 #include "engine/render/gl/GlBackend.h"
-#include "engine/render/gl/Headless.h"
 
 namespace stickdash {
 

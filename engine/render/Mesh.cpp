@@ -202,19 +202,6 @@ std::shared_ptr<Mesh> Wedge(const Vector3& size) {
   return m;
 }
 
-std::shared_ptr<Mesh> Belt() {
-  auto m = Box();
-  // Box faces in order -z, +z, -x, +x, +y, -y, four vertices each: give the top and the bottom
-  // texture coordinates with u across (x) and v along -z.
-  for (int face : {4, 5})
-    for (int k = 0; k < 4; ++k) {
-      const size_t i = static_cast<size_t>(face * 4 + k);
-      const Vector3& p = m->positions[i];
-      m->uvs[i] = {p.x + 0.5f, 0.5f - p.z};
-    }
-  return m;
-}
-
 std::shared_ptr<Mesh> Crown(int points) {
   auto m = std::make_shared<Mesh>();
   points = std::max(3, points);
@@ -278,15 +265,13 @@ std::shared_ptr<Mesh> ByName(const std::string& name, std::string& error) {
     m = Quad();
   else if (name == "mesh/wedge")
     m = Wedge();
-  else if (name == "mesh/belt")
-    m = Belt();
   else if (name == "mesh/crown")
     m = Crown();
   if (!m) {
     error =
         "no mesh \"" + name +
         "\" (procedural meshes: mesh/box, mesh/sphere, mesh/capsule, mesh/cylinder, mesh/plane, mesh/quad, "
-        "mesh/wedge, mesh/belt, mesh/crown)";
+        "mesh/wedge, mesh/crown)";
     return nullptr;
   }
   m->name = name;

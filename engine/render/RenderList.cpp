@@ -285,6 +285,10 @@ void RenderListBuilder::BuildView(const Camera& camera, const std::vector<Compon
         if (n < 2) continue;
         const glm::mat4 model = lr->useWorldSpace ? glm::mat4(1) : go->transform().localToWorld();
         const std::vector<Vector3> pts = lr->positions();
+        // The material's colour tints the line's own colours.
+        const Material* mat = lr->activeMaterial();
+        const Color tint = mat ? mat->color : Color::white();
+        auto tinted = [&](glm::vec4 c) { return c * glm::vec4(tint.r, tint.g, tint.b, tint.a); };
         for (int i = 0; i + 1 < n; ++i) {
           const float t0 = static_cast<float>(i) / (n - 1), t1 = static_cast<float>(i + 1) / (n - 1);
           auto mix = [](const Color& a, const Color& b, float t) {
@@ -295,8 +299,8 @@ void RenderListBuilder::BuildView(const Camera& camera, const std::vector<Compon
           const Vector3 b = Vector3(model * glm::vec4(pts[static_cast<size_t>(i + 1)], 1));
           view.lines.push_back({glm::vec4(a, lr->startWidth + (lr->endWidth - lr->startWidth) * t0),
                                 glm::vec4(b, lr->startWidth + (lr->endWidth - lr->startWidth) * t1),
-                                mix(lr->startColor, lr->endColor, t0),
-                                mix(lr->startColor, lr->endColor, t1)});
+                                tinted(mix(lr->startColor, lr->endColor, t0)),
+                                tinted(mix(lr->startColor, lr->endColor, t1))});
         }
         continue;
       }

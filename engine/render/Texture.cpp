@@ -52,6 +52,15 @@ std::shared_ptr<Texture> Stripes(int width, int height, int band, Color a, Color
   return t;
 }
 
+std::shared_ptr<Texture> Bands(int width, int height, int band, Color a, Color b) {
+  auto t = std::make_shared<Texture>(width, height);
+  band = std::max(1, band);
+  const Rgba8 ca = Rgba8::From(a), cb = Rgba8::From(b);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) t->SetPixel(x, y, (y / band) % 2 == 0 ? ca : cb);
+  return t;
+}
+
 std::shared_ptr<Texture> Checks(int width, int height, int cell, Color a, Color b) {
   auto t = std::make_shared<Texture>(width, height);
   cell = std::max(1, cell);
@@ -79,17 +88,6 @@ std::shared_ptr<Texture> Solid(int width, int height, Color c) {
   return t;
 }
 
-std::shared_ptr<Texture> Belt() {
-  auto t = std::make_shared<Texture>(16, 32);
-  const Color rubber{0.22f, 0.24f, 0.30f, 1}, rib{0.55f, 0.60f, 0.70f, 1}, edge{0.15f, 0.16f, 0.2f, 1};
-  for (int y = 0; y < 32; ++y) {
-    const int r = y % 16;
-    const Color c = r < 3 ? rib : (r == 3 ? edge : rubber);
-    for (int x = 0; x < 16; ++x) t->SetPixel(x, y, Rgba8::From(c));
-  }
-  return t;
-}
-
 std::shared_ptr<Texture> ByName(const std::string& name, std::string& error) {
   const Color white = Color::white(), grey{0.75f, 0.75f, 0.75f, 1}, dark{0.2f, 0.2f, 0.2f, 1};
   std::shared_ptr<Texture> t;
@@ -97,12 +95,12 @@ std::shared_ptr<Texture> ByName(const std::string& name, std::string& error) {
     t = Solid(4, 4, white);
   else if (name == "tex/stripes")
     t = Stripes(64, 64, 8, white, dark);
+  else if (name == "tex/bands")
+    t = Bands(64, 64, 8, white, dark);
   else if (name == "tex/checks")
     t = Checks(64, 64, 8, white, grey);
   else if (name == "tex/gradient")
     t = Gradient(4, 64, Color::black(), white);
-  else if (name == "tex/belt")
-    t = Belt();
   else if (name == "tex/finish") {
     t = Checks(2, 2, 1, white, Color{0.12f, 0.12f, 0.16f, 1});
     t->filterLinear = false;
@@ -110,7 +108,7 @@ std::shared_ptr<Texture> ByName(const std::string& name, std::string& error) {
   if (!t) {
     error =
         "no texture \"" + name +
-        "\" (procedural textures: tex/white, tex/stripes, tex/checks, tex/gradient, tex/belt, tex/finish)";
+        "\" (procedural textures: tex/white, tex/stripes, tex/bands, tex/checks, tex/gradient, tex/finish)";
     return nullptr;
   }
   t->name = name;

@@ -2,8 +2,7 @@
 // An RGBA8 image held in memory, rows from the bottom up (texture coordinate v = 0 is row 0).
 //
 // Procedural textures are made by name through the asset cache:
-//   "tex/white", "tex/stripes", "tex/checks", "tex/gradient",
-//   "tex/belt" (a conveyor belt: dark rubber with light ribs across its v axis),
+//   "tex/white", "tex/stripes", "tex/bands", "tex/checks", "tex/gradient",
 //   "tex/finish" (2 × 2 black and white squares, unfiltered: a finish line's chequers)
 #include <cstdint>
 #include <memory>
@@ -49,11 +48,12 @@ class Texture : public Asset {
 namespace textures {
 // Vertical bands of `band` pixels, alternating a and b along x.
 std::shared_ptr<Texture> Stripes(int width, int height, int band, Color a, Color b);
+// Horizontal bands of `band` pixels, alternating a and b along y (a belt scrolled along v).
+std::shared_ptr<Texture> Bands(int width, int height, int band, Color a, Color b);
 std::shared_ptr<Texture> Checks(int width, int height, int cell, Color a, Color b);
 // From `bottom` at row 0 to `top` at the last row.
 std::shared_ptr<Texture> Gradient(int width, int height, Color bottom, Color top);
 std::shared_ptr<Texture> Solid(int width, int height, Color c);
-std::shared_ptr<Texture> Belt();
 // The texture a procedural name stands for, or empty with `error` set.
 std::shared_ptr<Texture> ByName(const std::string& name, std::string& error);
 }  // namespace textures

@@ -123,7 +123,7 @@ TEST(GoldenPictures, TheComparisonSeesAChangedPicture) {
     if (m.name == "race") race = &m;
   ASSERT_TRUE(race);
   const fs::path actual = fs::temp_directory_path() / ("sdgold-later-" + std::to_string(::getpid()) + ".png");
-  const std::string later = race->args.substr(0, race->args.find("--seconds")) + "--seconds 14.5" +
+  const std::string later = race->args.substr(0, race->args.find("--seconds")) + "--seconds 14.3" +
                             race->args.substr(race->args.find(" --bot"));
   const Outcome r = Desktop("--screenshot " + actual.string() + " --size 360x640 " + later);
   ASSERT_EQ(r.code, 0) << r.err;

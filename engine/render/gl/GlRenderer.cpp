@@ -512,8 +512,8 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
     glUseProgram(line.id);
     line.Set("uViewProj", viewProj);
     line.Set("uCamPos", v.camera.position);
-    line.Set("uGlow", 4.0f);
-    glBlendFunc(GL_ONE, GL_ONE);
+    line.Set("uGlow", 5.0f);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(lineVao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     InstanceAttribs(kInstanceBase, 4, sizeof(LineSegment), linesAt);

@@ -292,10 +292,12 @@ uniform float uGlow;
 out vec4 frag;
 void main() {
   float r = abs(vAcross) * uGlow;  // in half widths of the beam
-  float core = 1.0 - smoothstep(0.55, 1.0, r);
-  float glow = exp(-r * 1.1) * (1.0 - smoothstep(0.6, 1.0, abs(vAcross)));
-  vec3 c = vColor.rgb * glow * 0.8 + mix(vColor.rgb, vec3(1.0), 0.65) * core;
-  frag = vec4(c * vColor.a, 1.0);
+  float core = 1.0 - smoothstep(0.6, 1.0, r);
+  float glow = exp(-r * 0.9) * (1.0 - smoothstep(0.5, 1.0, abs(vAcross)));
+  // Premultiplied: the halo tints what lies behind it, the core shines nearly white.
+  float a = max(core, glow * 0.75) * vColor.a;
+  vec3 c = mix(vColor.rgb * glow * 0.75, mix(vColor.rgb, vec3(1.0), 0.55), core);
+  frag = vec4(c * vColor.a, a);
 }
 )";
 
