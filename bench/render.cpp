@@ -101,7 +101,7 @@ void RaceFrame(benchmark::State& state) {
 
   using Clock = std::chrono::steady_clock;
   double sim = 0, build = 0, submit = 0, submitCpu = 0, total = 0;
-  int calls = 0;
+  int calls = 0, triangles = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     step();
@@ -115,6 +115,7 @@ void RaceFrame(benchmark::State& state) {
     submit += gl->submitMilliseconds();
     submitCpu += gl->submitCpuMilliseconds();
     calls = gl->stats().drawCalls;
+    triangles = gl->stats().triangles;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["fps"] = 1000 * n / total;
@@ -126,6 +127,7 @@ void RaceFrame(benchmark::State& state) {
   state.counters["draw_submit_cpu_ms"] = submitCpu / n;
   state.counters["cpu_ms"] = (sim + build + submitCpu) / n;  // the game thread, all told
   state.counters["draw_calls"] = calls;
+  state.counters["triangles"] = triangles;
   state.counters["level"] = level;
   state.SetLabel(gl->Describe());
   ResetAll();

@@ -267,6 +267,13 @@ std::shared_ptr<Mesh> ByName(const std::string& name, std::string& error) {
     m = Wedge();
   else if (name == "mesh/crown")
     m = Crown();
+  // The round meshes have a coarse version for when they are small on screen.
+  if (name == "mesh/sphere")
+    m->lod = Sphere(0.5f, 10, 6);
+  else if (name == "mesh/capsule")
+    m->lod = Capsule(0.5f, 2, 10, 3);
+  else if (name == "mesh/cylinder")
+    m->lod = Cylinder(0.5f, 2, 10);
   if (!m) {
     error =
         "no mesh \"" + name +

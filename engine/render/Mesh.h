@@ -30,6 +30,9 @@ class Mesh : public Asset {
   std::vector<Vector2> uvs;
   std::vector<std::uint32_t> indices;
 
+  // A coarser version drawn instead when the mesh covers only a few pixels (may be empty).
+  std::shared_ptr<Mesh> lod;
+
   size_t vertexCount() const { return positions.size(); }
   size_t triangleCount() const { return indices.size() / 3; }
   // Axis-aligned bounds of the positions (both zero for an empty mesh).

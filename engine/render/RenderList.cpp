@@ -10,6 +10,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
 namespace sd {
@@ -57,6 +58,8 @@ float FadeOut(float t, float from) {
 bool InMask(const GameObject& go, int mask) { return (mask & (1 << (go.layer & 31))) != 0; }
 
 const Color kDefaultColor{0.86f, 0.87f, 0.9f, 1};
+// Below this radius on screen, in pixels, a mesh draws its coarse version.
+constexpr float kLodPixels = 24;
 
 }  // namespace
 
@@ -119,6 +122,7 @@ void RenderListBuilder::BuildView(const Camera& camera, const std::vector<Compon
   view.opaque.clear();
   view.blended.clear();
   view.figures.clear();
+  view.figureDetails.clear();
   view.shadows.clear();
   view.particles.clear();
   view.lines.clear();
@@ -170,11 +174,19 @@ void RenderListBuilder::BuildView(const Camera& camera, const std::vector<Compon
           addShadow({center.x, bottom, center.z}, rx, rz, std::atan2(fwd.x, fwd.z), 0.8f);
         }
         if (!frustum.Touches(center, radius)) continue;
+        // Small on screen: the coarse version, when the mesh has one.
+        std::shared_ptr<const Mesh> drawn = mesh;
+        if (mesh->lod) {
+          const float distance = std::max(glm::length(center - cv.position), 1e-3f);
+          if (radius / distance * cv.projection[1][1] * static_cast<float>(Screen::height()) * 0.5f <
+              kLodPixels)
+            drawn = mesh->lod;
+        }
         const Surface surface = SurfaceOf(mat);
         const Color color = mat ? mat->color : kDefaultColor;
         const bool blended = surface == Surface::Water || color.a < 0.999f;
         std::shared_ptr<const Texture> tex = mat ? mat->mainTexture : nullptr;
-        MeshBatch& batch = BatchFor(blended ? view.blended : view.opaque, mesh, tex, surface, blended);
+        MeshBatch& batch = BatchFor(blended ? view.blended : view.opaque, drawn, tex, surface, blended);
         MeshInstance inst;
         inst.model = model;
         inst.color = V(color);
@@ -238,8 +250,9 @@ void RenderListBuilder::BuildView(const Camera& camera, const std::vector<Compon
         const float k = figure->height / 1.8f;
         for (float side : {-1.0f, 1.0f}) {
           const Vector3 eye = p.head + p.headRotation * (Vector3(0.062f * side, 0.035f, 0.138f) * k);
-          view.figures.push_back({glm::vec4(W(eye), 0.032f * k * scale),
-                                  glm::vec4(W(eye), 0.032f * k * scale), glm::vec4(0.1f, 0.1f, 0.16f, 1)});
+          view.figureDetails.push_back({glm::vec4(W(eye), 0.032f * k * scale),
+                                        glm::vec4(W(eye), 0.032f * k * scale),
+                                        glm::vec4(0.1f, 0.1f, 0.16f, 1)});
         }
         if (smr->castShadows) {
           const Vector3 ground =

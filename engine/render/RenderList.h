@@ -80,6 +80,8 @@ struct ViewList {
   CameraView camera;
   std::vector<MeshBatch> opaque, blended;
   std::vector<CapsuleInstance> figures;
+  // Small parts of figures (eyes), drawn from a coarser capsule.
+  std::vector<CapsuleInstance> figureDetails;
   std::vector<BlobInstance> shadows;
   std::vector<ParticleInstance> particles;
   std::vector<LineSegment> lines;

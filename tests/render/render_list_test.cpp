@@ -103,6 +103,21 @@ TEST_F(RenderListTest, OnlyWhatTheCameraSeesIsListed) {
   EXPECT_EQ(render->BuildList().viewCount, 0u);
 }
 
+TEST_F(RenderListTest, SmallRoundMeshesDrawTheirCoarseVersion) {
+  std::string error;
+  auto sphere = Assets::Load<Mesh>("mesh/sphere", error);
+  ASSERT_TRUE(sphere && sphere->lod);
+  EXPECT_LT(sphere->lod->triangleCount() * 3, sphere->triangleCount());
+  MeshRenderer* near = Box("near", {0, 0, 5});
+  near->GetComponent<MeshFilter>()->mesh = sphere;
+  MeshRenderer* far = Box("far", {0, 0, 200});
+  far->GetComponent<MeshFilter>()->mesh = sphere;
+  const ViewList& v = View();
+  ASSERT_EQ(v.opaque.size(), 2u);
+  EXPECT_EQ(v.opaque[0].mesh, sphere);
+  EXPECT_EQ(v.opaque[1].mesh, sphere->lod);
+}
+
 TEST_F(RenderListTest, CamerasDrawByDepthWithTheirOwnClearing) {
   Camera* overlay = World::Get().CreateObject("Overlay")->AddComponent<Camera>();
   overlay->depth = 1;
@@ -167,8 +182,9 @@ TEST_F(RenderListTest, StickFiguresBecomeCapsulesInTheWorld) {
   auto* figure = go->AddComponent<StickFigure>();
   World::Get().Step(1.0 / 60);
   const ViewList& v = View();
-  // Torso, four arm and four leg pieces, the shoulders, the hips, the head, two eyes.
-  ASSERT_EQ(v.figures.size(), 14u);
+  // Torso, four arm and four leg pieces, the shoulders, the hips, the head; and two eyes.
+  ASSERT_EQ(v.figures.size(), 12u);
+  EXPECT_EQ(v.figureDetails.size(), 2u);
   EXPECT_EQ(v.figures[0].color, glm::vec4(0.2f, 0.5f, 0.9f, 1));
   const StickPose& p = figure->pose();
   const CapsuleInstance& head = v.figures[11];
@@ -182,7 +198,7 @@ TEST_F(RenderListTest, StickFiguresBecomeCapsulesInTheWorld) {
   const ViewList& w = View();
   ASSERT_EQ(w.opaque.size(), 1u);
   EXPECT_EQ(w.opaque[0].mesh, plain->sharedMesh);
-  EXPECT_EQ(w.figures.size(), 14u);
+  EXPECT_EQ(w.figures.size(), 12u);
 }
 
 TEST_F(RenderListTest, BeamsAndParticlesAreListedInWorldSpace) {

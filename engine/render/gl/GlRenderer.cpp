@@ -103,8 +103,11 @@ struct GlRenderer::Impl {
   GLuint white = 0, font = 0;
   GLuint instanceVbo = 0;
   GLuint quadVao = 0, quadVbo = 0, lineVao = 0, lineVbo = 0;
-  GLuint figureVao = 0, figureVbo = 0, figureIbo = 0;
-  GLsizei figureCount = 0;
+  // The capsule every limb is drawn from, and a coarse one for small parts.
+  struct Capsule {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+  } limb, detail;
   GLuint skyVao = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint fbo = 0, color = 0, depth = 0;
@@ -209,10 +212,8 @@ bool GlRenderer::Impl::Init(std::string& error) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
   }
 
-  // The capsule every limb is drawn from: a unit sphere cut at its equator, each half tagged
-  // with the end it belongs to.
-  {
-    const int segments = 14, capRings = 5;
+  // Capsules: a unit sphere cut at its equator, each half tagged with the end it belongs to.
+  auto makeCapsule = [](Capsule& c, int segments, int capRings) {
     auto cap = meshes::Capsule(1, 2, segments, capRings);
     std::vector<float> v;
     const size_t rowLen = static_cast<size_t>(segments + 1);
@@ -220,19 +221,21 @@ bool GlRenderer::Impl::Init(std::string& error) {
       const Vector3 n = cap->normals[i];
       v.insert(v.end(), {n.x, n.y, n.z, i / rowLen > static_cast<size_t>(capRings) ? 1.0f : 0.0f});
     }
-    glGenVertexArrays(1, &figureVao);
-    glGenBuffers(1, &figureVbo);
-    glGenBuffers(1, &figureIbo);
-    glBindVertexArray(figureVao);
-    glBindBuffer(GL_ARRAY_BUFFER, figureVbo);
+    glGenVertexArrays(1, &c.vao);
+    glGenBuffers(1, &c.vbo);
+    glGenBuffers(1, &c.ibo);
+    glBindVertexArray(c.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * 4), v.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 16, nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, figureIbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cap->indices.size() * 4),
                  cap->indices.data(), GL_STATIC_DRAW);
-    figureCount = static_cast<GLsizei>(cap->indices.size());
-  }
+    c.count = static_cast<GLsizei>(cap->indices.size());
+  };
+  makeCapsule(limb, 12, 4);
+  makeCapsule(detail, 6, 2);
   glGenVertexArrays(1, &skyVao);
 
   glGenVertexArrays(1, &uiVao);
@@ -391,6 +394,7 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
   for (const MeshBatch& b : v.opaque) opaqueAt.push_back(Stage(b.instances));
   for (const MeshBatch& b : v.blended) blendedAt.push_back(Stage(b.instances));
   const size_t figuresAt = Stage(v.figures);
+  const size_t detailsAt = Stage(v.figureDetails);
   const size_t shadowsAt = Stage(v.shadows);
   const size_t particlesAt = Stage(v.particles);
   const size_t linesAt = Stage(v.lines);
@@ -435,16 +439,18 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
   };
   drawBatches(v.opaque, opaqueAt, false);
 
-  if (!v.figures.empty()) {
+  for (auto [list, at, mesh] :
+       {std::tuple{&v.figures, figuresAt, &limb}, {&v.figureDetails, detailsAt, &detail}}) {
+    if (list->empty()) continue;
     Common(figure, v, env);
-    glBindVertexArray(figureVao);
+    glBindVertexArray(mesh->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    InstanceAttribs(kInstanceBase, 3, sizeof(CapsuleInstance), figuresAt);
-    glDrawElementsInstanced(GL_TRIANGLES, figureCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(v.figures.size()));
+    InstanceAttribs(kInstanceBase, 3, sizeof(CapsuleInstance), at);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(list->size()));
     ++stats.drawCalls;
-    stats.triangles += figureCount / 3 * static_cast<int>(v.figures.size());
-    stats.instances += static_cast<int>(v.figures.size());
+    stats.triangles += mesh->count / 3 * static_cast<int>(list->size());
+    stats.instances += static_cast<int>(list->size());
   }
 
   if (clear == CameraClear::Skybox) {

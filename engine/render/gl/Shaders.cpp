@@ -62,7 +62,9 @@ void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vec3 n = normalize(transpose(inverse(mat3(m))) * aNormal);
+  // The cofactor matrix is the inverse transpose up to a factor, which the normalising removes.
+  mat3 a = mat3(m);
+  vec3 n = normalize(mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1])) * aNormal);
   vNormal = n;
   vUv = aUv * iUv.zw + iUv.xy;
   float t = clamp((aPos.y - iParams.y) / max(iParams.z - iParams.y, 1e-4), 0.0, 1.0);
