@@ -36,7 +36,10 @@ std::string Usage() {
          "  A screenshot run uses a fresh in-memory saved game unless --prefs is given.\n"
          "\n"
          "Keys: F11 fullscreen on and off; Escape pauses a race, or closes the panel on top; the\n"
-         "window losing focus pauses a race too.\n";
+         "window losing focus pauses a race too.\n"
+         "\n"
+         "Environment: SD_AUDIO=silent plays without sound; SD_LOG=debug adds the engine's trace to the "
+         "log.\n";
 }
 
 namespace {

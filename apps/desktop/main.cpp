@@ -26,8 +26,12 @@
 
 namespace {
 
+// The game's log on stderr; the engine's debug trace only with SD_LOG=debug.
 void LogToStderr() {
-  sd::Log::AddSink([](sd::LogLevel level, std::string_view text) {
+  const char* setting = std::getenv("SD_LOG");
+  const bool debug = setting && std::string_view(setting) == "debug";
+  sd::Log::AddSink([debug](sd::LogLevel level, std::string_view text) {
+    if (level == sd::LogLevel::Debug && !debug) return;
     std::fprintf(stderr, "[%s] %.*s\n", sd::LogLevelName(level), static_cast<int>(text.size()), text.data());
   });
 }
@@ -36,6 +40,9 @@ struct WindowState {
   bool fullscreen = false;
   int x = 0, y = 0, width = 0, height = 0;  // the windowed place, to go back to
   bool escape = false, focusLost = false, toggleFullscreen = false;
+  // A press since the last frame: a click quicker than a frame still reaches the game as a press
+  // in one frame and a release in the next.
+  bool pressed = false;
 };
 
 void ToggleFullscreen(GLFWwindow* w, WindowState& s) {
@@ -102,6 +109,11 @@ int Play(const stickdash::Flags& flags) {
     if (action != GLFW_PRESS) return;
     if (key == GLFW_KEY_F11) s->toggleFullscreen = true;
     if (key == GLFW_KEY_ESCAPE) s->escape = true;
+    if (key == GLFW_KEY_SPACE) s->pressed = true;
+  });
+  glfwSetMouseButtonCallback(window, [](GLFWwindow* win, int button, int action, int) {
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS)
+      static_cast<WindowState*>(glfwGetWindowUserPointer(win))->pressed = true;
   });
   glfwSetWindowFocusCallback(window, [](GLFWwindow* win, int focused) {
     if (!focused) static_cast<WindowState*>(glfwGetWindowUserPointer(win))->focusLost = true;
@@ -156,8 +168,9 @@ int Play(const stickdash::Flags& flags) {
     // Window coordinates to drawing pixels (they differ on high-density screens), y up.
     const double sx = ww > 0 ? static_cast<double>(fw) / ww : 1,
                  sy = wh > 0 ? static_cast<double>(fh) / wh : 1;
-    const bool down = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS ||
+    const bool down = state.pressed || glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS ||
                       glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS;
+    state.pressed = false;
     sd::Input::SetPointer(down, {static_cast<float>(cx * sx), static_cast<float>(fh - cy * sy)});
 
     const double now = glfwGetTime();
