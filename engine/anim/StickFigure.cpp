@@ -11,6 +11,7 @@ void StickFigure::Register(TypeBuilder<StickFigure>& t) {
       .field("height", &StickFigure::height)
       .field("thickness", &StickFigure::thickness)
       .field("headFollowers", &StickFigure::headFollowers)
+      .field("bodyFollowers", &StickFigure::bodyFollowers)
       .field("state", &StickFigure::state)
       .field("phase", &StickFigure::phase)
       .field("cyclesPerSecond", &StickFigure::cyclesPerSecond)
@@ -22,7 +23,9 @@ void StickFigure::Awake() {
   pose_ = RestPose(height);
   followers_.clear();
   for (const Ref<Transform>& t : headFollowers)
-    if (t) followers_.push_back({t, t->localPosition(), t->localRotation()});
+    if (t) followers_.push_back({t, t->localPosition(), t->localRotation(), true});
+  for (const Ref<Transform>& t : bodyFollowers)
+    if (t) followers_.push_back({t, t->localPosition(), t->localRotation(), false});
   UpdatePose();
 }
 
@@ -47,23 +50,22 @@ void StickFigure::UpdatePose() {
   pose_.legRadius *= k;
 
   if (followers_.empty()) return;
-  // The head's move from where it stands at rest, in world space.
   const StickPose rest = RestPose(height);
   const glm::mat4 toWorld = transform().localToWorld();
-  const Vector3 moved =
-      Vector3(toWorld * glm::vec4(pose_.head, 1)) - Vector3(toWorld * glm::vec4(rest.head, 1));
+  auto world = [&](const Vector3& p) { return Vector3(toWorld * glm::vec4(p, 1)); };
   const Quaternion figure = transform().rotation();
-  const Quaternion turn = figure * pose_.headRotation * glm::inverse(figure);
-  const Vector3 headWorld = Vector3(toWorld * glm::vec4(pose_.head, 1));
   for (Follower& f : followers_) {
     Transform* t = f.transform.get();
     if (!t) continue;
+    // The part followed, where it is now and where it stands at rest, in world space.
+    const Vector3 now = world(f.head ? pose_.head : pose_.chest());
+    const Vector3 atRest = world(f.head ? rest.head : rest.chest());
+    const Quaternion turn =
+        figure * (f.head ? pose_.headRotation : pose_.torsoRotation) * glm::inverse(figure);
     t->setLocalPosition(f.restLocalPosition);
     t->setLocalRotation(f.restLocalRotation);
-    // Rest place relative to the resting head, carried along and turned with the head.
-    const Vector3 restWorld = t->position();
-    const Vector3 fromHead = restWorld - (headWorld - moved);
-    t->setPosition(headWorld + turn * fromHead);
+    // The rest place relative to the part at rest, carried along and turned with the part.
+    t->setPosition(now + turn * (t->position() - atRest));
     t->setRotation(turn * t->rotation());
   }
 }

@@ -8,8 +8,9 @@
 // Without an animator the figure plays the clip named by `state` on its own, `phase` advancing by
 // `cyclesPerSecond` (a spectator, a preview model, a pose gallery).
 //
-// Objects listed in `headFollowers` (the anchors hats, glasses and the crown hang on) move and
-// turn with the head, keeping the place they had relative to it when the figure woke up.
+// Objects listed in `headFollowers` (the anchors hats and glasses hang on) move and turn with the
+// head, and those in `bodyFollowers` (a skin's decoration) with the middle of the torso, each
+// keeping the place it had relative to them when the figure woke up.
 #include <vector>
 
 #include "engine/anim/StickPose.h"
@@ -29,6 +30,7 @@ class StickFigure : public Behaviour {
   // Scales the thickness of the limbs.
   float thickness = 1;
   std::vector<Ref<Transform>> headFollowers;
+  std::vector<Ref<Transform>> bodyFollowers;
   std::string state = "Idle";
   float phase = 0;
   float cyclesPerSecond = 0.8f;
@@ -48,6 +50,7 @@ class StickFigure : public Behaviour {
     Ref<Transform> transform;
     Vector3 restLocalPosition;
     Quaternion restLocalRotation;
+    bool head;
   };
   StickAngles angles_;
   StickPose pose_;

@@ -523,6 +523,7 @@ StickPose Solve(const StickAngles& a, float height) {
 
   p.pelvis = (Vector3(0, kPelvisY, 0) + a.root) * k;
   p.neck = p.pelvis + torso * (up * (kSpine * k));
+  p.torsoRotation = torso;
   p.headRotation = torso * Rx(a.head) * Ry(a.headYaw);
   p.head = p.neck + p.headRotation * (up * (kNeckToHead * k));
 

@@ -40,9 +40,12 @@ bool HasClip(std::string_view state);
 // Joint positions in figure space.
 struct StickPose {
   Vector3 pelvis, neck, head;
-  Quaternion headRotation{1, 0, 0, 0};  // relative to standing straight
+  Quaternion headRotation{1, 0, 0, 0};   // relative to standing straight
+  Quaternion torsoRotation{1, 0, 0, 0};  // likewise
   Vector3 shoulderL, elbowL, handL, shoulderR, elbowR, handR;
   Vector3 hipL, kneeL, footL, hipR, kneeR, footR;
+  // The middle of the torso, where a chest decoration sits.
+  Vector3 chest() const { return (pelvis + neck) * 0.5f; }
   // Radii for drawing.
   float headRadius = 0.17f, torsoRadius = 0.075f, armRadius = 0.055f, legRadius = 0.065f;
 };

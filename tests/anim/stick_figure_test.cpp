@@ -145,12 +145,15 @@ class StickFigureTest : public ::testing::Test {
     GameObject* body = World::Get().CreateObject("Body");
     hat = World::Get().CreateObject("Hat", &body->transform());
     hat->transform().setLocalPosition({0, 1.85f, 0});
+    badge = World::Get().CreateObject("Badge", &body->transform());
+    badge->transform().setLocalPosition({0, 1.2f, 0.1f});
     GameObject* model = World::Get().CreateObject("Model", &body->transform());
     animator = model->AddComponent<Animator>();
     animator->setController(Runner());
     GameObject* mesh = World::Get().CreateObject("Mesh", &model->transform());
     figure = mesh->AddComponent<StickFigure>();
     figure->headFollowers = {&hat->transform()};
+    figure->bodyFollowers = {&badge->transform()};
     figure->Awake();  // after the fields are set, as a scene load does
     return *figure;
   }
@@ -161,6 +164,7 @@ class StickFigureTest : public ::testing::Test {
   Animator* animator = nullptr;
   StickFigure* figure = nullptr;
   GameObject* hat = nullptr;
+  GameObject* badge = nullptr;
 };
 
 TEST_F(StickFigureTest, FollowsItsAnimatorThroughCrossFades) {
@@ -190,7 +194,7 @@ TEST_F(StickFigureTest, FollowsItsAnimatorThroughCrossFades) {
   EXPECT_NEAR(glm::distance(f.pose().head, held), 0, 1e-5);
 }
 
-TEST_F(StickFigureTest, HatAnchorsMoveWithTheHead) {
+TEST_F(StickFigureTest, AnchorsMoveWithTheHeadAndTheChest) {
   StickFigure& f = Make();
   Frames(2);
   const StickPose rest = RestPose();
@@ -203,6 +207,11 @@ TEST_F(StickFigureTest, HatAnchorsMoveWithTheHead) {
   // Lower with the head, and as far from it as it was at rest.
   EXPECT_LT(anchor.y, 1.2f);
   EXPECT_NEAR(glm::distance(anchor, head), glm::length(restOffset), 1e-3);
+  // The chest decoration lies with the torso: lower, and as far from the chest as at rest.
+  const Vector3 chest = f.transform().TransformPoint(f.pose().chest());
+  EXPECT_LT(badge->transform().position().y, 0.8f);
+  EXPECT_NEAR(glm::distance(badge->transform().position(), chest),
+              glm::distance(Vector3(0, 1.2f, 0.1f), rest.chest()), 1e-3);
 
   // Without an animator a figure plays its own clip.
   GameObject* solo = World::Get().CreateObject("Spectator");
