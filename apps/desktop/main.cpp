@@ -17,6 +17,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsPath.h"
 #include "engine/prefs/sqlite/SqlitePrefs.h"
+#include "engine/runtime/GameSettings.h"
 #include "engine/runtime/StandardSystems.h"
 
 namespace {
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   sd::ads::AdsSystem& ads = sd::World::Get().Install<sd::ads::AdsSystem>(
       {{sd::Phase::BeginFrame, 20}}, *adSettings,
       sd::ads::Options{static_cast<std::uint64_t>(std::time(nullptr))});
-  if (!sd::SceneManager::LoadSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error)) {
+  if (!sd::LoadGameSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error)) {
     std::fprintf(stderr, "stickdash: %s\n", error.c_str());
     glfwTerminate();
     return 2;

@@ -20,6 +20,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsDump.h"
 #include "engine/prefs/sqlite/SqlitePrefs.h"
+#include "engine/runtime/GameSettings.h"
 #include "engine/runtime/StandardSystems.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -187,7 +188,7 @@ class Session {
     });
 
     std::string error;
-    if (!SceneManager::LoadSettings("settings.json", error)) return Fail(2, error);
+    if (!LoadGameSettings("settings.json", error)) return Fail(2, error);
     // Adverts fill, load and play as the settings say, and close or finish by themselves.
     auto adSettings = ads::Settings::Load("ads.json", error);
     if (!adSettings) return Fail(2, error);
