@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "apps/sim/Extensions.h"
+#include "engine/ads/AdsSystem.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
@@ -25,6 +26,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/egl/Headless.h"
 #include "engine/render/gl/GlBackend.h"
+#include "engine/runtime/GameSettings.h"
 #include "engine/runtime/StandardSystems.h"
 #include "game/race/gamemanager.h"
 
@@ -41,7 +43,9 @@ gl::GlBackend* Fresh(bool draw, int samples = gl::GlRenderer::kAutoSamples) {
   PlayerPrefs::SetBackend(std::make_unique<MemoryPrefs>());
   Screen::SetSize(kWidth, kHeight);
   std::string error;
-  if (!SceneManager::LoadSettings("settings.json", error)) std::cerr << "bench_render: " << error << '\n';
+  if (!LoadGameSettings("settings.json", error)) std::cerr << "bench_render: " << error << '\n';
+  if (auto adSettings = ads::Settings::Load("ads.json", error))
+    World::Get().Install<ads::AdsSystem>({{Phase::BeginFrame, 20}}, *adSettings, ads::Options{1, true});
   if (!draw) return nullptr;
   gl::GlBackend* gl = gl::InstallRenderer(samples, error);
   if (!gl) std::cerr << "bench_render: " << error << '\n';

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "apps/desktop/BackAction.h"
 #include "apps/desktop/Flags.h"
 #include "apps/desktop/Screenshot.h"
+#include "engine/ads/AdsSystem.h"
 #include "engine/audio/openal/OpenALOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
@@ -22,6 +24,7 @@
 #include "engine/prefs/sqlite/SqlitePrefs.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlBackend.h"
+#include "engine/runtime/GameSettings.h"
 #include "engine/runtime/StandardSystems.h"
 
 namespace {
@@ -43,6 +46,7 @@ struct WindowState {
   // A press since the last frame: a click quicker than a frame still reaches the game as a press
   // in one frame and a release in the next.
   bool pressed = false;
+  bool wasDown = false;
 };
 
 void ToggleFullscreen(GLFWwindow* w, WindowState& s) {
@@ -138,7 +142,16 @@ int Play(const stickdash::Flags& flags) {
   int fw = 0, fh = 0;
   glfwGetFramebufferSize(window, &fw, &fh);
   sd::Screen::SetSize(fw, fh);
-  if (!sd::SceneManager::LoadSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error)) {
+  auto adSettings = sd::ads::Settings::Load("ads.json", error);
+  if (!adSettings) {
+    std::cerr << "stickdash: " << error << '\n';
+    glfwTerminate();
+    return 2;
+  }
+  sd::ads::AdsSystem& ads = sd::World::Get().Install<sd::ads::AdsSystem>(
+      {{sd::Phase::BeginFrame, 20}}, *adSettings,
+      sd::ads::Options{static_cast<std::uint64_t>(std::time(nullptr))});
+  if (!sd::LoadGameSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error)) {
     std::cerr << "stickdash: " << error << '\n';
     glfwTerminate();
     return 2;
@@ -168,9 +181,18 @@ int Play(const stickdash::Flags& flags) {
     // Window coordinates to drawing pixels (they differ on high-density screens), y up.
     const double sx = ww > 0 ? static_cast<double>(fw) / ww : 1,
                  sy = wh > 0 ? static_cast<double>(fh) / wh : 1;
-    const bool down = state.pressed || glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS ||
-                      glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS;
+    bool down = state.pressed || glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS ||
+                glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS;
     state.pressed = false;
+    // An advert on screen takes the pointer: a press goes to its close control, not to the game.
+    if (ads.overlay()) {
+      if (down && !state.wasDown && ww > 0 && wh > 0)
+        ads.Click({static_cast<float>(cx / ww), static_cast<float>((wh - cy) / wh)});
+      state.wasDown = down;
+      down = false;
+    } else {
+      state.wasDown = down;
+    }
     sd::Input::SetPointer(down, {static_cast<float>(cx * sx), static_cast<float>(fh - cy * sy)});
 
     const double now = glfwGetTime();

@@ -442,6 +442,16 @@ StickAngles DanceJacks(float t) {  // "dance6": jumping jacks
   return p;
 }
 
+// A quick nod and wave, as the shop's model shows off what it has just put on.
+StickAngles Bow(float t) {
+  StickAngles p = Idle(t);
+  const float u = std::sin(std::numbers::pi_v<float> * math::Clamp01(t));
+  p.spine += 18 * u;
+  p.head += 12 * u;
+  p.armR = {40 + 110 * u, 20 + 20 * u, 30 + 40 * std::fabs(S(t, 2))};
+  return p;
+}
+
 using Clip = StickAngles (*)(float);
 
 const std::unordered_map<std::string, std::pair<Clip, bool>>& Clips() {
@@ -473,8 +483,9 @@ const std::unordered_map<std::string, std::pair<Clip, bool>>& Clips() {
       {"dance4", {DancePoint, true}},
       {"dance5", {DanceFloss, true}},
       {"dance6", {DanceJacks, true}},
-      // The shop's preview model stands idle between dances.
-      {"ModelShop", {Idle, true}},
+      // The shop's preview model: a little bow when an item is put on, idle between dances.
+      {"ModelShop", {Bow, false}},
+      {"dance", {Dance, true}},
   };
   return clips;
 }

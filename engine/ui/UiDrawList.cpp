@@ -61,6 +61,30 @@ void UiDrawBuilder::AddCanvas(Canvas& canvas, UiDrawList& out) {
   out_ = nullptr;
 }
 
+void UiDrawBuilder::BeginOverlay(UiDrawList& out) {
+  out_ = &out;
+  clipped_ = false;
+  out.batches.push_back({static_cast<std::uint32_t>(out.indices.size()), 0, nullptr, false, {}});
+}
+
+void UiDrawBuilder::OverlayBox(const Rect& r, Color c, float radius, float softness, float light) {
+  if (out_) Box(r, c, radius, softness, light);
+}
+
+void UiDrawBuilder::OverlayText(const std::string& text, const Rect& r, float pixelSize, Color c,
+                                TextAnchor alignment) {
+  if (!out_) return;
+  if (!scratchOwner_) {
+    scratchOwner_ = std::make_unique<Text>();
+    scratch_ = scratchOwner_.get();
+    scratch_->wordWrap = false;
+  }
+  scratch_->text = text;
+  scratch_->fontSize = static_cast<int>(std::lround(pixelSize));
+  scratch_->alignment = alignment;
+  DrawText(*scratch_, r, c, 1);
+}
+
 void UiDrawBuilder::Visit(GameObject& go, const Placement& parentPlace, bool clipped, const Rect& clip) {
   if (!go.activeInHierarchy()) return;
   Placement place = parentPlace;

@@ -69,6 +69,15 @@ class UiDrawBuilder {
   // Draws one canvas tree (and the canvases nested in it) into `out`.
   void AddCanvas(Canvas& canvas, UiDrawList& out);
 
+  // Drawing by code over whatever `out` holds already (an advert's overlay), in pixels: call the
+  // shapes between BeginOverlay and EndOverlay.
+  void BeginOverlay(UiDrawList& out);
+  // A rounded box; a large softness blurs it into a shadow, light brightens its top.
+  void OverlayBox(const Rect& r, Color c, float radius, float softness = 1, float light = 0);
+  void OverlayText(const std::string& text, const Rect& r, float pixelSize, Color c,
+                   TextAnchor alignment = TextAnchor::MiddleCenter);
+  void EndOverlay() { out_ = nullptr; }
+
  private:
   struct Placement {
     // Screen position = pivot + (p - pivot) * scale + offset.
@@ -108,6 +117,8 @@ class UiDrawBuilder {
   };
   std::unordered_map<std::uint64_t, Cached> layouts_;
   long long frame_ = 0;
+  Text* scratch_ = nullptr;  // the label OverlayText lays out
+  std::unique_ptr<Text> scratchOwner_;
 };
 
 }  // namespace sd

@@ -104,38 +104,44 @@ def cameras(recipe):
     ]
 
 
+# The runners' colours on their progress bars: the player's, then the AI runners' (AI_COLOURS).
+BAR_COLOURS = {"runner_player": [0.18, 0.50, 0.93, 1], "runner_ai_red": [0.92, 0.34, 0.34, 1],
+               "runner_ai_green": [0.18, 0.71, 0.42, 1], "runner_ai_purple": [0.61, 0.32, 0.88, 1],
+               "runner_ai_yellow": [0.95, 0.73, 0.23, 1], "runner_ai_teal": [0.12, 0.76, 0.79, 1]}
+
+
 def canvas(recipe, course=None):
+    """The level canvas prefab, with one progress bar per runner and the play control bound to the race manager."""
     def bar(i):
-        comps = [rect((0.5, 1), size=(900, 24), pos=(0, -40 - 36 * i)),
-                 {"type": "Slider", "minValue": 0, "maxValue": 100, "interactable": False}]
+        path = "Canvas/uIPanel/DistanceMeter/Bar%d" % i
+        comps = [rect((0.5, 1), size=(700, 30), pos=(-60, -60 - 42 * i)),
+                 {"type": "Slider", "minValue": 0, "maxValue": 100, "interactable": False,
+                  "fillRect": path + "/FillArea/Fill", "handleRect": path + "/HandleArea/Handle"}]
         if course:
             who = "partcipants/Player" if i == 0 else "partcipants/AI%d" % i
             comps.append({"type": "SliderScript", "PlatformA": "PlatformA", "PlatformB": "PlatformB",
                           "Player": who, "isPlayer": i == 0})
-        return {"name": "Bar%d" % i, "components": comps}
-    bars = [bar(i) for i in range(recipe["runners"])]
-    countdown = [{"name": n, "active": False,
-                  "components": [rect(size=(600, 300)), text(label, 180, (1, 0.85, 0.2, 1))]}
-                 for n, label in (("Get", "READY"), ("Set", "SET"), ("Go", "GO!"))]
-    return {"name": "Canvas",
-            "components": [stretch(), {"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [1080, 1920],
-                                                       "screenMatchMode": "Expand"},
-                           {"type": "canvasmanager", "menuPanel": "Canvas/menuPanel", "uIPanel": "Canvas/uIPanel",
-                            "winPanel": "Canvas/winPanel", "failPanel": "Canvas/failPanel"}],
-            "children": [
-                {"name": "menuPanel", "components": [stretch()],
-                 "children": [button("btnPlay", "PLAY", "StartGameMethod", "gamemanager", "gamemanager", (0, -500)),
-                              {"name": "txtRound", "components": [rect(size=(600, 120), pos=(0, 600)),
-                                                                  text("Round 1", 96)]}]},
-                {"name": "uIPanel", "active": False, "components": [stretch()],
-                 "children": [{"name": "DistanceMeter", "components": [stretch()], "children": bars}]},
-                {"name": "winPanel", "active": False, "components": [stretch(), image("ui/white", (0, 0, 0, 0.6))],
-                 "children": [{"name": "Title", "components": [rect(size=(900, 200), pos=(0, 400)),
-                                                               text("YOU WIN!", 140)]}]},
-                {"name": "failPanel", "active": False, "components": [stretch(), image("ui/white", (0, 0, 0, 0.6))],
-                 "children": [{"name": "Title", "components": [rect(size=(900, 200), pos=(0, 400)),
-                                                               text("YOU LOSE", 140)]}]},
-            ] + countdown}
+        colour = BAR_COLOURS["runner_player" if i == 0 else AI_COLOURS[(i - 1) % len(AI_COLOURS)]]
+        sliced = dict(image(color=(0.08, 0.10, 0.22, 0.35), raycast=False), imageType="Sliced")
+        fill = dict(image(color=colour, raycast=False), imageType="Sliced")
+        # The bar: a dark track, the runner's colour filling it, the runner's name on it (the bar
+        # takes its runner's name), a marker at the runner's place.
+        return {"name": "Bar%d" % i, "components": comps, "children": [
+            {"name": "Back", "components": [stretch(), sliced]},
+            {"name": "FillArea", "components": [stretch()], "children": [
+                {"name": "Fill", "components": [rect((0, 0), (0, 1), pivot=(0, 0.5)), fill]}]},
+            {"name": "Name", "components": [rect((0, 0), (1, 1), size=(-36, 0), pos=(4, 0)),
+                                            dict(text("", 24), alignment="MiddleLeft"), {"type": "NameLabel",
+                                                                                         "target": path}]},
+            {"name": "HandleArea", "components": [stretch()], "children": [
+                {"name": "Handle", "components": [rect((0, 0.5), size=(40, 40)), image("ui/circle", raycast=False)],
+                 "children": [{"name": "Dot", "components": [rect(size=(28, 28)),
+                                                             image("ui/circle", colour, raycast=False)]}]}]},
+        ]}
+    play = [{"target": "gamemanager", "component": "gamemanager", "op": "StartGameMethod"}]
+    return {"prefab": "prefabs/level_canvas.json", "name": "Canvas",
+            "add": {"uIPanel/DistanceMeter": [bar(i) for i in range(recipe["runners"])]},
+            "set": {"menuPanel/btnPlay:Button.onClick": play}}
 
 
 def level(recipe):
@@ -143,10 +149,11 @@ def level(recipe):
     if course:
         recipe = dict(recipe, respawn=course["respawn"])
         # The win orbit passes beside the finish stretch and ends facing the podium, unless set.
-        px, py, pz = course["podium"]
-        recipe.setdefault("orbit", [7, py + 5, pz - 9])
-        recipe.setdefault("final", [0, py + 5.5, pz + 12])
-    podium = course["podium"] if course else [0, 0, 0]
+        podium = [0, course["finish_y"], course["end"] + 24]
+        recipe.setdefault("orbit", [7, podium[1] + 5, podium[2] - 9])
+        recipe.setdefault("final", [0, podium[1] + 5.5, podium[2] + 12])
+    else:
+        podium = [0, 0, 0]
     objects = [race_manager(recipe),
                {"name": "PopEffect", "position": [podium[0], podium[1] + 3, podium[2]],
                 "components": [{"type": "ParticleSystem", "startSize": 0.55, "loop": False, "duration": 2,
@@ -161,20 +168,14 @@ def level(recipe):
         objects.append({"name": "Backdrop", "position": [0, -9, course["end"] / 2], "scale": [200, 1, 200],
                         "components": [{"type": "MeshFilter", "mesh": "mesh/plane"},
                                        {"type": "MeshRenderer", "material": "backdrop", "castShadows": False}]})
-    if recipe.get("standalone"):
-        # Lets the level run on its own (the simulator's --start N): the start scene's persistent
-        # root, when there is one, stays the published one.
-        objects.append({"name": "DontDestroy", "components": [{"type": "DontDestroy", "maskEnemy": MASK_ENEMY}]})
+    # The persistent root is the start scene's; a level started on its own gets it from the start
+    # scene's prefab (see the simulator's --start).
     return {"objects": objects}
 
 
 def environment(recipe):
     """The scene's sky, light and fog (RenderSettings); a recipe's "look" sets any of its fields."""
     return {"name": "Environment", "components": [dict({"type": "RenderSettings"}, **recipe.get("look", {}))]}
-
-
-# The layers an AI runner's look-ahead sees: all but "Ignore Raycast" (2) and the runners' bodies (8).
-MASK_ENEMY = ~((1 << 2) | (1 << 8))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -506,8 +507,7 @@ def build_course(stretches, lanes):
     start = box("StartGround", (0, -0.5, -3), (8, 1, 6), material="track_ground", shadow=False)
     return {"objects": [path, start] + c.objects + finish,
             "respawn": [percent_at(rz) for rz in c.respawn_z],
-            "end": z,
-            "podium": [0, finish_y, z + 24]}
+            "end": z, "finish_y": finish_y}
 
 
 # The course's shared materials and the entries of the colour theme that recolours them: main,
@@ -535,7 +535,6 @@ def theme(colours):
 RECIPES = {
     "levels/dev.json": {
         "runners": 4,
-        "standalone": True,
         "names": ["Ana", "Bo", "Cyd", "Dee", "Eli", "Fay", "Gus", "Hal", "Ivy", "Jo", "Kit", "Lu"],
         "theme": {"ground": ["#6FCF97", "#9BE7B8", "#3FA66B"], "side": ["#EAF2F8", "#FFFFFF", "#A9BCCB"],
                   "hazard": ["#EB5757", "#FF8A80", "#B71C1C"], "accent": ["#F2C94C", "#FFE69A", "#E0A800"]},
@@ -561,6 +560,26 @@ RECIPES = {
             {"kind": "post", "length": 6},
             {"kind": "crowd", "side": "right"},
             {"kind": "run", "length": 4},
+        ],
+    },
+    "levels/level02.json": {
+        "runners": 5,
+        "names": ["Max", "Nia", "Oz", "Pip", "Quin", "Rae", "Sam", "Tao", "Uma", "Vic", "Wes", "Xia"],
+        "course": [
+            {"kind": "run", "length": 8},
+            {"kind": "block", "length": 6, "speed": 4},
+            {"kind": "run", "length": 4},
+            {"kind": "treadmill", "length": 10},
+            {"kind": "run", "length": 4},
+            {"kind": "crouch", "length": 10},
+            {"kind": "pause"},
+            {"kind": "jump", "length": 6},
+            {"kind": "run", "length": 4},
+            {"kind": "water", "length": 10},
+            {"kind": "post", "length": 8},
+            {"kind": "crawl", "length": 8},
+            {"kind": "ladder", "height": 3},
+            {"kind": "run", "length": 6},
         ],
     },
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "engine/render/gl/AdOverlay.h"
 #include "engine/runtime/GroundProbe.h"
 
 namespace sd::gl {
@@ -21,6 +22,10 @@ void GlBackend::Draw(const RenderList& list) {
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();
   uiBuilder_.Build(ui_);
+  // An advert on screen covers everything.
+  if (const auto* ads = World::Get().Find<ads::AdsSystem>())
+    if (const auto overlay = ads->overlay())
+      DrawAdOverlay(*overlay, ads->settings().duration, uiBuilder_, ui_, width_, height_);
   const auto t1 = Clock::now();
   const double cpu0 = ThreadMilliseconds();
   gl_.Draw(list, ui_, fbo_, width_, height_);

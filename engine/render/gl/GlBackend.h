@@ -1,6 +1,7 @@
 #pragma once
-// The OpenGL ES backend of the render system: draws the world's render list and the user
-// interface over it into a target framebuffer. Needs a current ES 3.0 context for its whole life.
+// The OpenGL ES backend of the render system: draws the world's render list, the user interface
+// over it and, when an advert is on screen, the advert over everything, into a target framebuffer. Needs a
+// current ES 3.0 context for its whole life.
 //
 //   std::string error;
 //   auto* gl = sd::gl::InstallRenderer(4, error);  // after the standard systems, before scenes
