@@ -415,7 +415,8 @@ def build_course(stretches, lanes):
             c.advance(z0 + length)
             c.events.append((c.z, leave))
             c.ground(z0, c.z, "Ground%d" % i)
-            c.objects.append(box("Tunnel%d" % i, (0, c.y + 1.3, (z0 + c.z) / 2), (8, 0.4, length), material="track_side"))
+            # The roof is see-through, so the camera keeps the runners inside in view.
+            c.objects.append(box("Tunnel%d" % i, (0, c.y + 1.3, (z0 + c.z) / 2), (8, 0.4, length), material="tunnel_roof"))
             c.forbid(z0, c.z, "the crawl tunnel Tunnel%d" % i)
         elif kind == "ladder":
             height = st["height"]
