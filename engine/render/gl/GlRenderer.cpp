@@ -116,8 +116,12 @@ struct GlRenderer::Impl {
   GLuint resolveFbo = 0, resolveColor = 0;
   std::vector<std::uint8_t> staging;
   FrameStats stats;
+  long long frames = 0;
 
+  ~Impl();
   bool Init(std::string& error);
+  // Lets go of the buffers and textures of meshes and textures that are gone.
+  void Sweep();
   const GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& m);
   GLuint TextureFor(const std::shared_ptr<const Texture>& t);
   void EnsureTarget(int w, int h);
@@ -132,6 +136,49 @@ struct GlRenderer::Impl {
     return offset;
   }
 };
+
+GlRenderer::Impl::~Impl() {
+  for (Program* p : {&lit, &litTextured, &water, &figure, &sky, &shadow, &particle, &line, &uiProgram})
+    if (p->id) glDeleteProgram(p->id);
+  for (auto& [k, g] : meshes) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+  }
+  for (auto& [k, g] : textures) glDeleteTextures(1, &g.id);
+  const GLuint textureIds[] = {white, font};
+  glDeleteTextures(2, textureIds);
+  const GLuint buffers[] = {instanceVbo, quadVbo,    lineVbo, limb.vbo, limb.ibo,
+                            detail.vbo,  detail.ibo, uiVbo,   uiIbo};
+  glDeleteBuffers(9, buffers);
+  const GLuint arrays[] = {quadVao, lineVao, limb.vao, detail.vao, skyVao, uiVao};
+  glDeleteVertexArrays(6, arrays);
+  const GLuint framebuffers[] = {fbo, resolveFbo};
+  glDeleteFramebuffers(2, framebuffers);
+  const GLuint renderbuffers[] = {color, depth, resolveColor};
+  glDeleteRenderbuffers(3, renderbuffers);
+}
+
+void GlRenderer::Impl::Sweep() {
+  for (auto it = meshes.begin(); it != meshes.end();) {
+    if (!it->second.source.expired()) {
+      ++it;
+      continue;
+    }
+    glDeleteVertexArrays(1, &it->second.vao);
+    glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.ibo);
+    it = meshes.erase(it);
+  }
+  for (auto it = textures.begin(); it != textures.end();) {
+    if (!it->second.source.expired()) {
+      ++it;
+      continue;
+    }
+    glDeleteTextures(1, &it->second.id);
+    it = textures.erase(it);
+  }
+}
 
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
@@ -579,6 +626,7 @@ void GlRenderer::Impl::DrawUi(const UiDrawList& ui, int w, int h) {
 void GlRenderer::Draw(const RenderList& world, const UiDrawList& ui, unsigned target, int width, int height) {
   Impl& d = *impl_;
   d.stats = {};
+  if (++d.frames % 600 == 0) d.Sweep();
   if (width <= 0 || height <= 0) return;
   d.EnsureTarget(width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
