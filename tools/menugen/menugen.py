@@ -274,8 +274,9 @@ def shop_panel():
                                                        "headFollowers": ["shopPanel/Preview/Turntable/Model/PosSkin"],
                                                        "bodyFollowers": [
                                                            "shopPanel/Preview/Turntable/Model/PosSkinBonus"]}]},
-                                      {"name": "PosSkin", "position": [0, 1.85, 0]},
-                                      {"name": "PosSkinBonus", "position": [0, 0.9, 0]}]}]}]}
+                                      # The items are made for a head 0.6 across; the stick figure's is 0.34.
+                                      {"name": "PosSkin", "position": [0, 1.85, 0], "scale": [0.57, 0.57, 0.72]},
+                                      {"name": "PosSkinBonus", "position": [0, 0.9, 0], "scale": [0.55, 1, 0.55]}]}]}]}
     p = {"name": "shopPanel", "active": False, "components": [stretch()],
          "children": [bottom] + top + [preview,
                                         {"name": "Templates", "active": False, "components": [stretch()], "children": [item]}]}
