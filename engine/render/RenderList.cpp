@@ -281,8 +281,9 @@ void RenderListBuilder::BuildView(const Camera& camera, const std::vector<Compon
                 glm::vec4(rgb * glm::vec3(q.color.r, q.color.g, q.color.b), q.color.a * FadeOut(life, 0.8f));
             pi.params = {q.age * (3.0f + static_cast<float>(index % 5)), 1, 0, 0};
           } else {
-            // A puff that swells and fades.
-            pi.position = glm::vec4(q.position, q.size * (0.6f + 0.9f * life));
+            // A puff that swells and fades, each a little bigger or smaller than the last.
+            const float vary = 0.7f + 0.6f * static_cast<float>((index * 2654435761u) % 1000u) / 1000.0f;
+            pi.position = glm::vec4(q.position, q.size * vary * (0.6f + 0.9f * life));
             const float fade = (1 - life) * (1 - life);
             pi.color =
                 glm::vec4(q.color.r, q.color.g, q.color.b, q.color.a * fade * std::min(1.0f, life * 8));
