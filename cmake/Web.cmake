@@ -1,7 +1,7 @@
 # The browser build (emscripten). The native build finds its third-party and platform libraries
-# with find_package and pkg-config; here the same target names are made from what emscripten
-# brings (GLFW, WebGL 2, OpenAL, the html5 API), Debian's header-only libraries, and Bullet
-# compiled from Debian's source package.
+# with find_package and pkg-config; here the same targets are made from what emscripten brings
+# (GLFW, WebGL 2, OpenAL, the html5 API), Debian's header-only libraries, and Bullet compiled from
+# Debian's source package. The platform targets go in SD_PLATFORM_<name> (cmake/StickDash.cmake).
 #
 # Configure with `emcmake cmake -DSD_TESTS=OFF -DSD_BENCH=OFF ...` (the Makefile's `make web`).
 
@@ -58,15 +58,18 @@ endforeach()
 add_library(sd_bullet STATIC ${bullet_units})
 target_include_directories(sd_bullet SYSTEM PUBLIC ${SD_BULLET_SOURCE}/src)
 target_compile_options(sd_bullet PRIVATE -w)
-add_library(PkgConfig::BULLET ALIAS sd_bullet)
+set(SD_PLATFORM_bullet sd_bullet)
 
 # Emscripten's own libraries, chosen at link time.
 add_library(sd_web_openal INTERFACE)
 target_link_options(sd_web_openal INTERFACE -lopenal)
-add_library(PkgConfig::OPENAL ALIAS sd_web_openal)
+set(SD_PLATFORM_openal sd_web_openal)
 add_library(sd_web_gles INTERFACE)
 target_link_options(sd_web_gles INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
-add_library(PkgConfig::GLES ALIAS sd_web_gles)
+set(SD_PLATFORM_gl sd_web_gles)
 add_library(sd_web_glfw INTERFACE)
 target_link_options(sd_web_glfw INTERFACE -sUSE_GLFW=3)
-add_library(PkgConfig::GLFW ALIAS sd_web_glfw)
+set(SD_PLATFORM_glfw sd_web_glfw)
+# The JavaScript bridge and the html5 API (local storage, touch, vibration): always linked.
+add_library(sd_web_emscripten INTERFACE)
+set(SD_PLATFORM_emscripten sd_web_emscripten)

@@ -12,7 +12,7 @@
 
 #include "apps/web/Finger.h"
 #include "apps/web/PageEvents.h"
-#include "engine/audio/OpenALOutput.h"
+#include "engine/audio/openal/OpenALOutput.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
@@ -50,7 +50,8 @@ std::vector<sd::web::Finger::Touch> Changed(const EmscriptenTouchEvent* e) {
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (t.isChanged)
-      out.push_back({t.identifier, CanvasPoint(static_cast<double>(t.targetX), static_cast<double>(t.targetY))});
+      out.push_back(
+          {t.identifier, CanvasPoint(static_cast<double>(t.targetX), static_cast<double>(t.targetY))});
   }
   return out;
 }
@@ -100,9 +101,11 @@ void FitCanvas() {
 
 // Tells the page something it shows: "started" with the first frame on screen, "failed" with a
 // message, "interactive" once a level's first frame is on screen.
+// clang-format off
 EM_JS(void, sd_page_notify, (const char* what, const char* detail), {
   if (typeof Module.onGameEvent === 'function') Module.onGameEvent(UTF8ToString(what), UTF8ToString(detail));
 });
+// clang-format on
 
 void Frame() {
   FitCanvas();

@@ -218,7 +218,7 @@ class Builder {
       ctx_.Error("unknown component type '" + typeName + "'");
       return;
     }
-    if (!type->create || type == &Transform::StaticType()) {
+    if (!type->create || type == &TypeOf<Transform>()) {
       ctx_.Error("component type '" + typeName + "' cannot be added by a scene");
       return;
     }

@@ -20,7 +20,7 @@ using Names = std::vector<std::string>;
 // Own and inherited names below the engine's Behaviour, sorted; a name registered twice shows twice.
 Names FieldNames(const sd::TypeInfo& type) {
   Names out;
-  for (const sd::TypeInfo* t = &type; t && t != &sd::Behaviour::StaticType(); t = t->base)
+  for (const sd::TypeInfo* t = &type; t && t != &sd::TypeOf<sd::Behaviour>(); t = t->base)
     for (const sd::FieldInfo& f : t->fields) out.push_back(f.name);
   std::sort(out.begin(), out.end());
   return out;
@@ -28,7 +28,7 @@ Names FieldNames(const sd::TypeInfo& type) {
 
 Names OpNames(const sd::TypeInfo& type) {
   Names out;
-  for (const sd::TypeInfo* t = &type; t && t != &sd::Behaviour::StaticType(); t = t->base)
+  for (const sd::TypeInfo* t = &type; t && t != &sd::TypeOf<sd::Behaviour>(); t = t->base)
     for (const sd::OpInfo& o : t->ops) out.push_back(o.name);
   std::sort(out.begin(), out.end());
   return out;
@@ -47,19 +47,19 @@ struct Vocabulary {
 
 TEST(RunnerVocabulary, EachRunnerComponentAnswersExactlyItsOwnFieldsAndOperations) {
   const Vocabulary cases[] = {
-      {playerScript::StaticType(),
+      {sd::TypeOf<playerScript>(),
        {"dontMove", "smokeEffect", "endgame", "swim", "crouch", "jump", "crawl", "ladder", "orgOffset",
         "changeOffset", "skinTrans", "skinComboTrans", "stateSound"},
        {"SetCurSkinModel", "CrawlEnter", "CrawlExit", "LadderStart", "LadderExit", "SlowDown", "SpeedUp",
         "CrouchStartMethod", "CrouchEndMethod", "JumpMethod", "JumpExitMethod", "JumpStartAnim",
         "JumpEndAnim", "eventanimTest", "RespawnDistance", "respawn", "LaserMethod"}},
-      {enemyscript::StaticType(),
+      {sd::TypeOf<enemyscript>(),
        {"rayPos", "loose", "orgOffset", "startOffset"},
        {"SetCrouchTime", "LadderStart", "LadderExit", "animSpeed", "animSlow", "CrouchStartMethod",
         "CrouchEndMethod", "CrawlMethodStart", "CrawlMethodEnd", "JumpMethod", "JumpExitMethod",
         "JumpStartAnim", "JumpEndAnim", "RandomStop", "LaserMethod"}},
-      {playerForce::StaticType(), {}, {"DanceMethod"}},
-      {enemyforce::StaticType(), {"myColls"}, {"DanceMethod", "stop", "looseMethod"}},
+      {sd::TypeOf<playerForce>(), {}, {"DanceMethod"}},
+      {sd::TypeOf<enemyforce>(), {"myColls"}, {"DanceMethod", "stop", "looseMethod"}},
   };
   for (const Vocabulary& c : cases) {
     SCOPED_TRACE(c.type.name);
@@ -76,8 +76,8 @@ TEST(RunnerVocabulary, TheSharedBasesAreNoSceneComponents) {
     ASSERT_NE(type, nullptr);
     EXPECT_FALSE(type->create);
   }
-  EXPECT_TRUE(playerScript::StaticType().IsA(*sd::Registry::Get().Find("RunnerBody")));
-  EXPECT_TRUE(enemyforce::StaticType().IsA(*sd::Registry::Get().Find("RunnerFinish")));
+  EXPECT_TRUE(sd::TypeOf<playerScript>().IsA(*sd::Registry::Get().Find("RunnerBody")));
+  EXPECT_TRUE(sd::TypeOf<enemyforce>().IsA(*sd::Registry::Get().Find("RunnerFinish")));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Whole races on the development level, played by the simulator's bots.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tests/sim/SimProcess.h"
@@ -9,8 +10,8 @@ using sdtest::OfKind;
 using sdtest::RunSim;
 
 std::string Race(const std::string& bot, int seed = 1) {
-  return "--start 1 --events --seed " + std::to_string(seed) + " --bot " + bot +
-         " --script scripts/click_play.jsonl --max-seconds 40";
+  return fmt::format(
+      "--start 1 --events --seed {} --bot {} --script scripts/click_play.jsonl --max-seconds 40", seed, bot);
 }
 
 TEST(SimRace, ASkilledPlayerRacesTheFieldToThePodium) {

@@ -12,7 +12,9 @@
 
 namespace {
 
-// Texts cross as UTF-8 in wasm memory; the page never builds script from them.
+// Texts cross as UTF-8 in wasm memory; the page never builds script from them. (JavaScript
+// below: not for clang-format.)
+// clang-format off
 
 // 1 when local storage can be written, else 0 with the browser's reason in `why`.
 EM_JS(int, sd_storage_probe, (char* why, int size), {
@@ -71,6 +73,8 @@ EM_JS(void, sd_storage_remove, (const char* key), {
   }
 });
 
+// clang-format on
+
 // Calls `fill(buffer, size)` once to size the text and once to copy it.
 template <class Fill>
 std::string Fetch(Fill fill, int n) {
@@ -84,7 +88,8 @@ std::string Fetch(Fill fill, int n) {
 class LocalStorage final : public sd::TextStore {
  public:
   std::vector<std::string> Keys() const override {
-    const std::string text = Fetch([](char* b, int n) { sd_storage_keys(b, n); }, sd_storage_keys(nullptr, 0));
+    const std::string text =
+        Fetch([](char* b, int n) { sd_storage_keys(b, n); }, sd_storage_keys(nullptr, 0));
     std::vector<std::string> keys;
     auto parsed = nlohmann::json::parse(text, nullptr, false);
     if (parsed.is_array())
@@ -116,8 +121,10 @@ namespace sd {
 std::unique_ptr<PrefsBackend> OpenBrowserPrefs() {
   char why[256] = {};
   if (!sd_storage_probe(why, sizeof why)) {
-    Log::Error("preferences: the browser gives this page no local storage ({}); progress is kept for this visit only",
-               why);
+    Log::Error(
+        "preferences: the browser gives this page no local storage ({}); progress is kept for this visit "
+        "only",
+        why);
     return std::make_unique<MemoryPrefs>();
   }
   Log::Info("====> preferences: the browser's local storage");
