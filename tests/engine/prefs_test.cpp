@@ -16,8 +16,8 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsDump.h"
 #include "engine/prefs/PrefsPath.h"
-#include "engine/prefs/sqlite/SqlitePrefs.h"
 #include "engine/prefs/TextPrefs.h"
+#include "engine/prefs/sqlite/SqlitePrefs.h"
 #include "tests/engine/MemoryTextStore.h"
 #include "tests/engine/TempDir.h"
 
