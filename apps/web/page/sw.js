@@ -8,7 +8,8 @@ var FILES = @FILES@;
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) {
-    return cache.addAll(FILES.map(function (f) { return new Request(f, {cache: 'reload'}); }));
+    // The page has just downloaded these: the browser's HTTP cache revalidates them instead.
+    return cache.addAll(FILES);
   }).then(function () { return self.skipWaiting(); }));
 });
 
