@@ -64,10 +64,13 @@ TEST(ProceduralTexture, PatternsAlternateAsNamed) {
   auto stripes = Assets::Load<Texture>("tex/stripes", error);
   auto checks = Assets::Load<Texture>("tex/checks", error);
   auto gradient = Assets::Load<Texture>("tex/gradient", error);
-  ASSERT_TRUE(stripes && checks && gradient) << error;
+  auto bands = Assets::Load<Texture>("tex/bands", error);
+  ASSERT_TRUE(stripes && checks && gradient && bands) << error;
   EXPECT_EQ(stripes->pixels().size(), static_cast<size_t>(stripes->width() * stripes->height() * 4));
   EXPECT_EQ(stripes->GetPixel(0, 0), stripes->GetPixel(0, 40));  // stripes run along y
   EXPECT_NE(stripes->GetPixel(0, 0), stripes->GetPixel(8, 0));   // and alternate along x
+  EXPECT_EQ(bands->GetPixel(0, 0), bands->GetPixel(40, 0));      // bands run along x
+  EXPECT_NE(bands->GetPixel(0, 0), bands->GetPixel(0, 8));       // and alternate along y
   EXPECT_EQ(checks->GetPixel(0, 0), checks->GetPixel(8, 8));
   EXPECT_NE(checks->GetPixel(0, 0), checks->GetPixel(8, 0));
   EXPECT_EQ(gradient->GetPixel(0, 0), (Rgba8{0, 0, 0, 255}));
