@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -169,6 +170,34 @@ EMSCRIPTEN_KEEPALIVE const char* sd_page_locate(const char* name) {
 EMSCRIPTEN_KEEPALIVE const char* sd_page_prefs() {
   static std::string answer;
   answer = sd::DumpPrefs(sd::PlayerPrefs::Backend()).dump();
+  return answer.c_str();
+}
+
+// Writes through the game's store, as the simulator's script lines do: {"key": value}, a whole
+// number as an int, another number as a float, a text as a string. Returns "" or what was wrong
+// (nothing is written then).
+EMSCRIPTEN_KEEPALIVE const char* sd_page_set_prefs(const char* json) {
+  static std::string answer;
+  answer.clear();
+  auto values = nlohmann::json::parse(json ? json : "", nullptr, false);
+  if (!values.is_object()) return answer = "expected an object of key: value", answer.c_str();
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    const auto& v = it.value();
+    const bool isInt =
+        v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX;
+    if (!isInt && !v.is_number_float() && !v.is_string())
+      return answer = "\"" + it.key() + "\" must be a 32-bit whole number, a number or a text",
+             answer.c_str();
+  }
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    const auto& v = it.value();
+    if (v.is_number_integer())
+      sd::PlayerPrefs::SetInt(it.key(), v.get<std::int32_t>());
+    else if (v.is_number())
+      sd::PlayerPrefs::SetFloat(it.key(), v.get<float>());
+    else
+      sd::PlayerPrefs::SetString(it.key(), v.get<std::string>());
+  }
   return answer.c_str();
 }
 

@@ -130,7 +130,10 @@ export class Events {
         const i = this.waiters.indexOf(w);
         if (i < 0) return;
         this.waiters.splice(i, 1);
-        reject(new Error(`no ${what} within ${timeout} ms; the console said:\n${this.log.slice(-40).join('\n')}`));
+        const recent = this.list.filter((e) => e.event !== 'progress').slice(-30).map((e) => JSON.stringify(e));
+        const last = this.of('progress').slice(-1).map((e) => JSON.stringify(e));
+        reject(new Error(`no ${what} within ${timeout} ms; the game's last events:\n${recent.concat(last).join('\n')}` +
+          `\nthe console's last lines:\n${this.log.slice(-10).join('\n')}`));
       }, timeout);
     });
   }

@@ -1,0 +1,14 @@
+import {serve, launch, phone, Events} from './harness.mjs';
+const server = await serve(); const browser = await launch();
+const context = await browser.newContext(phone); const page = await context.newPage();
+const events = new Events(page); const cdp = await context.newCDPSession(page);
+await page.goto(server.url);
+await events.wait((e) => e.event === 'scene_loaded' && e.index === 1);
+const r = await page.evaluate(() => stickdash.locate('btnPlay'));
+await page.touchscreen.tap(r.x + r.width/2, r.y + r.height/2);
+await events.wait('race_started');
+await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: 180, y: 500, id: 1}]});
+await page.waitForTimeout(60000);
+console.log(events.list.filter(e => e.event !== 'progress' || e.frame % 10 === 0).map(e => JSON.stringify(e)).join('\n'));
+console.log(events.log.filter(l => !l.includes('"event"')).slice(0, 30).join('\n'));
+await browser.close(); await server.stop();
