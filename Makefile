@@ -25,7 +25,7 @@ WEB_FLAGS   = -G Ninja -DCMAKE_BUILD_TYPE=Release -DSD_WERROR=ON -DSD_TESTS=OFF 
 # folder of ours.
 WEB_ENV     = NODE_PATH=/usr/share/nodejs TMPDIR=$(abspath $(WEB_CMAKE))/tmp
 
-.PHONY: deps configure build play check sim bench asan tsan format format-check levels-check clean FORCE \
+.PHONY: deps configure build play check sim bench goldens asan tsan format format-check levels-check clean FORCE \
         web-deps web-test-deps web serve web-check bench-web
 
 deps:
@@ -64,8 +64,13 @@ check: build web web-test-deps
 sim: build
 	$(BUILD)/apps/stickdash-sim $(ARGS)
 
+# The frame benchmark draws with Mesa's llvmpipe on two threads, as its targets assume.
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b" --benchmark_min_time=0.2; done
+	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && LP_NUM_THREADS=2 "$$b" --benchmark_min_time=0.2; done
+
+# Renders the golden pictures of tests/golden/moments.txt afresh, after a change meant to change them.
+goldens: build
+	scripts/update-goldens.sh $(BUILD)
 
 # Tests under address and undefined-behaviour sanitizers.
 asan: deps $(ASAN_BUILD)/build.ninja

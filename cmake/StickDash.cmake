@@ -11,11 +11,12 @@
 # found through pkg-config when a part first needs it; a toolchain that brings its own (the web
 # build's Bullet, say) sets SD_PLATFORM_<name> to its target before the parts are declared.
 # emscripten (its JavaScript bridge and html5 API) exists only in the web build.
-set(SD_PLATFORMS bullet sqlite openal gl glfw emscripten)
+set(SD_PLATFORMS bullet sqlite openal gl egl glfw emscripten)
 set(SD_PKG_bullet bullet)
 set(SD_PKG_sqlite sqlite3)
 set(SD_PKG_openal openal)
 set(SD_PKG_gl glesv2)
+set(SD_PKG_egl egl)
 set(SD_PKG_glfw glfw3)
 
 # The header that makes including a platform header a compile error (see sd_no_platform_headers).
@@ -148,7 +149,7 @@ function(sd_program target)
     target_link_libraries(${target} PRIVATE sd_${part})
     if(P_HEADLESS)
       get_target_property(platform sd_${part} SD_PLATFORM)
-      foreach(p IN ITEMS gl glfw)
+      foreach(p IN ITEMS gl egl glfw)
         if(p IN_LIST platform)
           message(FATAL_ERROR "${target} must build without a window or GL, but part '${part}' links '${p}'")
         endif()

@@ -60,6 +60,16 @@ target_include_directories(sd_bullet SYSTEM PUBLIC ${SD_BULLET_SOURCE}/src)
 target_compile_options(sd_bullet PRIVATE -w)
 set(SD_PLATFORM_bullet sd_bullet)
 
+# The stb libraries from Debian's headers: Debian's libstb.so holds the implementations natively,
+# here they are compiled once into a library of their own.
+if(NOT EXISTS ${SD_DEBIAN_INCLUDE}/stb/stb_truetype.h)
+  message(FATAL_ERROR "${SD_DEBIAN_INCLUDE}/stb/stb_truetype.h is missing: run scripts/install-deps.sh")
+endif()
+add_library(sd_web_stb STATIC ${CMAKE_CURRENT_LIST_DIR}/web/stb.c)
+target_include_directories(sd_web_stb SYSTEM PUBLIC ${SD_DEBIAN_INCLUDE}/stb)
+target_compile_options(sd_web_stb PRIVATE -w)
+set(SD_STB_TARGET sd_web_stb)
+
 # Emscripten's own libraries, chosen at link time.
 add_library(sd_web_openal INTERFACE)
 target_link_options(sd_web_openal INTERFACE -lopenal)

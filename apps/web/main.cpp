@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/desktop/BackAction.h"
 #include "apps/web/Finger.h"
 #include "apps/web/PageEvents.h"
 #include "engine/audio/openal/OpenALOutput.h"
@@ -22,6 +23,7 @@
 #include "engine/prefs/PrefsDump.h"
 #include "engine/prefs/web/BrowserPrefs.h"
 #include "engine/render/Screen.h"
+#include "engine/render/gl/GlBackend.h"
 #include "engine/runtime/StandardSystems.h"
 #include "engine/ui/RectTransform.h"
 
@@ -32,11 +34,14 @@ constexpr int kVibrateMs = 80;
 
 struct Page {
   GLFWwindow* window = nullptr;
+  sd::gl::GlBackend* renderer = nullptr;
   sd::web::Finger finger;
   std::unique_ptr<sd::web::PageEvents> events;
   double lastMs = 0;
   double ratio = 1;  // canvas pixels per CSS pixel
   bool started = false;
+  // Set by the page's callbacks, acted on at the start of the next frame.
+  bool hidden = false, back = false;
   int width = 0, height = 0;
 };
 Page page;
@@ -80,9 +85,25 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
-  if (std::string(e->code) != "Space") return EM_FALSE;
+  const std::string code = e->code;
+  if (code == "Escape") {
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN && !e->repeat) page.back = true;
+    return EM_TRUE;
+  }
+  if (code != "Space") return EM_FALSE;
   page.finger.Key(type == EMSCRIPTEN_EVENT_KEYDOWN);
   return EM_TRUE;
+}
+
+// A page that goes to the background (another tab, the phone's home screen) or loses the focus
+// pauses the race, as an app would.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (e->hidden) page.hidden = true;
+  return EM_FALSE;
+}
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+  page.hidden = true;
+  return EM_FALSE;
 }
 
 // The canvas fills the page; its drawing buffer follows its size in device pixels.
@@ -109,6 +130,9 @@ EM_JS(void, sd_page_notify, (const char* what, const char* detail), {
 // clang-format on
 
 void Frame() {
+  if (page.back) stickdash::Back();
+  if (page.hidden) stickdash::PauseRace();
+  page.back = page.hidden = false;
   FitCanvas();
   const sd::web::Finger::State f = page.finger.Sample();
   sd::Input::SetPointer(f.down, {f.position.x, static_cast<float>(page.height) - f.position.y});
@@ -117,13 +141,7 @@ void Frame() {
   sd::World::Get().Step((now - page.lastMs) / 1000.0);
   page.lastMs = now;
 
-  glViewport(0, 0, page.width, page.height);
-  // Until the renderer draws the scene: a sky colour that shows the finger state.
-  if (f.down)
-    glClearColor(0.98f, 0.78f, 0.35f, 1);
-  else
-    glClearColor(0.45f, 0.72f, 0.95f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  page.renderer->SetTarget(0, page.width, page.height);
   sd::World::Get().Render();
   page.events->AfterFrame();
   if (!page.started) {
@@ -221,6 +239,10 @@ int main() {
   sd::InstallStandardSystems({sd::Audio::Choose(nullptr, [](std::string& why) {
     return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
   })});
+  std::string error;
+  page.renderer = sd::gl::InstallRenderer(sd::gl::GlRenderer::kAutoSamples, error);
+  if (!page.renderer) return Fail(error);
+  sd::Log::Info("====> renderer: {}", page.renderer->Describe());
   sd::PlayerPrefs::SetBackend(sd::OpenBrowserPrefs());
   sd::Handheld::SetVibrateHook([] { emscripten_vibrate(kVibrateMs); });
 
@@ -234,13 +256,14 @@ int main() {
   emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnMouse);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
 
   page.events = std::make_unique<sd::web::PageEvents>();
   page.events->SetInteractiveHook([](int index) {
     if (index >= 1) sd_page_notify("interactive", std::to_string(index).c_str());
   });
 
-  std::string error;
   if (!sd::SceneManager::LoadSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error))
     return Fail(error);
 

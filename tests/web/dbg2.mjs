@@ -1,0 +1,18 @@
+import {serve, launch, phone, Events} from './harness.mjs';
+const server = await serve(); const browser = await launch();
+const context = await browser.newContext(phone); const page = await context.newPage();
+const events = new Events(page); const cdp = await context.newCDPSession(page);
+await page.goto(server.url);
+await events.wait((e) => e.event === 'scene_loaded' && e.index === 1);
+await page.waitForTimeout(800);
+await page.screenshot({path: '/tmp/web-home.png'});
+const r = await page.evaluate(() => stickdash.locate('btnPlay'));
+await page.touchscreen.tap(r.x + r.width/2, r.y + r.height/2);
+await events.wait('race_started');
+await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: 180, y: 500, id: 1}]});
+await page.waitForTimeout(3000);
+await page.screenshot({path: '/tmp/web-race.png'});
+const fps = await page.evaluate(() => new Promise((res) => { let n = 0; const t0 = performance.now(); function f() { if (++n === 60) res(60000 / (performance.now() - t0)); else requestAnimationFrame(f); } requestAnimationFrame(f); }));
+console.log('fps', fps.toFixed(1));
+console.log(events.log.filter(l => !l.includes('"event"') && !l.includes('debug')).slice(0, 12).join('\n'));
+await browser.close(); await server.stop();
