@@ -156,6 +156,21 @@ void LogToConsole() {
   });
 }
 
+// 1 when the browser draws WebGL in software (SwiftShader, llvmpipe): the renderer then does
+// without multisampling, as it does on the desktop. Browsers hide the name unless asked for it.
+// clang-format off
+EM_JS(int, sd_page_software_gl, (), {
+  try {
+    var gl = Module.ctx;
+    var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+    var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
+    return /SwiftShader|llvmpipe|softpipe|Software/i.test(name) ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
+// clang-format on
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "stickdash: %s\n", message.c_str());
   sd_page_notify("failed", message.c_str());
@@ -240,7 +255,8 @@ int main() {
     return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
   })});
   std::string error;
-  page.renderer = sd::gl::InstallRenderer(sd::gl::GlRenderer::kAutoSamples, error);
+  page.renderer =
+      sd::gl::InstallRenderer(sd_page_software_gl() ? 1 : sd::gl::GlRenderer::kAutoSamples, error);
   if (!page.renderer) return Fail(error);
   sd::Log::Info("====> renderer: {}", page.renderer->Describe());
   sd::PlayerPrefs::SetBackend(sd::OpenBrowserPrefs());

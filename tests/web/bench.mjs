@@ -12,7 +12,9 @@ const runs = Math.max(1, Number(process.env.RUNS || 5));
 const limits = {bytes: 2 * 1024 * 1024, ms: 2000};
 
 async function visit(browser, url) {
-  const context = await browser.newContext(phone);
+  // The service worker's own copies of the files (revalidations of what the page just fetched)
+  // would be counted in its own target: the page's downloads are the player's wait.
+  const context = await browser.newContext({...phone, serviceWorkers: 'block'});
   const page = await context.newPage();
   const events = new Events(page);
   const cdp = await context.newCDPSession(page);
@@ -30,11 +32,13 @@ async function visit(browser, url) {
   await page.goto(url);
   await page.waitForFunction(() => performance.getEntriesByName('stickdash-interactive').length > 0,
     null, {timeout: 30000});
-  const ms = await page.evaluate(() => performance.getEntriesByName('stickdash-interactive')[0].startTime);
+  const marks = await page.evaluate(() => Object.fromEntries(['downloaded', 'runtime', 'started', 'interactive']
+    .map((m) => [m, performance.getEntriesByName('stickdash-' + m)[0]?.startTime ?? NaN])));
+  const ms = marks.interactive;
   const files = [...requests.values()];
   const errors = events.of('error');
   await context.close();
-  return {ms, files, bytes: files.reduce((n, f) => n + f.bytes, 0), errors};
+  return {ms, marks, files, bytes: files.reduce((n, f) => n + f.bytes, 0), errors};
 }
 
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
@@ -60,6 +64,12 @@ try {
   console.log(`time to first interactive frame: median ${median.toFixed(0)} ms, slowest ${slowest.toFixed(0)} ms ` +
     `(target <= ${limits.ms} ms: ${verdict(median <= limits.ms)})`);
   console.log(`  runs: ${results.map((r) => r.ms.toFixed(0)).join(', ')} ms`);
+  const at = (m) => {
+    const v = results.map((r) => r.marks[m]).sort((a, b) => a - b);
+    return v[Math.floor(v.length / 2)].toFixed(0);
+  };
+  console.log(`  median milestones: files downloaded ${at('downloaded')} ms, runtime ready ${at('runtime')} ms, ` +
+    `first frame ${at('started')} ms, level interactive ${at('interactive')} ms`);
 } finally {
   await browser.close();
   await server.stop();
