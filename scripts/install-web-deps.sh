@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 want_test=0
 [ "${1:-}" = "--test" ] && want_test=1
 
-packages=(emscripten python3)
+# fonttools cuts the fonts down to the characters the game draws.
+packages=(emscripten python3 fonttools)
 command -v node >/dev/null || packages+=(nodejs)
 if [ "$want_test" = 1 ]; then
   packages+=(chromium)
