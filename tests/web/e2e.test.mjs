@@ -1,7 +1,8 @@
 // The web build end to end, in Debian's headless Chromium on a phone-sized page with touch: the
 // page loads to the home menu; a tap on Play starts the countdown; a held touch makes the runner
-// move; the race on screen is a real picture; after a reload the saved game (coins, level, the
-// first start's settings) is still there.
+// move; the race on screen is a real picture; after a reload with the network gone the game
+// starts from the service worker's copies and the saved game (coins, level, the first start's
+// settings) is still there.
 //
 //   make web-check        (or: cd tests/web && node --test e2e.test.mjs, after make web)
 import assert from 'node:assert/strict';
@@ -106,7 +107,7 @@ test('the race on screen is a real picture', async () => {
     `the picture shows a scene, not a plain surface: ${JSON.stringify(stats)}`);
 });
 
-test('the saved game survives a reload', async () => {
+test('the saved game survives a reload, offline', async () => {
   await touch('touchEnd', 0, 0);
   // What the game wrote at its first start, and coins and a level as a player would have them
   // (written through the game's store, as the simulator's script lines do).
@@ -115,9 +116,15 @@ test('the saved game survives a reload', async () => {
   assert.deepEqual(before.NumCoin, {type: 'int', value: 1234});
   assert.deepEqual(before.MusicVolum, {type: 'float', value: 0.5});
 
+  // With the network gone: the service worker serves the whole game.
   const since = events.list.length;
-  await page.reload();
-  await events.wait((e) => events.list.indexOf(e) >= since && level(e), {what: 'the level after the reload'});
+  await context.setOffline(true);
+  try {
+    await page.reload();
+    await events.wait((e) => events.list.indexOf(e) >= since && level(e), {what: 'the level after the reload'});
+  } finally {
+    await context.setOffline(false);
+  }
   assert.deepEqual(await page.evaluate(() => window.stickdash.prefs()), before);
   // The stored level decides the scene the game opens, and the first-start defaults did not
   // replace the saved game.
