@@ -14,6 +14,7 @@
 #include "apps/desktop/BackAction.h"
 #include "apps/web/Finger.h"
 #include "apps/web/PageEvents.h"
+#include "engine/ads/AdsSystem.h"
 #include "engine/audio/openal/OpenALOutput.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -24,6 +25,7 @@
 #include "engine/prefs/web/BrowserPrefs.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlBackend.h"
+#include "engine/runtime/GameSettings.h"
 #include "engine/runtime/StandardSystems.h"
 #include "engine/ui/RectTransform.h"
 
@@ -36,6 +38,8 @@ struct Page {
   GLFWwindow* window = nullptr;
   sd::gl::GlBackend* renderer = nullptr;
   sd::web::Finger finger;
+  sd::ads::AdsSystem* ads = nullptr;
+  bool wasDown = false;  // the finger in the last frame, for presses on an advert
   std::unique_ptr<sd::web::PageEvents> events;
   double lastMs = 0;
   double ratio = 1;  // canvas pixels per CSS pixel
@@ -135,7 +139,18 @@ void Frame() {
   page.back = page.hidden = false;
   FitCanvas();
   const sd::web::Finger::State f = page.finger.Sample();
-  sd::Input::SetPointer(f.down, {f.position.x, static_cast<float>(page.height) - f.position.y});
+  bool down = f.down;
+  // An advert on screen takes the finger: a press goes to its close control, not to the game.
+  if (page.ads && page.ads->overlay()) {
+    if (down && !page.wasDown && page.width > 0 && page.height > 0)
+      page.ads->Click({f.position.x / static_cast<float>(page.width),
+                       1.0f - f.position.y / static_cast<float>(page.height)});
+    page.wasDown = down;
+    down = false;
+  } else {
+    page.wasDown = down;
+  }
+  sd::Input::SetPointer(down, {f.position.x, static_cast<float>(page.height) - f.position.y});
 
   const double now = emscripten_get_now();
   sd::World::Get().Step((now - page.lastMs) / 1000.0);
@@ -280,7 +295,14 @@ int main() {
     if (index >= 1) sd_page_notify("interactive", std::to_string(index).c_str());
   });
 
-  if (!sd::SceneManager::LoadSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error))
+  // The browser gives the page no threads: the advert stand-in raises its events between frames,
+  // and the advert service still hands them to the next frame through the main-thread queue.
+  auto adSettings = sd::ads::Settings::Load("ads.json", error);
+  if (!adSettings) return Fail(error);
+  page.ads = &sd::World::Get().Install<sd::ads::AdsSystem>(
+      {{sd::Phase::BeginFrame, 20}}, *adSettings,
+      sd::ads::Options{static_cast<std::uint64_t>(emscripten_get_now()), false, false});
+  if (!sd::LoadGameSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error))
     return Fail(error);
 
   page.lastMs = emscripten_get_now();
