@@ -107,7 +107,10 @@ def stretch(kind, **params):
     return register
 
 
-RECIPE_KEYS = ("title", "ai", "names", "time", "theme", "orbit", "final", "course")
+RECIPE_KEYS = ("title", "ai", "names", "time", "theme", "look", "orbit", "final", "course")
+# The scene's sky, light and fog (the RenderSettings fields a recipe's "look" may set).
+LOOK_COLOURS = ("skyTopColor", "skyHorizonColor", "skyBottomColor", "sunColor", "ambientSkyColor", "ambientGroundColor")
+LOOK_NUMBERS = {"sunIntensity": Num(0, 2), "fogStart": Num(0, 1000), "fogEnd": Num(1, 2000), "shadowStrength": Num(0, 1)}
 THEME_MATERIALS = {"ground": "track_ground", "side": "track_side", "hazard": "hazard_main", "accent": "hazard_accent"}
 MAX_STRETCHES = 200
 
@@ -166,6 +169,30 @@ def read_recipe(recipe, source="recipe"):
         if not isinstance(value, list) or len(value) != 3 or not all(is_colour(c) for c in value):
             fail("'theme.%s'" % name, "must be three colours \"#RRGGBB\" (main, top, bottom)")
     out["theme"] = {k: list(colours[k]) for k in THEME_MATERIALS}
+    if "look" in recipe:
+        look = recipe["look"]
+        if not isinstance(look, dict):
+            fail("'look'", "must be an object of sky, light and fog settings")
+        out["look"] = {}
+        for key, value in look.items():
+            where = "'look.%s'" % key
+            if key in LOOK_COLOURS:
+                if not is_colour(value):
+                    fail(where, "must be a colour \"#RRGGBB\"")
+                out["look"][key] = value
+            elif key in LOOK_NUMBERS:
+                out["look"][key] = LOOK_NUMBERS[key].read(value, lambda m: fail(where, m))
+            elif key == "fog":
+                out["look"][key] = Flag().read(value, lambda m: fail(where, m))
+            elif key == "sunDirection":
+                if not isinstance(value, list) or len(value) != 3:
+                    fail(where, "must be a direction [x, y, z]")
+                out["look"][key] = [Num(-1, 1).read(x, lambda m: fail(where, m)) for x in value]
+                if value[1] >= 0:
+                    fail(where, "must point down (the sun shines from above)")
+            else:
+                fail(where, "is not a look setting (%s)" % ", ".join(LOOK_COLOURS + tuple(LOOK_NUMBERS) +
+                                                                  ("fog", "sunDirection")))
     for key in ("orbit", "final"):
         if key in recipe:
             v = recipe[key]
@@ -354,7 +381,7 @@ class Course:
         f = self.forward_of(heading)
         s = math.sin(math.radians(pitch))
         centre = (centre[0] - f[0] * 0.5 * s, centre[1], centre[2] - f[2] * 0.5 * s)
-        o = box(name, centre, (width, 1, length), material=material)
+        o = box(name, centre, (width, 1, length), material=material, shadow=False)
         rotation = [rnd(pitch, 3), rnd(heading, 3), 0]
         if rotation != [0, 0, 0]:
             o["rotation"] = {"euler": rotation}
@@ -391,14 +418,18 @@ def heading_of(a, b):
     return math.degrees(math.atan2(b[0] - a[0], b[2] - a[2]))
 
 
-def box(name, center, size, trigger=False, tag=None, mesh=True, material=None, collider=True, layer=None):
-    """A box with a collider (unless `collider` is off) and a mesh (unless `mesh` is off)."""
+def box(name, center, size, trigger=False, tag=None, mesh=True, material=None, collider=True, layer=None,
+        shadow=True, mesh_name="mesh/box"):
+    """A box with a collider (unless `collider` is off) and a mesh (unless `mesh` is off); `shadow` off for
+    the ground and whatever else lies flat on it, which would cast no shadow worth drawing."""
     comps = [{"type": "BoxCollider", "size": [1, 1, 1], "isTrigger": trigger}] if collider else []
     if mesh:
         renderer = {"type": "MeshRenderer"}
         if material:
             renderer["material"] = material
-        comps += [{"type": "MeshFilter", "mesh": "mesh/box"}, renderer]
+        if not shadow:
+            renderer["castShadows"] = False
+        comps += [{"type": "MeshFilter", "mesh": mesh_name}, renderer]
     o = {"name": name, "position": vec(center), "scale": vec(size), "components": comps}
     if tag:
         o["tag"] = tag
@@ -531,7 +562,8 @@ def crawl(c, st):
     c.event(leave)
     c.ground_between(first, c.last(), "Ground%d" % c.index)
     centre = c.local(base, c.heading, st["length"] / 2, 0, 1.5)
-    roof = box("Tunnel%d" % c.index, centre, (2 * HALF_WIDTH, 0.3, st["length"]), material="track_side", collider=False)
+    # The roof is see-through, so the camera keeps the runners inside in view.
+    roof = box("Tunnel%d" % c.index, centre, (2 * HALF_WIDTH, 0.3, st["length"]), material="tunnel_roof", collider=False)
     walls = [box("TunnelWall%d-%d" % (c.index, k + 1),
                  c.local(base, c.heading, st["length"] / 2, s * (HALF_WIDTH - 0.15), 0.7),
                  (0.3, 1.4, st["length"]), material="track_side", collider=False) for k, s in enumerate((-1, 1))]
@@ -608,10 +640,14 @@ def water(c, st):
             o["rotation"] = {"euler": [0, rnd(h, 3), 0]}
         c.objects.append(o)
     basin = box("Basin%d" % c.index, c.local(base, h, length / 2, 0, -depth - 0.5), (2 * HALF_WIDTH, 1, length),
-                material="track_side")
-    if h:
-        basin["rotation"] = {"euler": [0, rnd(h, 3), 0]}
-    c.objects.append(basin)
+                material="track_side", shadow=False)
+    # The water itself: its surface just below the banks, down to the basin's floor.
+    surface = box("Water%d" % c.index, c.local(base, h, length / 2, 0, -0.05 - depth / 2), (2 * HALF_WIDTH, depth - 0.1, length),
+                  material="water", shadow=False, collider=False)
+    for o in (basin, surface):
+        if h:
+            o["rotation"] = {"euler": [0, rnd(h, 3), 0]}
+        c.objects.append(o)
     c.forbid(first, c.last(), "the water basin Basin%d" % c.index)
 
 
@@ -796,7 +832,7 @@ def build_course(r, source):
     c = Course(source, lanes)
     # The start pad the runners line up on.
     c.straight(-START_Z)
-    c.objects.append(box("StartGround", (0, -0.5, -3), (2 * HALF_WIDTH, 1, 6), material="track_ground"))
+    c.objects.append(box("StartGround", (0, -0.5, -3), (2 * HALF_WIDTH, 1, 6), material="track_ground", shadow=False))
     for i, st in enumerate(r["course"]):
         c.index, c.where = i, "course[%d] (%s)" % (i, st["kind"])
         STRETCHES[st["kind"]][0](c, st)
@@ -838,10 +874,20 @@ def build_course(r, source):
 
     end = c.here()
     podium = (end[0], end[1], end[2] + 24)
+    x, y, z = end
     finish = [
-        box("FinishGround", (end[0], end[1] - 0.5, end[2] + 15), (2 * HALF_WIDTH, 1, 30), material="track_ground"),
+        box("FinishGround", (x, y - 0.5, z + 15), (2 * HALF_WIDTH, 1, 30), material="track_ground", shadow=False),
+        box("FinishLine", (x, y + 0.005, z + 0.4), (2 * HALF_WIDTH, 0.02, 0.8), material="finish_line", shadow=False,
+            collider=False),
+        # An arch over the finish line.
+        box("ArchLeft", (x - 4.3, y + 2.2, z + 0.4), (0.5, 4.4, 0.5), material="arch", collider=False),
+        box("ArchRight", (x + 4.3, y + 2.2, z + 0.4), (0.5, 4.4, 0.5), material="arch", collider=False),
+        box("ArchBanner", (x, y + 4.2, z + 0.4), (9.1, 0.9, 0.3), material="finish_banner", collider=False),
+        # The podium volume takes the places; the runners stop on the gold pad at its front.
         box("Podium", (podium[0], podium[1] + 1, podium[2]), (2 * HALF_WIDTH, 2, 4), trigger=True, tag="climb",
-            material="hazard_accent"),
+            mesh=False),
+        box("PodiumPad", (x, y + 0.03, z + 21.8), (7, 0.06, 4.4), material="hazard_accent", shadow=False,
+            mesh_name="mesh/cylinder", collider=False),
         {"name": "PlatformA", "position": PLATFORM_A},
         {"name": "PlatformB", "position": vec(podium)},
     ]
@@ -850,7 +896,9 @@ def build_course(r, source):
         {"type": "SplinePath", "points": [list(p) for p in c.points], "triggers": triggers,
          "endOperation": "EnterFinishStretch"}]}]}
     return {"objects": [path] + c.objects + finish, "respawn": [percent(k) for k in c.respawns],
-            "podium": podium, "length": total, "lanes": lanes, "respawn_where": c.respawn_where}
+            "podium": podium, "length": total, "lanes": lanes, "respawn_where": c.respawn_where,
+            "lowest": min(p[1] for p in c.points),
+            "middle": [(min(p[0] for p in c.points) + max(p[0] for p in c.points)) / 2, (START_Z + podium[2]) / 2]}
 
 
 # ---------------------------------------------------------------------------------------------
@@ -863,7 +911,16 @@ def race_manager(r, course):
                             "popEffects": "PopEffect", "playerPos": "partcipants/Player",
                             "randomNames": r["names"], "Player": "partcipants/Player"},
                            {"type": "AudioSource", "enabled": False, "clip": "sfx/hurt", "playOnAwake": True}],
-            "children": [{"name": "Crown", "position": [0, 3, 0]}]}
+            "children": [{"name": "Crown", "position": [0, 3, 0], "scale": [0.45, 0.45, 0.45],
+                          "components": [{"type": "MeshFilter", "mesh": "mesh/crown"},
+                                         {"type": "MeshRenderer", "material": "crown", "castShadows": False}]}]}
+
+
+AI_COLOURS = ["runner_ai_red", "runner_ai_green", "runner_ai_purple", "runner_ai_yellow", "runner_ai_teal"]
+# The runners' colours on their progress bars: the player's, then the AI runners' (AI_COLOURS).
+BAR_COLOURS = {"runner_player": [0.18, 0.50, 0.93, 1], "runner_ai_red": [0.92, 0.34, 0.34, 1],
+               "runner_ai_green": [0.18, 0.71, 0.42, 1], "runner_ai_purple": [0.61, 0.32, 0.88, 1],
+               "runner_ai_yellow": [0.95, 0.73, 0.23, 1], "runner_ai_teal": [0.12, 0.76, 0.79, 1]}
 
 
 def runners(course):
@@ -875,7 +932,8 @@ def runners(course):
     for i in range(1, len(lanes)):
         kids.append({"prefab": "prefabs/runner_ai.json", "name": "AI%d" % i, "position": [lanes[i], 0, START_Z],
                      "set": {":SplineFollower.spline": "Course/Path", ":SplineFollower.offset": [lanes[i], 0],
-                             ":enemyscript.startOffset": 0}})
+                             ":enemyscript.startOffset": 0,
+                             "Body/Model/Mesh:SkinnedMeshRenderer.material": AI_COLOURS[(i - 1) % len(AI_COLOURS)]}})
     return {"name": "partcipants", "children": kids}
 
 
@@ -892,15 +950,16 @@ def cameras(r, course):
 
 
 def canvas(course):
-    """The level canvas prefab, with one progress bar per runner and the play control bound to the race manager."""
+    """The level canvas prefab, with one progress bar per runner (the bar prefab, in the runner's colour,
+    six fitting above the level's name) and the play control bound to the race manager."""
     def bar(i):
         who = "partcipants/Player" if i == 0 else "partcipants/AI%d" % i
-        return {"name": "Bar%d" % i, "components": [
-            {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "sizeDelta": [900, 24],
-             "anchoredPosition": [0, -40 - 36 * i], "pivot": [0.5, 0.5]},
-            {"type": "Slider", "minValue": 0, "maxValue": 100, "interactable": False},
-            {"type": "SliderScript", "PlatformA": "PlatformA", "PlatformB": "PlatformB", "Player": who,
-             "isPlayer": i == 0}]}
+        colour = BAR_COLOURS["runner_player" if i == 0 else AI_COLOURS[(i - 1) % len(AI_COLOURS)]]
+        return {"prefab": "prefabs/progress_bar.json", "name": "Bar%d" % i,
+                "set": {":RectTransform.anchoredPosition": [-60, -50 - 32 * i], ":SliderScript.PlatformA": "PlatformA",
+                        ":SliderScript.PlatformB": "PlatformB", ":SliderScript.Player": who,
+                        ":SliderScript.isPlayer": i == 0, "FillArea/Fill:Image.color": colour,
+                        "HandleArea/Handle/Dot:Image.color": colour}}
     play = [{"target": "gamemanager", "component": "gamemanager", "op": "StartGameMethod"}]
     return {"prefab": "prefabs/level_canvas.json", "name": "Canvas",
             "add": {"uIPanel/DistanceMeter": [bar(i) for i in range(len(course["lanes"]))]},
@@ -925,10 +984,19 @@ def level(recipe, source="recipe"):
     podium = course["podium"]
     objects = [race_manager(r, course),
                {"name": "PopEffect", "position": vec((podium[0], podium[1] + 3, podium[2])),
-                "components": [{"type": "ParticleSystem", "startSize": 1, "loop": False}]},
+                "components": [{"type": "ParticleSystem", "startSize": 0.55, "loop": False, "duration": 2,
+                                "startLifetime": 3.5, "startSpeed": 8, "gravityModifier": 0.22, "coneAngle": 65,
+                                "maxParticles": 500, "emission": {"rateOverTime": 90, "burstCount": 160},
+                                "material": "confetti"}]},
+               {"name": "Environment", "components": [dict({"type": "RenderSettings"}, **r.get("look", {}))]},
                {"prefab": "prefabs/sound_service.json", "name": "Sound"},
                runners(course), cameras(r, course), canvas(course)]
     objects += course["objects"] + [theme(r["theme"])]
+    # Far below the course, a wide floor the fog fades into the sky.
+    mx, mz = course["middle"]
+    objects.append({"name": "Backdrop", "position": vec((mx, course["lowest"] - 9, mz)), "scale": [200, 1, 200],
+                    "components": [{"type": "MeshFilter", "mesh": "mesh/plane"},
+                                   {"type": "MeshRenderer", "material": "backdrop", "castShadows": False}]})
     return {"objects": objects}
 
 
