@@ -1,9 +1,12 @@
 // Finger policies for the simulator's --bot flag.
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "apps/sim/Extensions.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/spline/SplineFollower.h"
 #include "game/race/gamemanager.h"
 #include "game/runners/playerScript.h"
 
@@ -16,74 +19,146 @@ class HoldBot : public Bot {
   bool FingerDown() override { return true; }
 };
 
-// Half the size of a hazard volume in world units: its box or sphere, else its scale.
-Vector3 HalfExtent(const GameObject& h) {
-  const Vector3 scale = glm::abs(h.transform().lossyScale());
-  if (const auto* b = h.GetComponent<BoxCollider>()) return b->size() * scale * 0.5f;
-  if (const auto* s = h.GetComponent<SphereCollider>())
-    return Vector3(s->radius() * std::max(std::max(scale.x, scale.y), scale.z));
-  return scale * 0.5f;
+// A hazard volume as the smart bot sees it: where its box or sphere is and how it moves.
+struct Seen {
+  Vector3 position{0};  // of the volume's centre
+  Quaternion rotation{1, 0, 0, 0};
+  Vector3 velocity{0}, acceleration{0};
+  Vector3 spin{0};  // angular velocity, radians a second
+  Vector3 half{0};  // box half extents in the volume's own axes; x alone for a sphere's radius
+  bool sphere = false;
+  int frames = 0;  // frames it has been seen for in a row
+};
+
+// The body the hazards must miss: a capsule of radius 0.35 standing on the runner's feet, two high.
+constexpr float kBodyRadius = 0.35f, kBodyHeight = 2.0f;
+// Kept between the body and a hazard: the prediction is only a guess.
+constexpr float kMargin = 0.2f;
+// How far ahead the bot looks, and in what steps.
+constexpr float kHorizon = 0.8f, kStep = 0.05f;
+// Seconds of waiting after which the bot holds on whatever it foresees.
+constexpr double kPatience = 4;
+
+bool Touches(const Seen& h, const Quaternion& rotation, const Vector3& centre, const Vector3& feet) {
+  for (float y : {kBodyRadius, kBodyHeight / 2, kBodyHeight - kBodyRadius}) {
+    const Vector3 point = feet + Vector3(0, y, 0);
+    if (h.sphere) {
+      if (glm::length(point - centre) < h.half.x + kBodyRadius + kMargin) return true;
+      continue;
+    }
+    // The point in the box's own axes, its distance to the box.
+    const Vector3 local = glm::inverse(rotation) * (point - centre);
+    const Vector3 outside = glm::max(glm::abs(local) - h.half, Vector3(0));
+    if (glm::length(outside) < kBodyRadius + kMargin) return true;
+  }
+  return false;
 }
 
-// A skilled player: holds, and lets go while a hazard volume is about to reach the runner or is
-// just ahead; keeps holding on treadmills (letting go there throws the runner back); in a crouch
-// zone ducks (lets go) while a bar is near, looking a little further ahead. Ducking does not take
-// the runner out of a bar's way, so there too a runner already in the band a hazard sweeps runs on.
+// A skilled player: holds unless holding on would run the runner into a hazard volume within the
+// next moment while letting go would not; when both would end in a hit, it takes the later one.
+// Hazards are foreseen from how they moved and turned over the last frames; the runner's way
+// ahead is its course path at its follow speed. It keeps holding on treadmills (letting go there
+// throws the runner back). Ducking in a crouch zone does not take the runner out of a bar's way,
+// so there it waits for the bars like everywhere else.
 class SmartBot : public Bot {
  public:
   bool FingerDown() override {
     playerScript* p = playerScript::Instacne.get();
     if (!p) return true;
     if (p != player_.get()) {
-      // A new scene: the positions seen belong to objects that are gone.
+      // A new scene: the hazards seen belong to objects that are gone.
       player_ = p;
       last_.clear();
+      waitingSince_ = Time::time();
     }
     const double now = Time::time();
     const float dt = static_cast<float>(now - lastTime_);
     lastTime_ = now;
     if (p->onTreadmill()) return true;
+    const auto* follower = p->GetComponent<SplineFollower>();
+    const SplinePath* path = follower && follower->enabled() ? follower->spline.get() : nullptr;
 
-    const Transform& me = p->transform();
-    Vector3 forward = me.forward();
-    forward.y = 0;
-    forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : Vector3(0, 0, 1);
-    const Vector3 right(forward.z, 0, -forward.x);
+    // Where the runner will stand if it holds on: along its path at its follow speed.
+    const Vector3 here = p->transform().position();
+    std::vector<Vector3> ahead;
+    for (float t = 0; t <= kHorizon + 1e-4f; t += kStep) {
+      if (!path || path->length() <= 0) {
+        ahead.push_back(here + p->transform().forward() * (10.0f * t));
+        continue;
+      }
+      const double percent = follower->clampedPercent() + follower->followSpeed * t / path->length();
+      Vector3 dir = path->EvaluateDirection(percent);
+      dir.y = 0;
+      dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : math::forward();
+      const Vector3 right(dir.z, 0, -dir.x);
+      const Vector2 offset = follower->motion().offset;
+      ahead.push_back(path->Evaluate(percent) + right * offset.x + Vector3(0, offset.y, 0));
+    }
 
-    bool danger = false, inSweep = false;
-    std::map<const GameObject*, Vector3> seen;
+    std::map<const GameObject*, Seen> seen;
+    float runHit = 1e9f, stopHit = 1e9f;
     for (GameObject* h : GameObject::FindGameObjectsWithTag("enemy")) {
-      const Vector3 pos = h->transform().position();
-      Vector3 vel(0);
-      if (auto it = last_.find(h); it != last_.end() && dt > 0) vel = (pos - it->second) / dt;
-      seen[h] = pos;
-      const Vector3 half = HalfExtent(*h);
-      const float reach = std::max(std::max(half.x, half.z), 0.3f);
-      // Where the hazard is now and a moment from now, in the runner's frame; a falling one
-      // counts once it comes down to the runner's height.
-      for (float ahead : {0.0f, 0.25f, 0.5f}) {
-        const Vector3 d = pos + vel * ahead - me.position();
-        if (std::fabs(d.y) > 3) continue;
-        const float along = glm::dot(d, forward), side = glm::dot(d, right);
-        const float front = p->crouch ? 4.0f : 3.0f;
-        if (along > -1.0f - reach && along < front + reach && std::fabs(side) < 1.0f + reach) {
-          // Standing still in a hazard's path is the worst place: a runner already in the band it
-          // sweeps runs on through it.
-          if (along < reach + 0.5f && ahead > 0)
-            inSweep = true;
-          else
-            danger = true;
+      const Collider* col = h->GetComponent<Collider>();
+      if (!col) continue;
+      const Transform& t = h->transform();
+      Seen s;
+      s.rotation = t.rotation();
+      const Vector3 scale = glm::abs(t.lossyScale());
+      s.position = t.position() + s.rotation * (col->center() * scale);
+      if (const auto* b = h->GetComponent<BoxCollider>()) {
+        s.half = b->size() * scale * 0.5f;
+      } else if (const auto* sp = h->GetComponent<SphereCollider>()) {
+        s.sphere = true;
+        s.half = Vector3(sp->radius() * std::max(std::max(scale.x, scale.y), scale.z));
+      } else {
+        s.half = scale * 0.5f;
+      }
+      if (glm::length(s.position - here) > 15) continue;
+      if (auto it = last_.find(h); it != last_.end() && dt > 0) {
+        const Seen& before = it->second;
+        s.frames = before.frames + 1;
+        s.velocity = (s.position - before.position) / dt;
+        // A volume put somewhere else at once (a stone back at the top, a ball that sank) has no motion
+        // to go by; a turn at a way point is no steady pull.
+        if (glm::length(s.velocity) > 40) {
+          s.velocity = Vector3(0);
+          s.frames = 0;
+        } else if (s.frames >= 2) {
+          s.acceleration = (s.velocity - before.velocity) / dt;
+          if (glm::length(s.acceleration) > 150) s.acceleration = Vector3(0);
         }
+        const Quaternion turn = s.rotation * glm::inverse(it->second.rotation);
+        const float angle = 2 * std::acos(std::clamp(std::fabs(turn.w), 0.0f, 1.0f));
+        if (angle > 1e-5f) {
+          const Vector3 axis = glm::normalize(Vector3(turn.x, turn.y, turn.z)) * (turn.w < 0 ? -1.0f : 1.0f);
+          s.spin = axis * (angle / dt);
+        }
+      }
+      seen[h] = s;
+      for (size_t k = 0; k < ahead.size(); ++k) {
+        const float time = static_cast<float>(k) * kStep;
+        if (time >= std::min(runHit, stopHit) && time >= runHit && time >= stopHit) break;
+        const Vector3 centre = s.position + s.velocity * time + s.acceleration * (0.5f * time * time);
+        const float spun = glm::length(s.spin) * time;
+        const Quaternion rotation =
+            spun > 1e-5f ? glm::angleAxis(spun, glm::normalize(s.spin)) * s.rotation : s.rotation;
+        if (time < runHit && Touches(s, rotation, centre, ahead[k])) runHit = time;
+        if (time < stopHit && Touches(s, rotation, centre, here)) stopHit = time;
       }
     }
     last_.swap(seen);
-    return inSweep || !danger;
+    // Hold on when that is safe for the moment ahead, or at least no worse than waiting; a player
+    // kept waiting this long by what looks like danger tries anyway.
+    const bool hold = runHit >= stopHit || now - waitingSince_ > kPatience;
+    if (hold) waitingSince_ = now;
+    return hold;
   }
 
  private:
-  std::map<const GameObject*, Vector3> last_;
+  std::map<const GameObject*, Seen> last_;
   Ref<playerScript> player_;
   double lastTime_ = 0;
+  double waitingSince_ = 0;
 };
 
 const RegisterBot hold("hold", [] { return std::make_unique<HoldBot>(); });

@@ -9,6 +9,7 @@
 #include "apps/sim/EventLog.h"
 #include "apps/sim/Extensions.h"
 #include "apps/sim/Script.h"
+#include "apps/sim/Validate.h"
 #include "engine/ads/AdsSystem.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -56,6 +57,9 @@ const char* const kUsage =
     "  --events           print the event log (JSON lines) on stdout\n"
     "  --log              print the game log on stderr\n"
     "  --dump-prefs       at exit, print every stored key with its type and value as one JSON object\n"
+    "  --validate [SCENE...]  check scene data instead of playing: the scenes given (build indices or\n"
+    "                     files below the assets folder), else every scene of the build list; one line\n"
+    "                     per fault, \"scene: object path: what is wrong\"; exit status 1 when any\n"
     "  --help             this text\n"
     "\n"
     "Exit status: 0 when the run ends by time or --until; 2 on a bad flag, script line or scene; 1 "
@@ -94,6 +98,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.log = true;
     } else if (flag == "--dump-prefs") {
       o.dumpPrefs = true;
+    } else if (flag == "--validate") {
+      o.validate = true;
+      while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0)
+        o.validateScenes.push_back(argv[++i]);
     } else if (flag == "--prefs") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) return error = "--prefs needs a file path", std::nullopt;
@@ -323,6 +331,7 @@ int Main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  if (options->validate) return Validate(options->validateScenes, std::cout, std::cerr);
   return Run(*options, std::cout, std::cerr);
 }
 

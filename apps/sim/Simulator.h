@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/ads/AdSettings.h"
 
@@ -23,6 +24,9 @@ struct Options {
   bool log = false;
   bool dumpPrefs = false;
   bool help = false;
+  // Check scenes instead of playing: these (build indices or files), or the whole build list.
+  bool validate = false;
+  std::vector<std::string> validateScenes;
   ads::Overrides ads;  // changes to the advert settings for this run
 };
 

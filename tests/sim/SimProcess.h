@@ -44,14 +44,24 @@ inline std::string ReadAll(const std::string& path) {
   return ss.str();
 }
 
-// `args` are passed through a shell: keep them to plain words and paths.
-inline SimRun RunSim(const std::string& args) {
+// The lines of a text, without their ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+// `args` (and `env`, NAME=VALUE words put before the program) are passed through a shell: keep them to
+// plain words and paths.
+inline SimRun RunSim(const std::string& args, const std::string& env = "") {
   static int n = 0;
   const std::string base = (std::filesystem::temp_directory_path() /
                             ("sdsim-" + std::to_string(::getpid()) + "-" + std::to_string(n++)))
                                .string();
-  const std::string cmd =
-      std::string(SD_SIM_BINARY) + " " + args + " >" + base + ".out 2>" + base + ".err </dev/null";
+  const std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(SD_SIM_BINARY) + " " + args +
+                          " >" + base + ".out 2>" + base + ".err </dev/null";
   SimRun r;
   const int status = std::system(cmd.c_str());
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -809,16 +809,20 @@ def rolling_balls(c, st):
         c.place("ball_plain", number, c.local(base, c.heading, length * 0.8, c.lanes[lane], 0.25))
 
 
+STONES_AT = 11.0  # the dropper's centre, from the zone's start; its trigger lies ten units before it
+
+
 @stretch("stones", length=Num(16, 30, 16), wait=Num(0.05, 1, 0.2, note=" seconds between two stones"))
 def stone_trap(c, st):
     """Stones that drop in turn once a runner passes the trigger seven units before the first: they come
     down just ahead of the runner that sprang the trap."""
-    number, first, base = hazard(c, [("band", 12, 3.6, 0, 3.5)], st["length"], 2, "RunUp%d" % c.index,
+    # The stones hang over their zone's middle, clear of whatever comes after it (a ladder up to them).
+    number, first, base = hazard(c, [("band", STONES_AT, 3.6, 0, 3.5)], st["length"], 2, "RunUp%d" % c.index,
                                  "Ground%d" % c.index)
     sets = {"Dropper/Stone%d/Hit:name" % k: number for k in range(1, 5)}
     if st["wait"] != 0.2:
         sets["Dropper:stoneobs.waitTime"] = st["wait"]
-    c.place("stones", "Stones%d" % c.index, c.local(base, c.heading, 12), sets=sets)
+    c.place("stones", "Stones%d" % c.index, c.local(base, c.heading, STONES_AT), sets=sets)
 
 
 STRETCH_KEYS = {kind: set(params) for kind, (fn, params) in STRETCHES.items()}
@@ -833,8 +837,10 @@ def build_course(r, source):
     # The start pad the runners line up on.
     c.straight(-START_Z)
     c.objects.append(box("StartGround", (0, -0.5, -3), (2 * HALF_WIDTH, 1, 6), material="track_ground", shadow=False))
+    starts = []
     for i, st in enumerate(r["course"]):
         c.index, c.where = i, "course[%d] (%s)" % (i, st["kind"])
+        starts.append(c.last())
         STRETCHES[st["kind"]][0](c, st)
     c.where = "'course'"
     if abs(c.heading) > 1e-6:
@@ -897,6 +903,7 @@ def build_course(r, source):
          "endOperation": "EnterFinishStretch"}]}]}
     return {"objects": [path] + c.objects + finish, "respawn": [percent(k) for k in c.respawns],
             "podium": podium, "length": total, "lanes": lanes, "respawn_where": c.respawn_where,
+            "stretch_starts": [percent(k) for k in starts],
             "lowest": min(p[1] for p in c.points),
             "middle": [(min(p[0] for p in c.points) + max(p[0] for p in c.points)) / 2, (START_Z + podium[2]) / 2]}
 

@@ -1,0 +1,162 @@
+// The scene validator (stickdash-sim --validate): the committed scenes pass, and each kind of
+// scene-data fault in a level or the start scene is reported on one line naming the scene, the
+// object and what is wrong, with exit status 1.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/sim/SimProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using sdtest::RunSim;
+
+// An assets folder that is the real one but for one extra scene file, "bad.json".
+struct Overlay {
+  sdtest::TempFolder dir;
+  explicit Overlay(const json& scene) {
+    for (const auto& entry : fs::directory_iterator(fs::path(SD_SOURCE_DIR) / "assets"))
+      fs::create_symlink(entry.path(), dir.path / entry.path().filename());
+    std::ofstream(dir.path / "bad.json") << scene.dump(1);
+  }
+  sdtest::SimRun Validate() const { return RunSim("--validate bad.json", "SD_ASSETS=" + dir.path.string()); }
+};
+
+json Scene(const std::string& file) {
+  return json::parse(sdtest::ReadAll(std::string(SD_SOURCE_DIR) + "/assets/" + file));
+}
+
+// The scene object with this name, searched through every object's children.
+json* Find(json& objects, const std::string& name) {
+  for (json& o : objects) {
+    if (o.value("name", "") == name) return &o;
+    if (o.contains("children"))
+      if (json* in = Find(o["children"], name)) return in;
+  }
+  return nullptr;
+}
+
+// Progress bar k, added to the canvas prefab's distance meter.
+json& Bar(json& objects, int k) { return (*Find(objects, "Canvas"))["add"]["uIPanel/DistanceMeter"][k]; }
+
+json& Component(json& object, const std::string& type) {
+  for (json& c : object["components"])
+    if (c["type"] == type) return c;
+  throw std::runtime_error("no component " + type);
+}
+
+TEST(Validator, EveryBuildSceneIsSound) {
+  auto r = RunSim("--validate");
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("31 scenes checked, no faults"), std::string::npos) << r.err;
+}
+
+TEST(Validator, NamesTheSceneTheObjectAndTheFaultInALevel) {
+  struct Case {
+    const char* what;
+    std::function<void(json& objects)> spoil;
+    const char* line;  // what one output line holds after "bad.json: "
+  } cases[] = {
+      {"two participant containers",
+       [](json& o) {
+         o.push_back({{"name", "partcipants"}});
+       },
+       "(scene): has 2 objects named \"partcipants\""},
+      {"an AI runner first",
+       [](json& o) {
+         std::swap((*Find(o, "partcipants"))["children"][0], (*Find(o, "partcipants"))["children"][1]);
+       },
+       "partcipants/AI1: child 0 of \"partcipants\" must be tagged \"Player\", not \"AI\""},
+      {"child 1 not an AI", [](json& o) { (*Find(o, "AI1"))["set"][":tag"] = "Untagged"; },
+       "partcipants/AI1: child 1 of \"partcipants\" must be tagged \"AI\", not \"Untagged\""},
+      {"a bar too few", [](json& o) { (*Find(o, "Canvas"))["add"]["uIPanel/DistanceMeter"].erase(5); },
+       "Canvas/uIPanel/DistanceMeter: holds 5 progress bars for 6 runners; it needs one each"},
+      {"a bar bound to another runner",
+       [](json& o) { Bar(o, 1)["set"][":SliderScript.Player"] = "partcipants/AI2"; },
+       "Canvas/uIPanel/DistanceMeter/Bar1: bar 1 is bound to 'partcipants/AI2', not to runner 1"},
+      {"a bar bound to nothing", [](json& o) { Bar(o, 3)["set"][":SliderScript.Player"] = nullptr; },
+       "Canvas/uIPanel/DistanceMeter/Bar3: SliderScript.Player is not set"},
+      {"the platforms together",
+       [](json& o) { (*Find(o, "PlatformB"))["position"] = (*Find(o, "PlatformA"))["position"]; },
+       "Canvas/uIPanel/DistanceMeter/Bar0: SliderScript.PlatformA and PlatformB lie together"},
+      {"no distance meter",
+       [](json& o) { (*Find(o, "Canvas"))["set"][":canvasmanager.distanceMeter"] = nullptr; },
+       "Canvas: canvasmanager.distanceMeter is not set"},
+      {"a volume naming no respawn point", [](json& o) { (*Find(o, "Ball18"))["set"]["Ball:name"] = "40"; },
+       "Ball18/40: a hazard volume's name must be the number of a respawn point, 1 to 8, not \"40\""},
+      {"a respawn point in the crawl tunnel",
+       [](json& o) { Component(*Find(o, "gamemanager"), "gamemanager")["respawnPos"][3] = 0.11; },
+       "gamemanager: respawn point 4 (0.11) lies in a crawl tunnel"},
+      {"a respawn point in the water",
+       [](json& o) { Component(*Find(o, "gamemanager"), "gamemanager")["respawnPos"][3] = 0.365; },
+       "gamemanager: respawn point 4 (0.365) lies in water"},
+      {"too few names",
+       [](json& o) {
+         Component(*Find(o, "gamemanager"), "gamemanager")["randomNames"] = {"A", "B", "C", "D", "E"};
+       },
+       "gamemanager: gamemanager.randomNames holds 5 names; 5 AI runners need at least 13"},
+      {"the start camera untagged",
+       [](json& o) { (*Find(o, "Cameras"))["set"]["StartCamera:tag"] = "Untagged"; },
+       "Cameras/StartCamera: the start camera must be the one object tagged \"MainCamera\""},
+      {"no race camera",
+       [](json& o) { (*Find(o, "Cameras"))["set"]["StartCamera:CameraFollow.nextCamera"] = nullptr; },
+       "Cameras/StartCamera: CameraFollow.nextCamera is not set"},
+      {"no win orbit",
+       [](json& o) { (*Find(o, "Cameras"))["set"]["RaceCamera:CameraFollow.cameraRotate"] = nullptr; },
+       "Cameras/RaceCamera: CameraFollow.cameraRotate is not set"},
+      {"no last pose",
+       [](json& o) { (*Find(o, "Cameras"))["set"]["RaceCamera:CameraFollow.lastPos"] = nullptr; },
+       "Cameras/RaceCamera: CameraFollow.lastPos is not set"},
+      {"a course event no runner answers",
+       [](json& o) {
+         Component(Find(o, "Course")->at("children")[0],
+                   "SplinePath")["triggers"][0]["operations"] = {"StartGameMethod"};
+       },
+       "Course/Path: the course event at "},
+      {"a crouch zone's look-ahead given a text",
+       [](json& o) {
+         for (json& t : Component(Find(o, "Course")->at("children")[0], "SplinePath")["triggers"])
+           for (json& op : t["operations"])
+             if (op.is_object() && op["op"] == "SetCrouchTime") op["arg"] = "long";
+       },
+       "Course/Path: the course event at 0.0518 gives 'SetCrouchTime' an argument it does not take"},
+      {"no podium", [](json& o) { (*Find(o, "Podium"))["tag"] = "Untagged"; },
+       "(scene): has no podium: a trigger volume tagged \"climb\""},
+  };
+  const json level = Scene("scenes/levels/level10.json");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    json spoilt = level;
+    c.spoil(spoilt["objects"]);
+    auto r = Overlay(spoilt).Validate();
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.out.find(std::string("bad.json: ") + c.line), std::string::npos) << r.out << r.err;
+    for (const std::string& line : sdtest::Lines(r.out)) EXPECT_EQ(line.rfind("bad.json: ", 0), 0u) << line;
+  }
+}
+
+TEST(Validator, ChecksTheLevelGridAndAReadableFile) {
+  json start = Scene("scenes/start.json");
+  start["objects"][0]["set"]["levelPanel:LevelPanel.unit"] = 10;
+  auto r = Overlay(start).Validate();
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(
+      r.out.find("bad.json: DontDestroy/levelPanel: LevelPanel.LevelTran holds 2 page containers; 30 levels "
+                 "at 10 a page need 3"),
+      std::string::npos)
+      << r.out << r.err;
+
+  auto unreadable =
+      Overlay(json{{"objects", {{{"name", "x"}, {"components", {{{"type", "NoSuchThing"}}}}}}}}).Validate();
+  EXPECT_EQ(unreadable.code, 1);
+  EXPECT_NE(unreadable.out.find("bad.json: (file): "), std::string::npos) << unreadable.out;
+
+  auto missing = RunSim("--validate 31");
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("no scene with build index 31"), std::string::npos) << missing.err;
+}
+
+}  // namespace
