@@ -1,8 +1,10 @@
 // The scene validator (stickdash-sim --validate): the committed scenes pass, and each kind of
 // scene-data fault in a level or the start scene is reported on one line naming the scene, the
 // object and what is wrong, with exit status 1.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "tests/sim/SimProcess.h"
@@ -47,6 +49,38 @@ json& Component(json& object, const std::string& type) {
   throw std::runtime_error("no component " + type);
 }
 
+json& Path(json& objects) { return Component(Find(objects, "Course")->at("children")[0], "SplinePath"); }
+
+// The percent along the path of the path point nearest to `at`, measured along the points.
+double PercentNear(json& objects, const json& at) {
+  const json& points = Path(objects)["points"];
+  std::vector<double> along{0};
+  for (size_t i = 1; i < points.size(); ++i) {
+    double d = 0;
+    for (int k = 0; k < 3; ++k) d += std::pow(points[i][k].get<double>() - points[i - 1][k].get<double>(), 2);
+    along.push_back(along.back() + std::sqrt(d));
+  }
+  size_t best = 0;
+  double nearest = 1e9;
+  for (size_t i = 0; i < points.size(); ++i) {
+    double d = 0;
+    for (int k = 0; k < 3; ++k) d += std::pow(points[i][k].get<double>() - at[k].get<double>(), 2);
+    if (d < nearest) nearest = d, best = i;
+  }
+  return along[best] / along.back();
+}
+
+// The percent of the first course event calling `op`.
+double EventAt(json& objects, const std::string& op) {
+  for (const json& t : Path(objects)["triggers"])
+    for (const json& o : t["operations"])
+      if ((o.is_string() ? o.get<std::string>() : o["op"].get<std::string>()) == op) return t["percent"];
+  throw std::runtime_error("no course event " + op);
+}
+
+// A number as the validator writes it.
+std::string Number(double v) { return fmt::format("{:.5g}", v); }
+
 TEST(Validator, EveryBuildSceneIsSound) {
   auto r = RunSim("--validate");
   EXPECT_EQ(r.code, 0) << r.out << r.err;
@@ -55,10 +89,25 @@ TEST(Validator, EveryBuildSceneIsSound) {
 }
 
 TEST(Validator, NamesTheSceneTheObjectAndTheFaultInALevel) {
+  // Level 10 has every kind of hazard: what its scene holds, for the faults made in it below.
+  json level = Scene("scenes/levels/level10.json");
+  json& objects = level["objects"];
+  const int respawns =
+      static_cast<int>(Component(*Find(objects, "gamemanager"), "gamemanager")["respawnPos"].size());
+  std::string ball;
+  for (const json& o : objects)
+    if (o.value("prefab", "") == "prefabs/hazards/ball.json") ball = o["name"];
+  ASSERT_FALSE(ball.empty());
+  const double tunnel = (EventAt(objects, "CrawlEnter") + EventAt(objects, "CrawlExit")) / 2;
+  const double water = (PercentNear(objects, (*Find(objects, "swim"))["position"]) +
+                        PercentNear(objects, (*Find(objects, "run"))["position"])) /
+                       2;
+  const double crouch = EventAt(objects, "SetCrouchTime");
+
   struct Case {
-    const char* what;
+    std::string what;
     std::function<void(json& objects)> spoil;
-    const char* line;  // what one output line holds after "bad.json: "
+    std::string line;  // what one output line holds after "bad.json: "
   } cases[] = {
       {"two participant containers",
        [](json& o) {
@@ -85,14 +134,15 @@ TEST(Validator, NamesTheSceneTheObjectAndTheFaultInALevel) {
       {"no distance meter",
        [](json& o) { (*Find(o, "Canvas"))["set"][":canvasmanager.distanceMeter"] = nullptr; },
        "Canvas: canvasmanager.distanceMeter is not set"},
-      {"a volume naming no respawn point", [](json& o) { (*Find(o, "Ball18"))["set"]["Ball:name"] = "40"; },
-       "Ball18/40: a hazard volume's name must be the number of a respawn point, 1 to 8, not \"40\""},
+      {"a volume naming no respawn point", [&](json& o) { (*Find(o, ball))["set"]["Ball:name"] = "40"; },
+       ball + "/40: a hazard volume's name must be the number of a respawn point, 1 to " +
+           std::to_string(respawns) + ", not \"40\""},
       {"a respawn point in the crawl tunnel",
-       [](json& o) { Component(*Find(o, "gamemanager"), "gamemanager")["respawnPos"][3] = 0.11; },
-       "gamemanager: respawn point 4 (0.11) lies in a crawl tunnel"},
+       [&](json& o) { Component(*Find(o, "gamemanager"), "gamemanager")["respawnPos"][3] = tunnel; },
+       "gamemanager: respawn point 4 (" + Number(tunnel) + ") lies in a crawl tunnel"},
       {"a respawn point in the water",
-       [](json& o) { Component(*Find(o, "gamemanager"), "gamemanager")["respawnPos"][3] = 0.365; },
-       "gamemanager: respawn point 4 (0.365) lies in water"},
+       [&](json& o) { Component(*Find(o, "gamemanager"), "gamemanager")["respawnPos"][3] = water; },
+       "gamemanager: respawn point 4 (" + Number(water) + ") lies in water"},
       {"too few names",
        [](json& o) {
          Component(*Find(o, "gamemanager"), "gamemanager")["randomNames"] = {"A", "B", "C", "D", "E"};
@@ -118,22 +168,22 @@ TEST(Validator, NamesTheSceneTheObjectAndTheFaultInALevel) {
        "Course/Path: the course event at "},
       {"a crouch zone's look-ahead given a text",
        [](json& o) {
-         for (json& t : Component(Find(o, "Course")->at("children")[0], "SplinePath")["triggers"])
+         for (json& t : Path(o)["triggers"])
            for (json& op : t["operations"])
              if (op.is_object() && op["op"] == "SetCrouchTime") op["arg"] = "long";
        },
-       "Course/Path: the course event at 0.0518 gives 'SetCrouchTime' an argument it does not take"},
+       "Course/Path: the course event at " + Number(crouch) +
+           " gives 'SetCrouchTime' an argument it does not take"},
       {"no podium", [](json& o) { (*Find(o, "Podium"))["tag"] = "Untagged"; },
        "(scene): has no podium: a trigger volume tagged \"climb\""},
   };
-  const json level = Scene("scenes/levels/level10.json");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     json spoilt = level;
     c.spoil(spoilt["objects"]);
     auto r = Overlay(spoilt).Validate();
     EXPECT_EQ(r.code, 1) << r.err;
-    EXPECT_NE(r.out.find(std::string("bad.json: ") + c.line), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.out.find("bad.json: " + c.line), std::string::npos) << r.out << r.err;
     for (const std::string& line : sdtest::Lines(r.out)) EXPECT_EQ(line.rfind("bad.json: ", 0), 0u) << line;
   }
 }
