@@ -27,8 +27,9 @@ check: build
 sim: build
 	$(BUILD)/apps/stickdash-sim $(ARGS)
 
+# Every benchmark program; the simulator's ends with the summary table.
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b" --benchmark_min_time=0.2; done
+	@set -e; for b in $(BUILD)/bench/bench_*; do echo "== $$b"; "$$b" --benchmark_min_time=0.2; done
 
 # Tests under address and undefined-behaviour sanitizers.
 asan: deps

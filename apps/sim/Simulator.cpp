@@ -135,14 +135,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   return o;
 }
 
-namespace {
-
-class Session {
+class Session::Impl {
  public:
-  Session(const Options& o, std::ostream& out, std::ostream& err)
+  Impl(const Options& o, std::ostream& out, std::ostream& err)
       : o_(o), err_(err), log_(o.events ? &out : nullptr), out_(out) {}
+  ~Impl() { Finish(); }
 
-  int Run() {
+  std::optional<int> Begin(const nlohmann::json* scene) {
     ResetAll();
     InstallStandardSystems();  // headless: the silent output, with the same playing state
     Random::InitState(o_.seed);
@@ -198,38 +197,56 @@ class Session {
       sceneError_ = "scene " + std::to_string(index) + " refused:\n" + msg;
     });
 
-    if (o_.scene) {
+    if (scene) {
+      auto r = SceneLoader::LoadFromJson(*scene);
+      if (!r.ok) return Fail(2, r.message());
+      nlohmann::json fields = {{"index", -1}, {"file", "<memory>"}};
+      for (auto& ob : observers_) ob->SceneLoaded(-1, fields);
+      log_.Emit("scene_loaded", fields);
+    } else if (o_.scene) {
       auto r = SceneLoader::Load(*o_.scene);
       if (!r.ok) return Fail(2, r.message());
       log_.Emit("scene_loaded", {{"index", -1}, {"file", *o_.scene}});
     } else if (!SceneManager::LoadNow(o_.start, error)) {
       return Fail(2, error);
     }
+    return std::nullopt;
+  }
 
-    int code = Loop();
-    Finish();
-    return code;
+  std::optional<int> Frame() {
+    if (untilSeen_) return End(0);
+    const double t = Time::unscaledTime();
+    if (t >= o_.maxSeconds - 1e-9) return End(0);
+    if (script_ && !script_->RunDue(t, log_, scriptError_)) return ScriptError(scriptError_);
+    if (untilSeen_) return End(0);
+    const bool down = script_ && script_->pointer() ? *script_->pointer() : bot_->FingerDown();
+    Input::SetPointerDown(down);
+    World::Get().Step(o_.dt);
+    if (!sceneError_.empty()) return Fail(2, sceneError_);
+    for (auto& ob : observers_) ob->AfterFrame(log_);
+    if (Application::QuitRequested() || World::Get().quitRequested()) {
+      log_.Emit("quit");
+      return End(0);
+    }
+    return std::nullopt;
+  }
+
+  void Finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (o_.dumpPrefs) out_ << DumpPrefs(PlayerPrefs::Backend()).dump() << '\n';
+    PlayerPrefs::SetWriteObserver(nullptr);
+    SceneManager::SetLoadedObserver(nullptr);
+    SceneManager::SetFailedObserver(nullptr);
+    ResetAll();
+    if (logSink_) Log::RemoveSink(logSink_);
+    logSink_ = 0;
   }
 
  private:
-  int Loop() {
-    std::string error;
-    while (!untilSeen_) {
-      const double t = Time::unscaledTime();
-      if (t >= o_.maxSeconds - 1e-9) break;
-      if (script_ && !script_->RunDue(t, log_, error)) return ScriptError(error);
-      if (untilSeen_) break;
-      const bool down = script_ && script_->pointer() ? *script_->pointer() : bot_->FingerDown();
-      Input::SetPointerDown(down);
-      World::Get().Step(o_.dt);
-      if (!sceneError_.empty()) return Fail(2, sceneError_);
-      for (auto& ob : observers_) ob->AfterFrame(log_);
-      if (Application::QuitRequested() || World::Get().quitRequested()) {
-        log_.Emit("quit");
-        break;
-      }
-    }
-    return 0;
+  int End(int code) {
+    Finish();
+    return code;
   }
 
   int ScriptError(const std::string& error) {
@@ -245,18 +262,6 @@ class Session {
     return code;
   }
 
-  void Finish() {
-    if (finished_) return;
-    finished_ = true;
-    if (o_.dumpPrefs) out_ << DumpPrefs(PlayerPrefs::Backend()).dump() << '\n';
-    PlayerPrefs::SetWriteObserver(nullptr);
-    SceneManager::SetLoadedObserver(nullptr);
-    SceneManager::SetFailedObserver(nullptr);
-    ResetAll();
-    if (logSink_) Log::RemoveSink(logSink_);
-    logSink_ = 0;
-  }
-
   const Options& o_;
   std::ostream& err_;
   EventLog log_;
@@ -264,17 +269,26 @@ class Session {
   std::optional<Script> script_;
   std::unique_ptr<Bot> bot_;
   std::vector<std::unique_ptr<Observer>> observers_;
+  std::string scriptError_;
   bool untilSeen_ = false;
   bool finished_ = false;
   std::string sceneError_;
   int logSink_ = 0;
 };
 
-}  // namespace
+Session::Session(const Options& options, std::ostream& out, std::ostream& err)
+    : impl_(std::make_unique<Impl>(options, out, err)) {}
+Session::~Session() = default;
+std::optional<int> Session::Begin(const nlohmann::json* scene) { return impl_->Begin(scene); }
+std::optional<int> Session::Frame() { return impl_->Frame(); }
+void Session::Finish() { impl_->Finish(); }
 
 int Run(const Options& options, std::ostream& out, std::ostream& err) {
   try {
-    return Session(options, out, err).Run();
+    Session session(options, out, err);
+    if (auto code = session.Begin()) return *code;
+    for (;;)
+      if (auto code = session.Frame()) return *code;
   } catch (const std::exception& e) {
     err << "stickdash-sim: " << e.what() << '\n';
     return 1;

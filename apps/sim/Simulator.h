@@ -1,5 +1,7 @@
 #pragma once
 // stickdash-sim: plays the real game headlessly with a scripted or bot finger.
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -29,6 +31,30 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
 // One run; returns the exit code (0 done, 2 bad input or refused scene, 1 other failure).
 int Run(const Options& options, std::ostream& out, std::ostream& err);
+
+// One run taken a frame at a time (Run drives one to its end; benchmarks step one themselves).
+// Exit codes are Run's.
+class Session {
+ public:
+  Session(const Options& options, std::ostream& out, std::ostream& err);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // A fresh world with the game's systems, the store, the script and the first scene: the build
+  // index or scene file of the options, or `scene`, a scene document held in memory. Empty when
+  // the run is ready for its first frame, else the exit code of a run that ended here.
+  std::optional<int> Begin(const nlohmann::json* scene = nullptr);
+  // One frame with the script, the bot and the observers. Empty while the run goes on, else its
+  // exit code.
+  std::optional<int> Frame();
+  // Dumps the store when asked and resets the world; a second call does nothing.
+  void Finish();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 int Main(int argc, char** argv);
 
