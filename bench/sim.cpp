@@ -22,6 +22,7 @@
 #include <new>
 #include <ostream>
 #include <streambuf>
+#include <execinfo.h>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,35 @@
 namespace {
 std::atomic<long long> g_allocations{0};
 
-void* Counted(std::size_t n) {
+// With SD_BENCH_ALLOC_TRACE set, the call stacks of the allocations made in the counted frames
+// are kept and printed (the way to find what still allocates).
+constexpr int kTraceDepth = 12;
+constexpr size_t kTraceMax = 20000;
+struct Trace {
+  void* frames[kTraceDepth];
+  int depth;
+};
+Trace* g_traces = nullptr;
+std::atomic<size_t> g_traceCount{0};
+std::atomic<bool> g_tracing{false};
+thread_local bool t_inTrace = false;
+
+void Note() {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (!g_tracing.load(std::memory_order_relaxed) || t_inTrace) return;
+  const size_t i = g_traceCount.fetch_add(1);
+  if (i >= kTraceMax) return;
+  t_inTrace = true;
+  g_traces[i].depth = backtrace(g_traces[i].frames, kTraceDepth);
+  t_inTrace = false;
+}
+
+void* Counted(std::size_t n) {
+  Note();
   return std::malloc(n ? n : 1);
 }
 void* CountedAligned(std::size_t n, std::align_val_t align) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  Note();
   const auto a = static_cast<std::size_t>(align);
   return std::aligned_alloc(a, (n + a - 1) / a * a);
 }
@@ -184,14 +208,32 @@ void BM_AfterFinishFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_AfterFinishFrame)->Unit(benchmark::kMicrosecond)->Iterations(2 * kSpan);
 
+void PrintTraces() {
+  std::map<std::vector<void*>, int> stacks;
+  const size_t n = std::min(g_traceCount.load(), kTraceMax);
+  for (size_t i = 0; i < n; ++i)
+    ++stacks[std::vector<void*>(g_traces[i].frames + 2, g_traces[i].frames + g_traces[i].depth)];
+  std::vector<std::pair<int, std::vector<void*>>> sorted;
+  for (auto& [k, v] : stacks) sorted.emplace_back(v, k);
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [count, frames] : sorted) {
+    fmt::print(stderr, "---- {} allocations\n", count);
+    backtrace_symbols_fd(frames.data(), static_cast<int>(frames.size()), 2);
+  }
+}
+
 // Allocations over a span; "frames_allocating" counts the frames with at least one.
 void CountAllocations(benchmark::State& state, const std::string& bot, long long from) {
   long long total = 0, frames = 0, worst = 0;
+  const bool trace = std::getenv("SD_BENCH_ALLOC_TRACE") != nullptr;
+  if (trace && !g_traces) g_traces = static_cast<Trace*>(std::calloc(kTraceMax, sizeof(Trace)));
   for (auto _ : state) {
     state.PauseTiming();
     Race race(RaceOptions(bot));
     race.AdvanceTo(from - 1);
     state.ResumeTiming();
+    g_traceCount = 0;
+    g_tracing = trace;
     for (long long i = 0; i < kSpan; ++i) {
       const long long before = g_allocations.load();
       race.Frame();
@@ -200,6 +242,8 @@ void CountAllocations(benchmark::State& state, const std::string& bot, long long
       frames += n > 0;
       worst = std::max(worst, n);
     }
+    g_tracing = false;
+    if (trace) PrintTraces();
   }
   const double spans = static_cast<double>(state.iterations());
   state.counters["allocs_per_frame"] = static_cast<double>(total) / (spans * kSpan);

@@ -1,10 +1,56 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 
 namespace sd {
+
+namespace {
+std::uint64_t clock = 0;  // the stamp of the newest change; never reset, so stamps never repeat
+
+// Bitwise: a store of an equal value that differs in bits (a zero's sign) still counts.
+template <class T>
+bool Same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+Transform::Transform() : version_(++clock) {}
+
+void Transform::Changed() { version_ = ++clock; }
+
+std::uint64_t Transform::worldVersion() const {
+  std::uint64_t v = version_;
+  for (const Transform* t = parent_; t; t = t->parent_) v = std::max(v, t->version_);
+  return v;
+}
+
+const Transform::WorldPose& Transform::World() const {
+  std::uint64_t stamp = version_;
+  const WorldPose* up = nullptr;
+  if (parent_) {
+    up = &parent_->World();
+    stamp = std::max(stamp, parent_->worldStamp_);
+  }
+  if (stamp == worldStamp_) return world_;
+  const glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                          glm::scale(glm::mat4(1), localScale_);
+  if (up) {
+    world_.localToWorld = up->localToWorld * local;
+    world_.rotation = up->rotation * localRotation_;
+    world_.scale = up->scale * localScale_;
+    world_.position = Vector3(up->localToWorld * glm::vec4(localPosition_, 1));
+  } else {
+    world_.localToWorld = local;
+    world_.rotation = localRotation_;
+    world_.scale = localScale_;
+    world_.position = localPosition_;
+  }
+  worldStamp_ = stamp;
+  return world_;
+}
 
 SD_REGISTER_COMPONENT_BASE(Transform, Component)
 
@@ -14,40 +60,44 @@ void Transform::Register(TypeBuilder<Transform>& t) {
       .property("scale", &Transform::localScale, &Transform::setLocalScale);
 }
 
-void Transform::setLocalPosition(const Vector3& p) { localPosition_ = p; }
-void Transform::setLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
-void Transform::setLocalScale(const Vector3& s) { localScale_ = s; }
-
-glm::mat4 Transform::localToWorld() const {
-  glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(glm::mat4(1), localScale_);
-  return parent_ ? parent_->localToWorld() * local : local;
+void Transform::setLocalPosition(const Vector3& p) {
+  if (Same(p, localPosition_)) return;
+  localPosition_ = p;
+  Changed();
 }
 
-Vector3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+void Transform::setLocalRotation(const Quaternion& q) {
+  const Quaternion n = glm::normalize(q);
+  if (Same(n, localRotation_)) return;
+  localRotation_ = n;
+  Changed();
+}
+
+void Transform::setLocalScale(const Vector3& s) {
+  if (Same(s, localScale_)) return;
+  localScale_ = s;
+  Changed();
 }
 
 void Transform::setPosition(const Vector3& p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
-
-Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  setLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
 void Transform::setRotation(const Quaternion& q) {
-  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
-
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
   return Vector3(localToWorld() * glm::vec4(p, 1));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-  return Vector3(glm::inverse(localToWorld()) * glm::vec4(p, 1));
+  const glm::mat4& m = localToWorld();
+  if (inverseStamp_ != worldStamp_) {
+    worldToLocal_ = glm::inverse(m);
+    inverseStamp_ = worldStamp_;
+  }
+  return Vector3(worldToLocal_ * glm::vec4(p, 1));
 }
 
 void Transform::Translate(const Vector3& d, Space space) {
@@ -85,13 +135,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   const bool wasActive = gameObject().activeInHierarchy();
   parent_ = parent;
+  Changed();
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     setPosition(pos);
     setRotation(rot);
     const Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
-    localScale_ = Vector3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
-                          ps.z != 0 ? scale.z / ps.z : scale.z);
+    setLocalScale(Vector3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+                          ps.z != 0 ? scale.z / ps.z : scale.z));
   }
   gameObject().HierarchyChanged(wasActive);
 }
@@ -137,6 +188,14 @@ bool Transform::IsChildOf(const Transform& other) const {
   for (const Transform* t = this; t; t = t->parent_)
     if (t == &other) return true;
   return false;
+}
+
+void Transform::Detach() {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  parent_ = nullptr;
+  Changed();
 }
 
 Transform* Transform::root() {

@@ -1,5 +1,10 @@
 #pragma once
 // Position, rotation and scale of a game object, relative to its parent.
+//
+// World values are cached: every local change (and a new parent) takes a fresh stamp from one
+// process-wide counter, and a cached world pose stays valid while the newest stamp on the way to
+// the root is the one it was made with.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +19,8 @@ class Transform final : public Component {
   SD_COMPONENT(Transform)
 
  public:
+  Transform();
+
   Vector3 localPosition() const { return localPosition_; }
   void setLocalPosition(const Vector3& p);
   Quaternion localRotation() const { return localRotation_; }
@@ -23,22 +30,26 @@ class Transform final : public Component {
   Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
   void setLocalEulerAngles(const Vector3& e) { setLocalRotation(math::Euler(e)); }
 
-  Vector3 position() const;
+  Vector3 position() const { return World().position; }
   void setPosition(const Vector3& p);
-  Quaternion rotation() const;
+  Quaternion rotation() const { return World().rotation; }
   void setRotation(const Quaternion& q);
   Vector3 eulerAngles() const { return math::EulerAngles(rotation()); }
   void setEulerAngles(const Vector3& e) { setRotation(math::Euler(e)); }
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const { return World().scale; }
 
   Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
   Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
   Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
 
   // Local to world matrix.
-  glm::mat4 localToWorld() const;
+  const glm::mat4& localToWorld() const { return World().localToWorld; }
   Vector3 TransformPoint(const Vector3& p) const;
   Vector3 InverseTransformPoint(const Vector3& p) const;
+
+  // Differs from any earlier value once this transform's world pose may have changed: a local
+  // change here or on a parent, or a new parent. Cheap: a walk to the root.
+  std::uint64_t worldVersion() const;
   Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
   Vector3 InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
 
@@ -64,6 +75,22 @@ class Transform final : public Component {
   Transform* root();
 
  private:
+  struct WorldPose {
+    glm::mat4 localToWorld{1};
+    Quaternion rotation{1, 0, 0, 0};
+    Vector3 scale{1, 1, 1};
+    Vector3 position{0, 0, 0};
+  };
+  // The world pose, brought up to date along the way to the root.
+  const WorldPose& World() const;
+  void Changed();
+  void Detach();
+
+  std::uint64_t version_;  // stamp of the last local change or new parent
+  mutable std::uint64_t worldStamp_ = 0;  // newest stamp up to the root when `world_` was made
+  mutable std::uint64_t inverseStamp_ = 0;
+  mutable WorldPose world_;
+  mutable glm::mat4 worldToLocal_{1};
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};

@@ -341,11 +341,7 @@ void World::DestroyNow(GameObject* go) {
       }
   }
   // Detach the root so sibling indices shift at once.
-  if (Transform* p = go->transform().parent()) {
-    auto& sib = p->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
-    go->transform().parent_ = nullptr;
-  }
+  go->transform().Detach();
   for (GameObject* g : tree) {
     for (auto& c : g->components_) c->Invalidate();
     g->Invalidate();
