@@ -17,10 +17,12 @@ GameObject::~GameObject() {
   Invalidate();
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* g = this; g; g = g->parentObject())
-    if (!g->activeSelf_) return false;
-  return true;
+void GameObject::RefreshActive() {
+  const GameObject* up = parentObject();
+  const bool now = activeSelf_ && (!up || up->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (Transform* c : transform_->children()) c->gameObject().RefreshActive();
 }
 
 GameObject* GameObject::parentObject() const {
@@ -32,10 +34,12 @@ void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   const bool was = activeInHierarchy();
   activeSelf_ = on;
+  RefreshActive();
   if (live_) World::Get().OnActiveChanged(*this, was);
 }
 
 void GameObject::HierarchyChanged(bool wasActive) {
+  RefreshActive();
   if (live_) World::Get().OnActiveChanged(*this, wasActive);
 }
 

@@ -261,6 +261,7 @@ GameObject* World::InstantiateImpl(const GameObject& original, const Vector3& po
     for (const FieldInfo* f : copy->type().AllFields())
       f->copy(static_cast<void*>(copy), static_cast<const void*>(src), st.map);
   for (auto& [g, on] : st.active) g->activeSelf_ = on;
+  for (auto& [g, on] : st.active) g->RefreshActive();  // parents first
   if (parent) root->transform().SetParent(parent, false);
   if (worldPose) {
     root->transform().setPosition(position);
