@@ -5,9 +5,14 @@
 
 namespace sd {
 
+namespace {
+std::uint64_t componentOrder = 0;  // never reset: orders only compare
+}
+
 GameObject::GameObject(std::string n) : name(std::move(n)) {
   auto t = std::make_unique<Transform>();
   t->go_ = this;
+  t->order_ = ++componentOrder;
   transform_ = t.get();
   components_.push_back(std::move(t));
 }
@@ -50,6 +55,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
   }
   std::unique_ptr<Component> c = type.create();
   c->go_ = this;
+  c->order_ = ++componentOrder;
   Component* raw = c.get();
   components_.push_back(std::move(c));
   if (live_) {

@@ -34,6 +34,7 @@ namespace sd {
 
 using json = nlohmann::json;
 
+class Behaviour;
 class Component;
 class GameObject;
 class Transform;
@@ -111,6 +112,8 @@ struct TypeInfo {
   std::vector<OpInfo> ops;
   // Creation hooks (Awake, OnEnable, Start) of one batch run by ascending order; 0 by default.
   int executionOrder = 0;
+  // The per-frame hooks (FrameHook bits) a behaviour type overrides; the frame calls no others.
+  std::uint8_t frameHooks = 0xff;
 
   const FieldInfo* FindField(std::string_view n) const;
   const OpInfo* FindOp(std::string_view n) const;
@@ -534,11 +537,36 @@ class TypeBuilder {
   TypeInfo& info_;
 };
 
+enum FrameHook : std::uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
+
 namespace detail {
+template <class M>
+struct MemberOf;
+template <class R, class K>
+struct MemberOf<R K::*> {
+  using type = K;
+};
+// Set unless `&C::Hook` names Behaviour's own (empty) hook; a hook it cannot name counts as set.
+#define SD_DETAIL_FRAME_HOOK(C, HOOK, BIT)                                                     \
+  [] {                                                                                         \
+    if constexpr (requires { &C::HOOK; })                                                      \
+      return std::is_same_v<typename MemberOf<decltype(&C::HOOK)>::type, Behaviour> ? 0 : BIT; \
+    else                                                                                       \
+      return BIT;                                                                              \
+  }()
+template <class C>
+constexpr std::uint8_t FrameHooksOf() {
+  return static_cast<std::uint8_t>(SD_DETAIL_FRAME_HOOK(C, FixedUpdate, kFixedUpdateHook) |
+                                   SD_DETAIL_FRAME_HOOK(C, Update, kUpdateHook) |
+                                   SD_DETAIL_FRAME_HOOK(C, LateUpdate, kLateUpdateHook));
+}
+#undef SD_DETAIL_FRAME_HOOK
+
 template <class C>
 const TypeInfo& MakeType(const char* name, const TypeInfo* base, bool concrete) {
   TypeInfo& info = Registry::Get().Add(name);
   info.base = base;
+  info.frameHooks = FrameHooksOf<C>();
   if constexpr (!std::is_abstract_v<C>) {
     if (concrete) info.create = [] { return std::unique_ptr<Component>(new C()); };
   }
