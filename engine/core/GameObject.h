@@ -109,7 +109,7 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = true;
   bool dontDestroyOnLoad_ = false;
   bool destroyPending_ = false;
-  bool live_ = false;  // registered with the world and receiving lifecycle calls
+  bool live_ = false;             // registered with the world and receiving lifecycle calls
   std::uint64_t worldOrder_ = 0;  // rises with every object the world takes: the frame's order
   friend class World;
   friend class Transform;

@@ -86,7 +86,7 @@ class Transform final : public Component {
   void Changed();
   void Detach();
 
-  std::uint64_t version_;  // stamp of the last local change or new parent
+  std::uint64_t version_;                 // stamp of the last local change or new parent
   mutable std::uint64_t worldStamp_ = 0;  // newest stamp up to the root when `world_` was made
   mutable std::uint64_t inverseStamp_ = 0;
   mutable WorldPose world_;

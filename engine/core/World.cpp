@@ -140,7 +140,8 @@ void World::Activate(const std::vector<GameObject*>& created) {
     std::stable_sort(items->begin(), items->end(), earlier);
   } else if (ordered) {  // a stable insertion sort: no buffer to allocate
     for (size_t i = 1; i < items->size(); ++i)
-      for (size_t j = i; j > 0 && earlier((*items)[j], (*items)[j - 1]); --j) std::swap((*items)[j], (*items)[j - 1]);
+      for (size_t j = i; j > 0 && earlier((*items)[j], (*items)[j - 1]); --j)
+        std::swap((*items)[j], (*items)[j - 1]);
   }
   for (const ActivationItem& item : *items) {
     Behaviour* b = item.behaviour;

@@ -3,17 +3,42 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletScene.h"
+#include "engine/physics/Overlap.h"
 
 namespace sd::physics_detail {
 
 namespace {
 
+// A ray that starts this far inside a shape finds no way out of it in Bullet's test either.
+constexpr double kInside = 1e-4;
+
 class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
  public:
-  ClosestAccepted(int mask, bool hitTriggers) : mask_(mask), hitTriggers_(hitTriggers) {}
+  ClosestAccepted(const btVector3& origin, int mask, bool hitTriggers)
+      : mask_(mask), hitTriggers_(hitTriggers) {
+    origin_.kind = Core::Kind::Point;
+    origin_.a = origin;
+  }
 
-  // Every object is a candidate; the layer mask is ours, not Bullet's groups.
-  bool needsCollision(btBroadphaseProxy*) const override { return true; }
+  // Before Bullet's exact test of an object whose box the ray crosses: the layer mask (ours, not
+  // Bullet's groups), the trigger setting, and a collider the ray starts in (the caster's own, for
+  // one) rule it out.
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o->getUserIndex() == kColliderObject) {
+      const auto& cp = *static_cast<const ColliderProxy*>(o->getUserPointer());
+      if (!Accepts(cp)) return false;
+      Core shape;
+      double d = 0;
+      return !(CoreOf(*o->getCollisionShape(), o->getWorldTransform(), shape) &&
+               SignedDistance(origin_, shape, d) && d < -kInside);
+    }
+    if (o->getUserIndex() == kBodyObject) {
+      for (const ColliderProxy* p : static_cast<const BodyProxy*>(o->getUserPointer())->parts)
+        if (p && Accepts(*p)) return true;
+    }
+    return false;
+  }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -40,6 +65,7 @@ class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
     return g.live() && g.activeInHierarchy();
   }
 
+  Core origin_;
   int mask_;
   bool hitTriggers_;
 };
@@ -54,7 +80,7 @@ bool Scene::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit*
   const float reach = std::min(maxDistance, kMaxRayLength);
   const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                            (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
-  ClosestAccepted cb(layerMask, hitTriggers);
+  ClosestAccepted cb(Bt(origin), layerMask, hitTriggers);
   world_->rayTest(Bt(origin), Bt(origin + dir * reach), cb);
   if (!cb.hit) return false;
   if (out) {
