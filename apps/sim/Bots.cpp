@@ -1,5 +1,6 @@
 // Finger policies for the simulator's --bot flag.
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "apps/sim/Extensions.h"
 #include "engine/core/Engine.h"
@@ -35,12 +36,13 @@ class SmartBot : public Bot {
     const Vector3 right(forward.z, 0, -forward.x);
 
     bool danger = false;
-    std::map<const GameObject*, Vector3> seen;
-    for (GameObject* h : GameObject::FindGameObjectsWithTag("enemy")) {
+    seen_.clear();
+    for (GameObject* h : World::Get().Objects()) {
+      if (h->tag != "enemy" || !h->activeInHierarchy()) continue;
       const Vector3 pos = h->transform().position();
       Vector3 vel(0);
-      if (auto it = last_.find(h); it != last_.end() && dt > 0) vel = (pos - it->second) / dt;
-      seen[h] = pos;
+      if (const Vector3* before = Last(h); before && dt > 0) vel = (pos - *before) / dt;
+      seen_.emplace_back(h, pos);
       const Vector3 half = h->transform().lossyScale() * 0.5f;
       const float reach = std::max(std::max(half.x, half.z), 0.3f);
       if (std::fabs(pos.y - me.position().y) > 3) continue;
@@ -52,12 +54,20 @@ class SmartBot : public Bot {
         if (along > -1.0f - reach && along < front + reach && std::fabs(side) < 1.0f + reach) danger = true;
       }
     }
-    last_.swap(seen);
+    last_.swap(seen_);
     return !danger;
   }
 
  private:
-  std::map<const GameObject*, Vector3> last_;
+  // Where a hazard was in the last frame; the hazards come in the same order every frame.
+  const Vector3* Last(const GameObject* h) const {
+    for (const auto& [g, pos] : last_)
+      if (g == h) return &pos;
+    return nullptr;
+  }
+
+  // Hazards and their positions, kept between frames so their room is reused.
+  std::vector<std::pair<const GameObject*, Vector3>> last_, seen_;
   double lastTime_ = 0;
 };
 

@@ -33,10 +33,10 @@ class RunnerObserver : public Observer {
 
       bool hit = false;
       double target = 0;
-      if (auto* p = go->GetComponent<playerScript>()) {
+      if (auto* p = s.player.Get(*go)) {
         hit = p->isHit();
         target = p->pendingRespawn();
-      } else if (auto* e = go->GetComponent<enemyscript>()) {
+      } else if (auto* e = s.ai.Get(*go)) {
         hit = e->isHit();
         target = e->pendingRespawn();
         if (e->retired() && !s.retired)
@@ -45,7 +45,7 @@ class RunnerObserver : public Observer {
       }
       if (hit && !s.hit) log.Emit("runner_hit", {{"name", go->name}, {"respawn", target}});
       if (!hit && s.hit) {
-        auto* f = go->GetComponent<SplineFollower>();
+        auto* f = s.follower.Get(*go);
         log.Emit("runner_respawned", {{"name", go->name}, {"percent", f ? f->clampedPercent() : 0.0}});
       }
       s.hit = hit;
@@ -57,11 +57,35 @@ class RunnerObserver : public Observer {
   }
 
  private:
+  // GetComponent<T> of the runner, remembered: components are only ever added after the others,
+  // so the first of a type stays the first while it lives, and a missing one is looked for again
+  // only once the runner's components change.
+  template <class T>
+  class Cached {
+   public:
+    T* Get(const GameObject& go) {
+      if (T* c = found_.get()) return c;
+      if (looked_ && !found_.assigned() && count_ == go.components().size()) return nullptr;
+      looked_ = true;
+      count_ = go.components().size();
+      T* c = go.GetComponent<T>();
+      found_ = c;
+      return c;
+    }
+
+   private:
+    Ref<T> found_;
+    size_t count_ = 0;
+    bool looked_ = false;
+  };
   struct State {
     Ref<GameObject> go;
     std::string tag;
     bool hit = false;
     bool retired = false;
+    Cached<playerScript> player;
+    Cached<enemyscript> ai;
+    Cached<SplineFollower> follower;
   };
   std::vector<State> runners_;
   bool lost_ = false;
