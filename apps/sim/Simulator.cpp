@@ -146,10 +146,11 @@ class Session::Impl {
     InstallStandardSystems();  // headless: the silent output, with the same playing state
     Random::InitState(o_.seed);
     // Warnings and errors always reach stderr; the rest of the game log only with --log.
-    logSink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
-      if (o_.log || level >= LogLevel::Warning)
-        err_ << "[" << LogLevelName(level) << " frame " << Time::frameCount() << "] " << text << '\n';
-    });
+    logSink_ = Log::AddSink(
+        [this](LogLevel level, std::string_view text) {
+          err_ << "[" << LogLevelName(level) << " frame " << Time::frameCount() << "] " << text << '\n';
+        },
+        o_.log ? LogLevel::Debug : LogLevel::Warning);
     if (o_.prefs)
       PlayerPrefs::SetBackend(std::make_unique<SqlitePrefs>(*o_.prefs));
     else
