@@ -33,6 +33,9 @@ void SplinePath::setClosed(bool closed) {
 }
 
 void SplinePath::Refresh() const {
+  const std::uint64_t version = transform().worldVersion();
+  if (!dirty_ && version == builtVersion_) return;
+  builtVersion_ = version;
   const glm::mat4 m = transform().localToWorld();
   if (!dirty_ && m == builtFor_) return;
   dirty_ = false;

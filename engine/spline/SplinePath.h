@@ -90,6 +90,7 @@ class SplinePath : public Component {
   mutable std::vector<Segment> segments_;
   mutable std::vector<Sample> table_;
   mutable glm::mat4 builtFor_{0.0f};
+  mutable std::uint64_t builtVersion_ = 0;  // world version of the transform when last checked
   mutable bool dirty_ = true;
 };
 
