@@ -27,29 +27,46 @@ std::uint64_t Transform::worldVersion() const {
   return v;
 }
 
-const Transform::WorldPose& Transform::World() const {
+std::uint64_t Transform::UpdateMatrix() const {
   std::uint64_t stamp = version_;
-  const WorldPose* up = nullptr;
-  if (parent_) {
-    up = &parent_->World();
-    stamp = std::max(stamp, parent_->worldStamp_);
+  if (parent_) stamp = std::max(stamp, parent_->UpdateMatrix());
+  if (stamp != matrixStamp_) {
+    const glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1), localScale_);
+    matrix_ = parent_ ? parent_->matrix_ * local : local;
+    matrixStamp_ = stamp;
   }
-  if (stamp == worldStamp_) return world_;
-  const glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                          glm::scale(glm::mat4(1), localScale_);
-  if (up) {
-    world_.localToWorld = up->localToWorld * local;
-    world_.rotation = up->rotation * localRotation_;
-    world_.scale = up->scale * localScale_;
-    world_.position = Vector3(up->localToWorld * glm::vec4(localPosition_, 1));
-  } else {
-    world_.localToWorld = local;
-    world_.rotation = localRotation_;
-    world_.scale = localScale_;
-    world_.position = localPosition_;
+  return stamp;
+}
+
+std::uint64_t Transform::UpdateRotation() const {
+  std::uint64_t stamp = version_;
+  if (parent_) stamp = std::max(stamp, parent_->UpdateRotation());
+  if (stamp != rotationStamp_) {
+    rotation_ = parent_ ? parent_->rotation_ * localRotation_ : localRotation_;
+    rotationStamp_ = stamp;
   }
-  worldStamp_ = stamp;
-  return world_;
+  return stamp;
+}
+
+std::uint64_t Transform::UpdateScale() const {
+  std::uint64_t stamp = version_;
+  if (parent_) stamp = std::max(stamp, parent_->UpdateScale());
+  if (stamp != scaleStamp_) {
+    scale_ = parent_ ? parent_->scale_ * localScale_ : localScale_;
+    scaleStamp_ = stamp;
+  }
+  return stamp;
+}
+
+std::uint64_t Transform::UpdatePosition() const {
+  std::uint64_t stamp = version_;
+  if (parent_) stamp = std::max(stamp, parent_->UpdateMatrix());
+  if (stamp != positionStamp_) {
+    position_ = parent_ ? Vector3(parent_->matrix_ * glm::vec4(localPosition_, 1)) : localPosition_;
+    positionStamp_ = stamp;
+  }
+  return stamp;
 }
 
 SD_REGISTER_COMPONENT_BASE(Transform, Component)
@@ -92,12 +109,12 @@ Vector3 Transform::TransformPoint(const Vector3& p) const {
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-  const glm::mat4& m = localToWorld();
-  if (inverseStamp_ != worldStamp_) {
-    worldToLocal_ = glm::inverse(m);
-    inverseStamp_ = worldStamp_;
+  const std::uint64_t stamp = UpdateMatrix();
+  if (inverseStamp_ != stamp) {
+    inverse_ = glm::inverse(matrix_);
+    inverseStamp_ = stamp;
   }
-  return Vector3(worldToLocal_ * glm::vec4(p, 1));
+  return Vector3(inverse_ * glm::vec4(p, 1));
 }
 
 void Transform::Translate(const Vector3& d, Space space) {

@@ -30,20 +30,32 @@ class Transform final : public Component {
   Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
   void setLocalEulerAngles(const Vector3& e) { setLocalRotation(math::Euler(e)); }
 
-  Vector3 position() const { return World().position; }
+  Vector3 position() const {
+    UpdatePosition();
+    return position_;
+  }
   void setPosition(const Vector3& p);
-  Quaternion rotation() const { return World().rotation; }
+  Quaternion rotation() const {
+    UpdateRotation();
+    return rotation_;
+  }
   void setRotation(const Quaternion& q);
   Vector3 eulerAngles() const { return math::EulerAngles(rotation()); }
   void setEulerAngles(const Vector3& e) { setRotation(math::Euler(e)); }
-  Vector3 lossyScale() const { return World().scale; }
+  Vector3 lossyScale() const {
+    UpdateScale();
+    return scale_;
+  }
 
   Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
   Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
   Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
 
   // Local to world matrix.
-  const glm::mat4& localToWorld() const { return World().localToWorld; }
+  const glm::mat4& localToWorld() const {
+    UpdateMatrix();
+    return matrix_;
+  }
   Vector3 TransformPoint(const Vector3& p) const;
   Vector3 InverseTransformPoint(const Vector3& p) const;
 
@@ -75,22 +87,22 @@ class Transform final : public Component {
   Transform* root();
 
  private:
-  struct WorldPose {
-    glm::mat4 localToWorld{1};
-    Quaternion rotation{1, 0, 0, 0};
-    Vector3 scale{1, 1, 1};
-    Vector3 position{0, 0, 0};
-  };
-  // The world pose, brought up to date along the way to the root.
-  const WorldPose& World() const;
+  // Each brings one world value up to date, along with what it is made from on the way to the
+  // root, and returns the newest stamp up to the root.
+  std::uint64_t UpdateMatrix() const;
+  std::uint64_t UpdateRotation() const;
+  std::uint64_t UpdateScale() const;
+  std::uint64_t UpdatePosition() const;
   void Changed();
   void Detach();
 
-  std::uint64_t version_;                 // stamp of the last local change or new parent
-  mutable std::uint64_t worldStamp_ = 0;  // newest stamp up to the root when `world_` was made
-  mutable std::uint64_t inverseStamp_ = 0;
-  mutable WorldPose world_;
-  mutable glm::mat4 worldToLocal_{1};
+  std::uint64_t version_;  // stamp of the last local change or new parent
+  // Each cached world value with the newest stamp up to the root it was made for.
+  mutable std::uint64_t matrixStamp_ = 0, inverseStamp_ = 0, rotationStamp_ = 0, scaleStamp_ = 0,
+                        positionStamp_ = 0;
+  mutable glm::mat4 matrix_{1}, inverse_{1};
+  mutable Quaternion rotation_{1, 0, 0, 0};
+  mutable Vector3 scale_{1, 1, 1}, position_{0, 0, 0};
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
