@@ -1,6 +1,7 @@
 // The simulator on the development level: what a race frame costs against the physics it needs,
 // the heap allocations it makes, how long the level takes to load and how the frame grows with
-// the number of runners. Prints a summary table after the benchmarks.
+// the number of runners. Prints a summary table after the benchmarks. Times are the best of
+// several rounds, and the race and its floor are measured in turns.
 //
 //   race frame      a frame of the race (smart bot, seed 0), frames 272 to 1271: the game's
 //                   behaviours, every engine system, the simulator's bot and observers
@@ -12,6 +13,7 @@
 //   level load      a simulator start: fresh world, systems, settings, the level built and woken
 //   runners         a race frame on the same course with 5, 10, 20 and 40 runners
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -22,7 +24,6 @@
 #include <new>
 #include <ostream>
 #include <streambuf>
-#include <execinfo.h>
 #include <string>
 #include <vector>
 
@@ -172,41 +173,41 @@ class Race {
   sim::Session session_;
 };
 
-// Runs the frames [from, from + kSpan) of races made by `make`, one frame an iteration; a new race
-// is set up (untimed) whenever the span is used up.
-template <class Make>
-void TimeSpan(benchmark::State& state, Make make, long long from) {
-  std::unique_ptr<Race> race;
-  long long left = 0;
-  for (auto _ : state) {
-    if (left == 0) {
-      state.PauseTiming();
-      race.reset();
-      race = make();
-      race->AdvanceTo(from - 1);
-      left = kSpan;
-      state.ResumeTiming();
-    }
-    race->Frame();
-    --left;
-  }
-  race.reset();  // the loop's time is taken by now
-  state.SetItemsProcessed(state.iterations());
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-void BM_RaceFrame(benchmark::State& state) {
-  TimeSpan(
-      state, [] { return std::make_unique<Race>(RaceOptions()); }, kRaceStart);
-  state.SetLabel("dev level, smart bot, 4 runners");
+// Timings are the best of several rounds: the machine's speed wanders, and what slows a round
+// (other work on the machine) never speeds one up.
+constexpr int kRounds = 7;
+
+// Seconds for the frames [from, from + kSpan) of a race made by `make` (set up untimed).
+template <class Make>
+double SpanSeconds(Make make, long long from) {
+  std::unique_ptr<Race> race = make();
+  race->AdvanceTo(from - 1);
+  const auto t0 = Clock::now();
+  for (long long i = 0; i < kSpan; ++i) race->Frame();
+  return Seconds(t0);
 }
-BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->Iterations(3 * kSpan);
+
+// Microseconds a frame over the span, best of `rounds`.
+template <class Make>
+double BestSpanMicros(Make make, long long from, int rounds) {
+  double best = INFINITY;
+  for (int k = 0; k < rounds; ++k) best = std::min(best, SpanSeconds(make, from));
+  return best / kSpan * 1e6;
+}
 
 void BM_AfterFinishFrame(benchmark::State& state) {
-  TimeSpan(
-      state, [] { return std::make_unique<Race>(RaceOptions("hold")); }, kAfterFinish);
+  double us = 0;
+  for (auto _ : state)
+    us = BestSpanMicros([] { return std::make_unique<Race>(RaceOptions("hold")); }, kAfterFinish, kRounds);
+  state.counters["us_a_frame"] = us;
   state.SetLabel("dev level, hold bot, every place taken");
 }
-BENCHMARK(BM_AfterFinishFrame)->Unit(benchmark::kMicrosecond)->Iterations(2 * kSpan);
+BENCHMARK(BM_AfterFinishFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void PrintTraces() {
   std::map<std::vector<void*>, int> stacks;
@@ -445,40 +446,44 @@ class Replay {
   PhysicsWorld* physics_ = nullptr;
 };
 
-void BM_PhysicsFloor(benchmark::State& state) {
+// The race and its physics floor, in turns, so both see the same state of the machine.
+void BM_RaceAndFloor(benchmark::State& state) {
   const Recording& rec = RaceRecording();
-  std::unique_ptr<Replay> replay;
-  size_t frame = 0;
-  for (auto _ : state) {
-    if (!replay || frame == replay->frames()) {
-      state.PauseTiming();
-      replay.reset();
-      replay = std::make_unique<Replay>(rec);
-      frame = 0;
-      state.ResumeTiming();
+  double race = INFINITY, floor = INFINITY;
+  for (auto _ : state)
+    for (int k = 0; k < kRounds; ++k) {
+      race = std::min(race, SpanSeconds([] { return std::make_unique<Race>(RaceOptions()); }, kRaceStart));
+      Replay replay(rec);
+      const auto t0 = Clock::now();
+      for (size_t f = 0; f < replay.frames(); ++f) replay.Frame(f);
+      floor = std::min(floor, Seconds(t0));
     }
-    replay->Frame(frame++);
-  }
-  replay.reset();
-  state.SetItemsProcessed(state.iterations());
-  state.SetLabel(
-      fmt::format("{} colliders, {} bodies, {:.2f} steps a frame", rec.colliderCount, rec.bodyCount,
-                  static_cast<double>(rec.steps) / static_cast<double>(rec.frameSteps.size() - 1)));
+  const double frames = static_cast<double>(rec.frameSteps.size() - 1);
+  state.counters["race_us"] = race / kSpan * 1e6;
+  state.counters["floor_us"] = floor / frames * 1e6;
+  state.counters["ratio"] = (race / kSpan) / (floor / frames);
+  state.counters["frames_a_second"] = kSpan / race;
+  state.SetLabel(fmt::format("smart bot, 4 runners; floor: {} colliders, {} bodies, {:.2f} steps a frame",
+                             rec.colliderCount, rec.bodyCount, static_cast<double>(rec.steps) / frames));
 }
-BENCHMARK(BM_PhysicsFloor)->Unit(benchmark::kMicrosecond)->Iterations(3 * kSpan);
+BENCHMARK(BM_RaceAndFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---------------------------------------------------------------------------------------------
 // Level load: the simulator's start on the development level. The first of the process is kept
 // apart (see Race): it is the one a simulator run pays; later ones find what the process keeps.
 
 void BM_LevelLoad(benchmark::State& state) {
+  double best = INFINITY;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = Clock::now();
     auto race = std::make_unique<Race>(RaceOptions());
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = Seconds(t0);
     state.SetIterationTime(s);
+    best = std::min(best, s);
     race.reset();
   }
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["first_ms"] = g_firstLoadMs;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -525,10 +530,11 @@ const nlohmann::json& RunnersLevel(int n) {
 void BM_Runners(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const nlohmann::json& level = RunnersLevel(n);
-  TimeSpan(
-      state, [&] { return std::make_unique<Race>(RaceOptions(), &level); }, kRaceStart);
-  state.counters["us_per_runner"] = benchmark::Counter(
-      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  double us = 0;
+  for (auto _ : state)
+    us = BestSpanMicros([&] { return std::make_unique<Race>(RaceOptions(), &level); }, kRaceStart, 5);
+  state.counters["us_a_frame"] = us;
+  state.counters["us_a_runner"] = us / n;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -543,12 +549,6 @@ class TableReporter final : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // Microseconds an iteration.
-  double Micros(const std::string& name) const {
-    auto it = runs_.find(name);
-    if (it == runs_.end()) return -1;
-    return it->second.GetAdjustedRealTime() * TimeUnitSeconds(it->second.time_unit) * 1e6;
-  }
   double Counter(const std::string& name, const std::string& counter) const {
     auto it = runs_.find(name);
     if (it == runs_.end()) return -1;
@@ -557,45 +557,38 @@ class TableReporter final : public benchmark::ConsoleReporter {
   }
 
  private:
-  static double TimeUnitSeconds(benchmark::TimeUnit u) {
-    switch (u) {
-      case benchmark::kNanosecond: return 1e-9;
-      case benchmark::kMicrosecond: return 1e-6;
-      case benchmark::kMillisecond: return 1e-3;
-      case benchmark::kSecond: return 1;
-    }
-    return 1;
-  }
   std::map<std::string, Run> runs_;
 };
 
 void PrintTable(const TableReporter& r) {
   auto known = [](double v) { return v >= 0; };
-  fmt::print("\nStick Dash simulator, development level (one core; compare figures within one run)\n");
-  const double race = r.Micros("BM_RaceFrame"), floor = r.Micros("BM_PhysicsFloor");
+  fmt::print(
+      "\nStick Dash simulator, development level, one core. Each time is the best of several rounds;\n"
+      "compare times only within one run (the machine's speed wanders): the physics floor shows\n"
+      "the state the machine was in.\n");
+  const double race = r.Counter("BM_RaceAndFloor", "race_us"),
+               floor = r.Counter("BM_RaceAndFloor", "floor_us");
   if (known(race))
-    fmt::print("  race frames a second          {:>10.0f}   ({:.2f} us a frame)\n", 1e6 / race, race);
-  if (known(floor)) fmt::print("  physics floor, same race      {:>10.2f}   us a frame\n", floor);
-  if (known(race) && known(floor) && floor > 0)
-    fmt::print("  race frame / physics floor    {:>10.2f}\n", race / floor);
-  const double after = r.Micros("BM_AfterFinishFrame");
-  if (known(after)) fmt::print("  frame after the finish        {:>10.2f}   us\n", after);
-  for (const auto& [name, what] :
-       {std::pair{std::string("BM_RaceAllocations"), "race:"},
-        std::pair{std::string("BM_AfterFinishAllocations"), "after the finish:"}}) {
+    fmt::print("  race frames a second           {:>10.0f}   ({:.2f} us a frame)\n", 1e6 / race, race);
+  if (known(floor)) fmt::print("  physics floor, same race       {:>10.2f}   us a frame\n", floor);
+  if (known(race) && known(floor)) fmt::print("  race frame / physics floor     {:>10.2f}\n", race / floor);
+  const double after = r.Counter("BM_AfterFinishFrame", "us_a_frame");
+  if (known(after)) fmt::print("  frame after the finish         {:>10.2f}   us\n", after);
+  for (const auto& [name, what] : {std::pair{std::string("BM_RaceAllocations"), "race"},
+                                   std::pair{std::string("BM_AfterFinishAllocations"), "after the finish"}}) {
     const double a = r.Counter(name, "allocs_per_frame");
     if (known(a))
-      fmt::print("  allocations a frame {:<17}{:>7.3f}   ({:.0f} of {} frames allocate, at most {:.0f})\n",
+      fmt::print("  allocations a frame, {:<17}{:>7.3f}   ({:.0f} of {} frames allocate, at most {:.0f})\n",
                  what, a, r.Counter(name, "frames_allocating"), kSpan, r.Counter(name, "most_in_a_frame"));
   }
-  const double load = r.Micros("BM_LevelLoad");
+  const double load = r.Counter("BM_LevelLoad", "best_ms");
   if (known(load))
-    fmt::print("  level load                    {:>10.2f}   ms (first in the process {:.2f} ms)\n",
-               load / 1e3, g_firstLoadMs);
+    fmt::print("  level load                     {:>10.2f}   ms (the first of the process {:.2f} ms)\n", load,
+               g_firstLoadMs);
   bool header = false;
   double lo = 0, hi = 0;
   for (int n : {5, 10, 20, 40}) {
-    const double us = r.Micros(fmt::format("BM_Runners/{}", n));
+    const double us = r.Counter(fmt::format("BM_Runners/{}", n), "us_a_frame");
     if (!known(us)) continue;
     if (!header) fmt::print("  runners    us a frame   us a runner\n");
     header = true;
@@ -604,14 +597,14 @@ void PrintTable(const TableReporter& r) {
     hi = std::max(hi, per);
     fmt::print("  {:>7}    {:>10.2f}   {:>11.2f}\n", n, us, per);
   }
-  if (header) fmt::print("  cost a runner, most / least   {:>10.2f}\n", hi / lo);
+  if (header) fmt::print("  cost a runner, most / least    {:>10.2f}\n", hi / lo);
 }
 
 }  // namespace
 
 // Registered after the helpers above so they run in the table's order.
 BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-BENCHMARK(BM_Runners)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMicrosecond)->Iterations(kSpan);
+BENCHMARK(BM_Runners)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   btAlignedAllocSetCustom(BulletAlloc, BulletFree);
