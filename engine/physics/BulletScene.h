@@ -80,6 +80,7 @@ struct ColliderProxy {
   int partIndex = -1;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static and follower
+  float breaking = 0;                          // Bullet's contact breaking threshold for the shape
   // What the last sync was made from; when all of it is unchanged the sync keeps everything.
   bool synced = false;
   bool wasActive = false;
@@ -109,6 +110,7 @@ struct BodyProxy {
   Quaternion writtenLocalRot{1, 0, 0, 0};
   bool written = false;
   Vector3 stepVelocity{0, 0, 0};  // linear velocity during the last step
+  float breaking = 0;             // Bullet's contact breaking threshold for the compound
   std::uint64_t version = 0;      // world version of the body's transform at the last sync
   bool moved = true;              // Bullet's pose of the body changed since its followers were placed
 };

@@ -11,27 +11,37 @@ namespace {
 
 // A ray that starts this far inside a shape finds no way out of it in Bullet's test either.
 constexpr double kInside = 1e-4;
+// Bullet's ray test stops once within 0.01 of a shape: a ray that never comes this close to a
+// shape cannot hit it, nor hit it nearer than this short of the shape's distance.
+constexpr double kReachSlack = 0.05;
 
 class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
  public:
-  ClosestAccepted(const btVector3& origin, int mask, bool hitTriggers)
-      : mask_(mask), hitTriggers_(hitTriggers) {
+  ClosestAccepted(const btVector3& from, const btVector3& to, float reach, int mask, bool hitTriggers)
+      : reach_(reach), mask_(mask), hitTriggers_(hitTriggers) {
     origin_.kind = Core::Kind::Point;
-    origin_.a = origin;
+    origin_.a = from;
+    ray_.kind = Core::Kind::Segment;
+    ray_.a = from;
+    ray_.b = to;
   }
 
   // Before Bullet's exact test of an object whose box the ray crosses: the layer mask (ours, not
-  // Bullet's groups), the trigger setting, and a collider the ray starts in (the caster's own, for
-  // one) rule it out.
+  // Bullet's groups), the trigger setting, a collider the ray starts in (the caster's own, for
+  // one), one the ray passes clear of and one that cannot be nearer than the nearest hit so far
+  // rule it out. Each only leaves out what Bullet's test would not take.
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o->getUserIndex() == kColliderObject) {
       const auto& cp = *static_cast<const ColliderProxy*>(o->getUserPointer());
       if (!Accepts(cp)) return false;
       Core shape;
-      double d = 0;
-      return !(CoreOf(*o->getCollisionShape(), o->getWorldTransform(), shape) &&
-               SignedDistance(origin_, shape, d) && d < -kInside);
+      double from = 0, along = 0;
+      if (!CoreOf(*o->getCollisionShape(), o->getWorldTransform(), shape) || !SignedDistance(origin_, shape, from))
+        return true;
+      if (from < -kInside) return false;
+      if ((from - kReachSlack) / reach_ >= m_closestHitFraction) return false;
+      return !(SignedDistance(ray_, shape, along) && along > kReachSlack);
     }
     if (o->getUserIndex() == kBodyObject) {
       for (const ColliderProxy* p : static_cast<const BodyProxy*>(o->getUserPointer())->parts)
@@ -65,7 +75,8 @@ class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
     return g.live() && g.activeInHierarchy();
   }
 
-  Core origin_;
+  Core origin_, ray_;
+  double reach_;
   int mask_;
   bool hitTriggers_;
 };
@@ -80,8 +91,9 @@ bool Scene::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit*
   const float reach = std::min(maxDistance, kMaxRayLength);
   const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                            (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
-  ClosestAccepted cb(Bt(origin), layerMask, hitTriggers);
-  world_->rayTest(Bt(origin), Bt(origin + dir * reach), cb);
+  const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
+  ClosestAccepted cb(from, to, reach, layerMask, hitTriggers);
+  world_->rayTest(from, to, cb);
   if (!cb.hit) return false;
   if (out) {
     Collider& c = *cb.hit->owner;

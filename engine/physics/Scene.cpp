@@ -200,6 +200,7 @@ void Scene::Attach(ColliderProxy& cp) {
   }
   auto obj = std::make_unique<btCollisionObject>();
   obj->setCollisionShape(cp.shape.get());
+  cp.breaking = cp.shape->getContactBreakingThreshold(gContactBreakingThreshold);
   obj->setUserPointer(&cp);
   obj->setUserIndex(kColliderObject);
   obj->setUserIndex3(cp.layer);
@@ -402,6 +403,7 @@ void Scene::SyncBody(BodyProxy& b, bool rebuildAll) {
       b.body->setCollisionShape(compound.get());
     }
     b.compound = std::move(compound);
+    b.breaking = b.compound->getContactBreakingThreshold(gContactBreakingThreshold);
     b.kinematic = kinematic;
     b.layer = g.layer;
     b.body->setUserIndex3(g.layer);
@@ -441,7 +443,10 @@ void Scene::SyncBody(BodyProxy& b, bool rebuildAll) {
       b.compound->updateChildTransform(p->partIndex, Frame(p->framePos, p->frameRot), false);
       partsMoved = true;
     }
-  if (partsMoved) b.compound->recalculateLocalAabb();
+  if (partsMoved) {
+    b.compound->recalculateLocalAabb();
+    b.breaking = b.compound->getContactBreakingThreshold(gContactBreakingThreshold);
+  }
   const float mass = kinematic ? 0.0f : rb.mass();
   if (mass != b.mass || (partsMoved && !kinematic)) {
     btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
