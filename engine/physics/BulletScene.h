@@ -134,6 +134,13 @@ struct Touch {
   int order = 0;  // the order found, which breaks ties in the sort
 };
 
+// An object a ray's box test found, waiting for the exact test.
+struct RayCandidate {
+  double nearest;  // no hit on it comes before this fraction of the ray
+  int found;       // the order the broad phase found it in
+  const btCollisionObject* object;
+};
+
 // Entry callbacks gathered after a step, delivered once Bullet is done.
 struct PendingEntry {
   PairKey key;
@@ -218,6 +225,7 @@ class Scene {
   std::vector<PendingEntry> entries_;
   std::vector<Ref<Behaviour>> receivers_;
   std::vector<PairKey> undelivered_;
+  std::vector<RayCandidate> rayCandidates_;
   unsigned layerVersion_ = 0;
   int nextTag_ = 1;
   bool structureChanged_ = true;

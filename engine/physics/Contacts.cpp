@@ -52,9 +52,13 @@ bool Scene::MeasureParts(ColliderProxy* c0, const btCollisionShape& s0, const bt
 
 bool Scene::MeasureTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
   // Contact points last while closer than this, in Bullet: the same rule keeps a touch here.
-  const btScalar threshold =
-      std::min(o0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-               o1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+  auto breaking = [](const btCollisionObject* o) {
+    if (o->getUserIndex() == kColliderObject)
+      return static_cast<const ColliderProxy*>(o->getUserPointer())->breaking;
+    if (o->getUserIndex() == kBodyObject) return static_cast<const BodyProxy*>(o->getUserPointer())->breaking;
+    return o->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
+  };
+  const btScalar threshold = std::min(breaking(o0), breaking(o1));
   if (o1->getUserIndex() == kBodyObject) std::swap(o0, o1);
   if (o1->getUserIndex() != kColliderObject) return false;
   auto* c1 = static_cast<ColliderProxy*>(o1->getUserPointer());
