@@ -131,7 +131,13 @@ struct Touch {
   const btPersistentManifold* manifold = nullptr;
   bool aIsBody0 = true;
   float minDistance = 0;
-  int order = 0;  // the order found, which breaks ties in the sort
+};
+
+// Where a touch goes when touches are sorted by pair (a pair's two ids name it; its trigger flag
+// follows from them), then by the order found.
+struct TouchOrder {
+  std::uint64_t lo, hi;
+  size_t index;
 };
 
 // An object a ray's box test found, waiting for the exact test.
@@ -220,7 +226,9 @@ class Scene {
   std::vector<std::unique_ptr<btCollisionShape>> retired_;  // may still sit in a compound until its rebuild
   std::vector<PairKey> touching_;                           // sorted
   std::vector<PairKey> nextTouching_;
-  std::vector<Touch> touches_;
+  std::vector<Touch> touches_;         // after a step, by pair
+  std::vector<Touch> found_;           // after a step, in the order found
+  std::vector<TouchOrder> sortKeys_;
   std::vector<Touch> triggerTouches_;  // measured during the step
   std::vector<PendingEntry> entries_;
   std::vector<Ref<Behaviour>> receivers_;

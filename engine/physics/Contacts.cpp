@@ -98,7 +98,7 @@ bool Scene::MeasureTriggerPair(const btCollisionObject* o0, const btCollisionObj
 }
 
 void Scene::FindEntries() {
-  touches_.clear();
+  found_.clear();
   const int count = dispatcher_->getNumManifolds();
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -118,17 +118,18 @@ void Scene::FindEntries() {
     t.minDistance = std::numeric_limits<float>::infinity();
     for (int j = 0; j < points; ++j)
       t.minDistance = std::min(t.minDistance, m->getContactPoint(j).getDistance());
-    t.order = static_cast<int>(touches_.size());
-    touches_.push_back(t);
+    found_.push_back(t);
   }
-  for (Touch& t : triggerTouches_) {
-    t.order = static_cast<int>(touches_.size());
-    touches_.push_back(t);
-  }
-  // By pair, then in the order found (a sort that needs no buffer).
-  std::sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
-    return x.key < y.key || (x.key == y.key && x.order < y.order);
+  found_.insert(found_.end(), triggerTouches_.begin(), triggerTouches_.end());
+  // By pair, then in the order found: small keys sorted (a sort that needs no buffer), then the
+  // touches put in their order.
+  sortKeys_.clear();
+  for (size_t i = 0; i < found_.size(); ++i) sortKeys_.push_back({found_[i].key.lo, found_[i].key.hi, i});
+  std::sort(sortKeys_.begin(), sortKeys_.end(), [](const TouchOrder& x, const TouchOrder& y) {
+    return x.lo < y.lo || (x.lo == y.lo && (x.hi < y.hi || (x.hi == y.hi && x.index < y.index)));
   });
+  touches_.clear();
+  for (const TouchOrder& k : sortKeys_) touches_.push_back(found_[k.index]);
 
   // A pair stays touching while Bullet keeps contact points for it (or, for a measured trigger
   // pair, while it is within Bullet's breaking threshold); it begins touching once the shapes
