@@ -3,7 +3,9 @@
 // records that tie components to Bullet objects.
 //
 // Layout in Bullet:
-//  - a rigid body per live Rigidbody, its shape a compound of the solid colliders under it;
+//  - a rigid body per live Rigidbody, its shape a compound of the solid colliders under it (one
+//    that is kinematic and has none stays out of Bullet's world: it meets nothing, is hit by no
+//    ray and moves only where its transform puts it, so it would only cost broad-phase work);
 //  - a static collision object per collider without a body (solid or trigger);
 //  - a kinematic "follower" object per trigger collider under a body, moved with the body each step.
 // Bodies and followers are in the body group, which meets everything; static objects only meet
@@ -80,7 +82,7 @@ struct ColliderProxy {
   int partIndex = -1;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static and follower
-  float breaking = 0;                          // Bullet's contact breaking threshold for the shape
+  float breaking = 0;                         // Bullet's contact breaking threshold for the shape
   // What the last sync was made from; when all of it is unchanged the sync keeps everything.
   bool synced = false;
   bool wasActive = false;
@@ -97,7 +99,8 @@ struct BodyProxy {
   int tag = 0;  // shared with the body's followers so they never pair with it
   bool want = false;
   bool dirty = true;
-  bool inWorld = false;
+  bool inWorld = false;  // made and synced (in Bullet's world when `added`)
+  bool added = false;
   bool kinematic = false;
   int layer = 0;
   float mass = 0;
@@ -226,8 +229,8 @@ class Scene {
   std::vector<std::unique_ptr<btCollisionShape>> retired_;  // may still sit in a compound until its rebuild
   std::vector<PairKey> touching_;                           // sorted
   std::vector<PairKey> nextTouching_;
-  std::vector<Touch> touches_;         // after a step, by pair
-  std::vector<Touch> found_;           // after a step, in the order found
+  std::vector<Touch> touches_;  // after a step, by pair
+  std::vector<Touch> found_;    // after a step, in the order found
   std::vector<TouchOrder> sortKeys_;
   std::vector<Touch> triggerTouches_;  // measured during the step
   std::vector<PendingEntry> entries_;

@@ -43,7 +43,8 @@ class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
       if (!Accepts(cp)) return false;
       Core shape;
       double from = 0, along = 0;
-      if (!CoreOf(*o.getCollisionShape(), o.getWorldTransform(), shape) || !SignedDistance(origin_, shape, from))
+      if (!CoreOf(*o.getCollisionShape(), o.getWorldTransform(), shape) ||
+          !SignedDistance(origin_, shape, from))
         return true;
       if (from < -kInside) return false;
       if (SignedDistance(ray_, shape, along) && along > kReachSlack) return false;
@@ -112,7 +113,8 @@ class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
 // Bullet's own ray test sets up its callback).
 class Gather final : public btBroadphaseRayCallback {
  public:
-  Gather(const btVector3& from, const btVector3& to, const ClosestAccepted& cb, std::vector<RayCandidate>& out)
+  Gather(const btVector3& from, const btVector3& to, const ClosestAccepted& cb,
+         std::vector<RayCandidate>& out)
       : cb_(cb), out_(out) {
     btVector3 dir = to - from;
     dir.normalize();

@@ -130,7 +130,7 @@ Scene::~Scene() {
   for (auto& cp : colliders_)
     if (cp->object && cp->object->getBroadphaseHandle()) world_->removeCollisionObject(cp->object.get());
   for (auto& b : bodies_)
-    if (b->inWorld) world_->removeRigidBody(b->body.get());
+    if (b->inWorld && b->added) world_->removeRigidBody(b->body.get());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -168,7 +168,7 @@ void Scene::Remove(Rigidbody& b) {
   BodyProxy* bp = it->get();
   for (auto& cp : colliders_)
     if (cp->body == bp) Detach(*cp);
-  if (bp->inWorld) world_->removeRigidBody(bp->body.get());
+  if (bp->inWorld && bp->added) world_->removeRigidBody(bp->body.get());
   bodies_.erase(it);
   liveBodies_.clear();
   bodyIndex_.clear();
@@ -221,7 +221,8 @@ void Scene::Attach(ColliderProxy& cp) {
 }
 
 void Scene::RemoveBody(BodyProxy& b) {
-  world_->removeRigidBody(b.body.get());
+  if (b.added) world_->removeRigidBody(b.body.get());
+  b.added = false;
   b.inWorld = false;
   b.dirty = true;
 }
@@ -431,7 +432,8 @@ void Scene::SyncBody(BodyProxy& b, bool rebuildAll) {
     b.setPos = pose.p;
     b.setRot = pose.q;
     b.written = false;
-    world_->addRigidBody(b.body.get(), kBodyGroup, kBodyGroup | kStaticGroup);
+    b.added = !(kinematic && b.parts.empty());
+    if (b.added) world_->addRigidBody(b.body.get(), kBodyGroup, kBodyGroup | kStaticGroup);
     b.inWorld = true;
     b.dirty = false;
     return;
@@ -462,7 +464,7 @@ void Scene::SyncBody(BodyProxy& b, bool rebuildAll) {
     const Pose pose = WorldPose(g.transform());
     if (pose.p != b.setPos || pose.q != b.setRot) {
       b.body->setWorldTransform(Frame(pose.p, pose.q));
-      world_->updateSingleAabb(b.body.get());
+      if (b.added) world_->updateSingleAabb(b.body.get());
       b.setPos = pose.p;
       b.setRot = pose.q;
       b.moved = true;
