@@ -2,6 +2,7 @@
 #include <map>
 
 #include "apps/sim/Extensions.h"
+#include "engine/core/CachedComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/spline/SplineFollower.h"
 #include "game/race/gamemanager.h"
@@ -57,35 +58,14 @@ class RunnerObserver : public Observer {
   }
 
  private:
-  // GetComponent<T> of the runner, remembered: components are only ever added after the others,
-  // so the first of a type stays the first while it lives, and a missing one is looked for again
-  // only once the runner's components change.
-  template <class T>
-  class Cached {
-   public:
-    T* Get(const GameObject& go) {
-      if (T* c = found_.get()) return c;
-      if (looked_ && !found_.assigned() && count_ == go.components().size()) return nullptr;
-      looked_ = true;
-      count_ = go.components().size();
-      T* c = go.GetComponent<T>();
-      found_ = c;
-      return c;
-    }
-
-   private:
-    Ref<T> found_;
-    size_t count_ = 0;
-    bool looked_ = false;
-  };
   struct State {
     Ref<GameObject> go;
     std::string tag;
     bool hit = false;
     bool retired = false;
-    Cached<playerScript> player;
-    Cached<enemyscript> ai;
-    Cached<SplineFollower> follower;
+    CachedComponent<playerScript> player;
+    CachedComponent<enemyscript> ai;
+    CachedComponent<SplineFollower> follower;
   };
   std::vector<State> runners_;
   bool lost_ = false;

@@ -12,6 +12,7 @@
 // and its end event (JumpEndAnim) lets the pose go back to running or standing.
 #include <string>
 
+#include "engine/core/CachedComponent.h"
 #include "engine/core/Engine.h"
 #include "game/services/SoundPlayerState.h"
 
@@ -24,6 +25,7 @@ class SplineFollower;
 }  // namespace sd
 class DontDestroy;
 class gamemanager;
+class playerForce;
 class PosSkin;
 
 class playerScript : public sd::Behaviour {
@@ -108,6 +110,7 @@ class playerScript : public sd::Behaviour {
   sd::Ref<PosSkin> posSkinControl;
 
   bool warnedNoManager_ = false;
+  mutable sd::CachedComponent<playerForce> finale_;  // asked for every frame
 
   sd::Routine RespawnRoutine();
   sd::Routine RespawnDistanceRoutine();
