@@ -31,9 +31,12 @@ std::uint64_t Transform::UpdateMatrix() const {
   std::uint64_t stamp = version_;
   if (parent_) stamp = std::max(stamp, parent_->UpdateMatrix());
   if (stamp != matrixStamp_) {
-    const glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                            glm::scale(glm::mat4(1), localScale_);
-    matrix_ = parent_ ? parent_->matrix_ * local : local;
+    if (localStamp_ != version_) {  // the local matrix outlives moves of the parents
+      local_ = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+               glm::scale(glm::mat4(1), localScale_);
+      localStamp_ = version_;
+    }
+    matrix_ = parent_ ? parent_->matrix_ * local_ : local_;
     matrixStamp_ = stamp;
   }
   return stamp;

@@ -98,9 +98,9 @@ class Transform final : public Component {
 
   std::uint64_t version_;  // stamp of the last local change or new parent
   // Each cached world value with the newest stamp up to the root it was made for.
-  mutable std::uint64_t matrixStamp_ = 0, inverseStamp_ = 0, rotationStamp_ = 0, scaleStamp_ = 0,
-                        positionStamp_ = 0;
-  mutable glm::mat4 matrix_{1}, inverse_{1};
+  mutable std::uint64_t localStamp_ = 0, matrixStamp_ = 0, inverseStamp_ = 0, rotationStamp_ = 0,
+                        scaleStamp_ = 0, positionStamp_ = 0;
+  mutable glm::mat4 local_{1}, matrix_{1}, inverse_{1};
   mutable Quaternion rotation_{1, 0, 0, 0};
   mutable Vector3 scale_{1, 1, 1}, position_{0, 0, 0};
   Vector3 localPosition_{0, 0, 0};
