@@ -38,7 +38,7 @@ class SmartBot : public Bot {
     bool danger = false;
     seen_.clear();
     for (GameObject* h : World::Get().Objects()) {
-      if (h->tag != "enemy" || !h->activeInHierarchy()) continue;
+      if (std::string_view(h->tag) != "enemy" || !h->activeInHierarchy()) continue;
       const Vector3 pos = h->transform().position();
       Vector3 vel(0);
       if (const Vector3* before = Last(h); before && dt > 0) vel = (pos - *before) / dt;

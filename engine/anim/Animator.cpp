@@ -36,13 +36,13 @@ void Animator::setController(const std::shared_ptr<AnimatorController>& controll
   current_ = Start(controller_->defaultState);
 }
 
-void Animator::WarnOnce(const std::string& what, const std::string& name) const {
-  if (!warned_.insert(what + '\n' + name).second) return;
+void Animator::WarnOnce(const std::string& what, std::string_view name) const {
+  if (!warned_.insert(what + '\n' + std::string(name)).second) return;
   Log::Warning("Animator on '{}': {} \"{}\"{}", gameObject().path(), what, name,
                controller_ ? fmt::format(" (controller \"{}\")", controller_->name) : std::string());
 }
 
-void Animator::SetBool(const std::string& name, bool value) {
+void Animator::SetBool(std::string_view name, bool value) {
   const int i = controller_ ? controller_->FindParameter(name) : -1;
   if (i < 0) {
     WarnOnce("SetBool: no parameter", name);
@@ -51,7 +51,7 @@ void Animator::SetBool(const std::string& name, bool value) {
   params_[i] = value ? 1 : 0;
 }
 
-bool Animator::GetBool(const std::string& name) const {
+bool Animator::GetBool(std::string_view name) const {
   const int i = controller_ ? controller_->FindParameter(name) : -1;
   if (i < 0) {
     WarnOnce("GetBool: no parameter", name);

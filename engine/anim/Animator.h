@@ -39,8 +39,8 @@ class Animator : public Behaviour {
   void setController(const std::shared_ptr<AnimatorController>& controller);
 
   // Unknown names log a warning (once per name) and are otherwise ignored; GetBool reads false.
-  void SetBool(const std::string& name, bool value);
-  bool GetBool(const std::string& name) const;
+  void SetBool(std::string_view name, bool value);
+  bool GetBool(std::string_view name) const;
   // Plays the named state at once from its start, ending any cross-fade.
   void Play(const std::string& stateName);
 
@@ -74,7 +74,7 @@ class Animator : public Behaviour {
   void EvaluateTransitions();
   void Begin(const AnimatorTransition& t);
   bool Dispatch(const std::vector<std::string>& ops);
-  void WarnOnce(const std::string& what, const std::string& name) const;
+  void WarnOnce(const std::string& what, std::string_view name) const;
   float Normalized(const Playback& p) const;
 
   std::shared_ptr<AnimatorController> controller_;
