@@ -320,6 +320,11 @@ struct Recording {
   std::vector<ColliderState> colliders;  // per step, one per collider
   std::vector<char> kinematic;           // per step, one per body
   std::vector<size_t> frameSteps;        // per frame, the index of its first step
+  struct Ray {
+    size_t frame, step;  // asked in this frame, before this step
+    PhysicsWorld::RayQuery query;
+  };
+  std::vector<Ray> rays;  // in the order asked
   size_t objectCount = 0, colliderCount = 0, bodyCount = 0, steps = 0;
 };
 
@@ -386,7 +391,11 @@ const Recording& RaceRecording() {
     r.bodyCount = parts.bodies.size();
     World::Get().Install<Recorder>({{Phase::BeginFrame, -100}, {Phase::FixedStep, -100}}, r,
                                    std::move(parts));
+    World::Get().Find<PhysicsWorld>()->SetQueryObserver([&r](const PhysicsWorld::RayQuery& q) {
+      r.rays.push_back({r.frameSteps.size() - 1, r.steps, q});
+    });
     for (long long i = 0; i < kSpan; ++i) race.Frame();
+    World::Get().Find<PhysicsWorld>()->SetQueryObserver(nullptr);
     r.frameSteps.push_back(r.steps);
     return r;
   }();
@@ -409,14 +418,26 @@ class Replay {
   ~Replay() { FreshStart(); }
 
   size_t frames() const { return rec_.frameSteps.size() - 1; }
-  void Frame(size_t f) {
+  // The frame's fixed steps, and with `rays` the race's ray queries where it asked them.
+  void Frame(size_t f, bool rays) {
     for (size_t s = rec_.frameSteps[f]; s < rec_.frameSteps[f + 1]; ++s) {
+      if (rays) AskRays(f, s);
       Apply(s);
       physics_->FixedStep(Time::fixedDeltaTime());
     }
+    if (rays) AskRays(f, rec_.frameSteps[f + 1]);
   }
 
  private:
+  void AskRays(size_t frame, size_t step) {
+    for (; ray_ < rec_.rays.size() && rec_.rays[ray_].frame == frame && rec_.rays[ray_].step <= step;
+         ++ray_) {
+      const PhysicsWorld::RayQuery& q = rec_.rays[ray_].query;
+      RaycastHit hit;
+      hits_ += physics_->Raycast(q.origin, q.direction, &hit, q.maxDistance, q.layerMask, q.triggers);
+    }
+  }
+
   // Sets what differs from the recorded step, as the game's behaviours did.
   void Apply(size_t step) {
     const ObjectState* os = &rec_.objects[step * rec_.objectCount];
@@ -444,27 +465,40 @@ class Replay {
   const Recording& rec_;
   Parts parts_;
   PhysicsWorld* physics_ = nullptr;
+  size_t ray_ = 0;
+  int hits_ = 0;
 };
 
-// The race and its physics floor, in turns, so both see the same state of the machine.
+// Seconds for the recorded frames replayed, with or without the ray queries.
+double ReplaySeconds(const Recording& rec, bool rays) {
+  Replay replay(rec);
+  const auto t0 = Clock::now();
+  for (size_t f = 0; f < replay.frames(); ++f) replay.Frame(f, rays);
+  return Seconds(t0);
+}
+
+// The race and its physics floor, in turns, so both see the same state of the machine. The floor
+// is the physics the race asked for: its fixed steps and its ray queries; the steps alone are
+// given too.
 void BM_RaceAndFloor(benchmark::State& state) {
   const Recording& rec = RaceRecording();
-  double race = INFINITY, floor = INFINITY;
+  double race = INFINITY, floor = INFINITY, steps = INFINITY;
   for (auto _ : state)
     for (int k = 0; k < kRounds; ++k) {
       race = std::min(race, SpanSeconds([] { return std::make_unique<Race>(RaceOptions()); }, kRaceStart));
-      Replay replay(rec);
-      const auto t0 = Clock::now();
-      for (size_t f = 0; f < replay.frames(); ++f) replay.Frame(f);
-      floor = std::min(floor, Seconds(t0));
+      floor = std::min(floor, ReplaySeconds(rec, true));
+      steps = std::min(steps, ReplaySeconds(rec, false));
     }
   const double frames = static_cast<double>(rec.frameSteps.size() - 1);
   state.counters["race_us"] = race / kSpan * 1e6;
   state.counters["floor_us"] = floor / frames * 1e6;
+  state.counters["steps_us"] = steps / frames * 1e6;
   state.counters["ratio"] = (race / kSpan) / (floor / frames);
   state.counters["frames_a_second"] = kSpan / race;
-  state.SetLabel(fmt::format("smart bot, 4 runners; floor: {} colliders, {} bodies, {:.2f} steps a frame",
-                             rec.colliderCount, rec.bodyCount, static_cast<double>(rec.steps) / frames));
+  state.SetLabel(fmt::format(
+      "smart bot, 4 runners; floor: {} colliders, {} bodies, {:.2f} steps and {:.2f} rays a frame",
+      rec.colliderCount, rec.bodyCount, static_cast<double>(rec.steps) / frames,
+      static_cast<double>(rec.rays.size()) / frames));
 }
 BENCHMARK(BM_RaceAndFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -570,8 +604,12 @@ void PrintTable(const TableReporter& r) {
                floor = r.Counter("BM_RaceAndFloor", "floor_us");
   if (known(race))
     fmt::print("  race frames a second           {:>10.0f}   ({:.2f} us a frame)\n", 1e6 / race, race);
-  if (known(floor)) fmt::print("  physics floor, same race       {:>10.2f}   us a frame\n", floor);
+  const double steps = r.Counter("BM_RaceAndFloor", "steps_us");
+  if (known(floor))
+    fmt::print("  physics floor, same race       {:>10.2f}   us a frame (its fixed steps and rays)\n", floor);
   if (known(race) && known(floor)) fmt::print("  race frame / physics floor     {:>10.2f}\n", race / floor);
+  if (known(race) && known(steps))
+    fmt::print("  race frame / fixed steps alone {:>10.2f}   ({:.2f} us a frame)\n", race / steps, steps);
   const double after = r.Counter("BM_AfterFinishFrame", "us_a_frame");
   if (known(after)) fmt::print("  frame after the finish         {:>10.2f}   us\n", after);
   for (const auto& [name, what] : {std::pair{std::string("BM_RaceAllocations"), "race"},
