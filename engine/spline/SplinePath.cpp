@@ -163,11 +163,19 @@ double SplinePath::Project(const Vector3& worldPoint) const {
 
 std::vector<size_t> SplinePath::TriggersCrossed(double from, double to) const {
   std::vector<size_t> out;
+  TriggersCrossed(from, to, out);
+  return out;
+}
+
+void SplinePath::TriggersCrossed(double from, double to, std::vector<size_t>& out) const {
+  out.clear();
   for (size_t i = 0; i < triggers.size(); ++i)
     if (triggers[i].percent > from && triggers[i].percent <= to) out.push_back(i);
-  std::stable_sort(out.begin(), out.end(),
-                   [this](size_t a, size_t b) { return triggers[a].percent < triggers[b].percent; });
-  return out;
+  // By percent, ties in list order: an insertion sort (the list comes mostly in order and it
+  // needs no buffer).
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && triggers[out[j]].percent < triggers[out[j - 1]].percent; --j)
+      std::swap(out[j], out[j - 1]);
 }
 
 }  // namespace sd

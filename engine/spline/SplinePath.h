@@ -60,6 +60,8 @@ class SplinePath : public Component {
 
   // Indices of the triggers with from < percent <= to, in percent order (declared order on ties).
   std::vector<size_t> TriggersCrossed(double from, double to) const;
+  // The same into `out`, which keeps its room (no allocation once it has grown).
+  void TriggersCrossed(double from, double to, std::vector<size_t>& out) const;
 
  private:
   // One cubic piece: p(u) = ((a u + b) u + c) u + d for u in 0..1, world space.
