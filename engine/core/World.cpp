@@ -519,9 +519,16 @@ void World::StopRoutines(Behaviour& owner) {
 }
 
 void World::DestroyChain(Routine::Handle root) {
-  std::vector<Routine::Handle> chain;
-  for (Routine::Handle h = root; h; h = h.promise().child) chain.push_back(h);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->destroy();
+  // Innermost first: down the child links to the leaf, then back up the chain.
+  if (!root) return;
+  Routine::Handle h = root;
+  while (h.promise().child) h = h.promise().child;
+  for (;;) {
+    const Routine::Handle up = h == root ? Routine::Handle{} : h.promise().parent;
+    h.destroy();
+    if (!up) return;
+    h = up;
+  }
 }
 
 namespace {
