@@ -17,7 +17,8 @@ class GameClips {
  public:
   static constexpr int kSampleRate = 22050;
   static const std::vector<std::string>& Names();
-  // A freshly made clip, or empty for an unknown name. Assets::Load<AudioClip> caches these.
+  // A freshly made clip, or empty for an unknown name; its samples are synthesised when first
+  // asked for. Assets::Load<AudioClip> caches these.
   static std::shared_ptr<AudioClip> Make(const std::string& name);
 };
 

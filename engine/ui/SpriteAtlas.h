@@ -1,6 +1,7 @@
 #pragma once
-// The built-in user-interface sprites, drawn by code into one atlas texture when first asked
-// for. White shapes (tinted by the image colour) unless said otherwise:
+// The built-in user-interface sprites, drawn by code into one atlas texture; the layout is made
+// when first asked for, the pixels when the texture is first read (by the renderer). White shapes
+// (tinted by the image colour) unless said otherwise:
 //
 //   ui/white         8 × 8 solid square
 //   ui/round_rect    64 × 64, corner radius 16, nine-slice borders of 16
