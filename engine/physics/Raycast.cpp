@@ -3,9 +3,10 @@
 // The broad phase gathers the objects whose boxes the ray crosses. Most are ruled out before any
 // exact test: by the layer mask (ours, not Bullet's groups), the trigger setting, a collider the
 // ray starts in (the caster's own, for one) and one the ray passes clear of. The rest get Bullet's
-// exact test nearest first, until none left can beat the nearest hit. Each rule only leaves out
-// what Bullet's test would not take, and ties go to the object the broad phase found first, so
-// the hit is the one testing every object in the broad phase's order would give.
+// exact test nearest first, until none left can beat the nearest hit. Ties go to the object the
+// broad phase found first, so the hit is the one testing every object in the broad phase's order
+// would give, but for one thing: Bullet's test now and then reports a hit on a shape the ray
+// passes well clear of (a few in ten thousand rays through a crowd), and those are left out here.
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +21,7 @@ namespace {
 // A ray that starts this far inside a shape finds no way out of it in Bullet's test either.
 constexpr double kInside = 1e-4;
 // Bullet's ray test stops once within 0.01 of a shape: a ray that never comes this close to a
-// shape cannot hit it, nor hit it nearer than this short of the shape's distance.
+// shape does not truly hit it, nor hit it nearer than this short of the shape's distance.
 constexpr double kReachSlack = 0.05;
 
 class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
