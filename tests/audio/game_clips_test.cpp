@@ -57,4 +57,24 @@ TEST(AudioClip, Pcm16RoundTripsExactlyAndFloatsClampToItsRange) {
   EXPECT_EQ(loud.ToPcm16(), (std::vector<std::int16_t>{32767, -32768, 32767}));
 }
 
+TEST(AudioClip, AMadeClipKnowsItsLengthAndIsRenderedOnceWhenItsSamplesAreFirstAsked) {
+  int renders = 0;
+  sd::AudioClip clip(1000, 250, [&](std::vector<float>& out) {
+    ++renders;
+    ASSERT_EQ(out.size(), 250u);
+    for (float s : out) ASSERT_EQ(s, 0.0f);
+    out[10] = 0.5f;
+  });
+  EXPECT_EQ(clip.sampleCount(), 250u);
+  EXPECT_FLOAT_EQ(clip.length(), 0.25f);
+  EXPECT_EQ(renders, 0);
+  EXPECT_FLOAT_EQ(clip.samples()[10], 0.5f);
+  EXPECT_EQ(clip.ToPcm16()[10], 16384);
+  EXPECT_EQ(renders, 1);
+  // A game clip is as long before and after its samples are made.
+  auto music = sd::GameClips::Make("music/background");
+  const size_t promised = music->sampleCount();
+  EXPECT_EQ(music->samples().size(), promised);
+}
+
 }  // namespace
