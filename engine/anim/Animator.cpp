@@ -31,8 +31,19 @@ void Animator::setController(const std::shared_ptr<AnimatorController>& controll
   warned_.clear();
   current_ = next_ = Playback{};
   blendElapsed_ = blendDuration_ = 0;
+  timed_.clear();
+  quiet_ = Quiet{};
+  ++paramsRevision_;
   if (!controller_) return;
   for (const AnimatorParameter& p : controller_->parameters) params_.push_back(p.defaultValue ? 1 : 0);
+  timed_.assign(controller_->states.size(), 0);
+  for (const AnimatorTransition& t : controller_->transitions) {
+    if (!t.exitTime) continue;
+    if (t.from == AnimatorController::kAnyState)
+      std::fill(timed_.begin(), timed_.end(), 1);
+    else if (t.from >= 0 && t.from < static_cast<int>(timed_.size()))
+      timed_[static_cast<size_t>(t.from)] = 1;
+  }
   current_ = Start(controller_->defaultState);
 }
 
@@ -48,7 +59,9 @@ void Animator::SetBool(std::string_view name, bool value) {
     WarnOnce("SetBool: no parameter", name);
     return;
   }
-  params_[i] = value ? 1 : 0;
+  const char v = value ? 1 : 0;
+  if (params_[i] != v) ++paramsRevision_;
+  params_[i] = v;
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -155,10 +168,20 @@ void Animator::Begin(const AnimatorTransition& t) {
 void Animator::EvaluateTransitions() {
   const Playback& active = next_.state >= 0 ? next_ : current_;
   const int state = active.state;
+  const bool fading = next_.state >= 0;
+  const bool timed =
+      state >= 0 && static_cast<size_t>(state) < timed_.size() && timed_[static_cast<size_t>(state)];
+  if (!timed && quiet_.valid && quiet_.state == state && quiet_.fading == fading &&
+      quiet_.revision == paramsRevision_)
+    return;  // nothing it depends on has changed since it found nothing to take
+  const Quiet found{true, state, fading, paramsRevision_};
   for (const AnimatorTransition& t : controller_->transitions) {
     if (t.from != AnimatorController::kAnyState) continue;
     if (!ConditionsHold(t) || (t.exitTime && !AtEnd(active))) continue;
-    if (t.to != state) Begin(t);
+    if (t.to != state)
+      Begin(t);
+    else
+      quiet_ = found;
     return;
   }
   for (const AnimatorTransition& t : controller_->transitions) {
@@ -167,6 +190,7 @@ void Animator::EvaluateTransitions() {
     Begin(t);
     return;
   }
+  quiet_ = found;
 }
 
 bool Animator::Dispatch(const std::vector<std::string>& ops) {

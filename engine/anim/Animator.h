@@ -79,6 +79,17 @@ class Animator : public Behaviour {
 
   std::shared_ptr<AnimatorController> controller_;
   std::vector<char> params_;
+  unsigned paramsRevision_ = 0;  // rises with every parameter change
+  // States with a transition (of their own or from "Any") that waits for the clip's end: those
+  // are looked at every frame; for the rest a look that found nothing stands until a parameter
+  // or the state changes.
+  std::vector<char> timed_;
+  struct Quiet {
+    bool valid = false;
+    int state = -1;
+    bool fading = false;
+    unsigned revision = 0;
+  } quiet_;
   Playback current_, next_;
   double blendElapsed_ = 0, blendDuration_ = 0;
   mutable std::set<std::string> warned_;
