@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Engine.h"
@@ -33,6 +34,7 @@ void Animator::setController(const std::shared_ptr<AnimatorController>& controll
   blendElapsed_ = blendDuration_ = 0;
   timed_.clear();
   quiet_ = Quiet{};
+  nameSlots_.fill(NameSlot{});
   ++paramsRevision_;
   if (!controller_) return;
   for (const AnimatorParameter& p : controller_->parameters) params_.push_back(p.defaultValue ? 1 : 0);
@@ -53,8 +55,20 @@ void Animator::WarnOnce(const std::string& what, std::string_view name) const {
                controller_ ? fmt::format(" (controller \"{}\")", controller_->name) : std::string());
 }
 
+int Animator::ParameterIndex(std::string_view name) const {
+  if (!controller_) return -1;
+  NameSlot& slot = nameSlots_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % nameSlots_.size()];
+  const auto& params = controller_->parameters;
+  if (slot.text == name.data() && slot.index >= 0 && static_cast<size_t>(slot.index) < params.size() &&
+      params[static_cast<size_t>(slot.index)].name == name)
+    return slot.index;
+  const int i = controller_->FindParameter(name);
+  slot = {name.data(), i};
+  return i;
+}
+
 void Animator::SetBool(std::string_view name, bool value) {
-  const int i = controller_ ? controller_->FindParameter(name) : -1;
+  const int i = ParameterIndex(name);
   if (i < 0) {
     WarnOnce("SetBool: no parameter", name);
     return;
@@ -65,7 +79,7 @@ void Animator::SetBool(std::string_view name, bool value) {
 }
 
 bool Animator::GetBool(std::string_view name) const {
-  const int i = controller_ ? controller_->FindParameter(name) : -1;
+  const int i = ParameterIndex(name);
   if (i < 0) {
     WarnOnce("GetBool: no parameter", name);
     return false;

@@ -19,6 +19,7 @@
 // Event delivery: an event's operation is sent (GameObject::SendMessage) to the components of the
 // animator's own object, then to those of its parent, and so on up to the root. The runner's
 // behaviour sits on the root of the runner, two levels above its animated model.
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -76,6 +77,9 @@ class Animator : public Behaviour {
   bool Dispatch(const std::vector<std::string>& ops);
   void WarnOnce(const std::string& what, std::string_view name) const;
   float Normalized(const Playback& p) const;
+  // The parameter called `name`, or -1: callers pass the same few names (mostly literals) every
+  // frame, so the index last found for the same characters is tried first.
+  int ParameterIndex(std::string_view name) const;
 
   std::shared_ptr<AnimatorController> controller_;
   std::vector<char> params_;
@@ -93,6 +97,11 @@ class Animator : public Behaviour {
   Playback current_, next_;
   double blendElapsed_ = 0, blendDuration_ = 0;
   mutable std::set<std::string> warned_;
+  struct NameSlot {
+    const char* text = nullptr;
+    int index = -1;
+  };
+  mutable std::array<NameSlot, 16> nameSlots_{};
 };
 
 }  // namespace sd

@@ -68,9 +68,8 @@ void SplineFollower::Advance(float dt) {
 }
 
 void SplineFollower::Place() {
-  const SplinePath& path = *spline;
-  const Vector3 point = path.Evaluate(percent_);
-  const Vector3 dir = path.EvaluateDirection(percent_);
+  Vector3 point, dir;
+  spline->EvaluatePointAndDirection(percent_, point, dir);
   const Vector3 flat(dir.x, 0, dir.z);
   const float horizontal = glm::length(flat);
   bool level = horizontal >= kMinHorizontal;

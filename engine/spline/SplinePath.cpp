@@ -135,6 +135,21 @@ Vector3 SplinePath::EvaluateDirection(double percent) const {
   return transform().forward();
 }
 
+void SplinePath::EvaluatePointAndDirection(double percent, Vector3& point, Vector3& direction) const {
+  Refresh();
+  if (segments_.empty()) {
+    point = transform().position();
+    direction = transform().forward();
+    return;
+  }
+  const Location l = Locate(percent);
+  const Segment& s = segments_[l.segment];
+  point = Vector3(s.At(l.u));
+  const glm::dvec3 slope = s.Slope(l.u);
+  const double len = glm::length(slope);
+  direction = len > 1e-9 ? Vector3(slope / len) : transform().forward();
+}
+
 double SplinePath::length() const {
   Refresh();
   return table_.empty() ? 0.0 : table_.back().distance;

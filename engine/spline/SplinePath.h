@@ -53,6 +53,8 @@ class SplinePath : public Component {
   Vector3 EvaluateTangent(double percent) const;
   // Unit direction of travel at `percent`; the object's forward where the path has no length.
   Vector3 EvaluateDirection(double percent) const;
+  // Evaluate and EvaluateDirection at once (one search of the path).
+  void EvaluatePointAndDirection(double percent, Vector3& point, Vector3& direction) const;
   // World length of the path.
   double length() const;
   // Percent of the path point nearest to `worldPoint`.

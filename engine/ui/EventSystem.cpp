@@ -71,7 +71,14 @@ void EventSystem::ForEachHit(const Vector2& screen, Fn fn) const {
   roots.clear();
   for (GameObject* go : World::Get().Objects()) {
     if (!go->activeInHierarchy()) continue;
-    Canvas* c = go->GetComponent<Canvas>();
+    // The first canvas of the object, found by registered type (cheaper than a cast of each
+    // component of every object).
+    Canvas* c = nullptr;
+    for (const auto& comp : go->components())
+      if (comp->type().IsA(Canvas::StaticType())) {
+        c = static_cast<Canvas*>(comp.get());
+        break;
+      }
     if (c && c->enabled() && c->isRootCanvas()) roots.push_back(c);
   }
   // By sort order, ties in object order (an insertion sort: there are few, and it needs no buffer).
