@@ -27,12 +27,12 @@
 #include <string>
 #include <vector>
 
-#include "LinearMath/btAlignedAllocator.h"
 #include "apps/sim/Simulator.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/runtime/StandardSystems.h"
@@ -294,7 +294,7 @@ void Prune(nlohmann::json& objects) {
     nlohmann::json comps = nlohmann::json::array();
     for (auto& c : o.value("components", nlohmann::json::array())) {
       const TypeInfo* t = Registry::Get().Find(c["type"].get<std::string>());
-      if (t && (t->IsA(Collider::StaticType()) || t->IsA(Rigidbody::StaticType()))) comps.push_back(c);
+      if (t && (t->IsA(TypeOf<Collider>()) || t->IsA(TypeOf<Rigidbody>()))) comps.push_back(c);
     }
     if (o.contains("children")) Prune(o["children"]);
     const bool children = o.contains("children") && !o["children"].empty();
@@ -645,7 +645,7 @@ BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterati
 BENCHMARK(BM_Runners)->Arg(5)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-  btAlignedAllocSetCustom(BulletAlloc, BulletFree);
+  sd::Physics::SetHeapHooks(BulletAlloc, BulletFree);  // Bullet's own allocations are counted too
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TableReporter reporter;

@@ -1,9 +1,11 @@
 // Finger policies for the simulator's --bot flag.
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "apps/sim/Extensions.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
 #include "game/race/gamemanager.h"
 #include "game/runners/playerScript.h"
 
@@ -16,6 +18,15 @@ class HoldBot : public Bot {
   bool FingerDown() override { return true; }
 };
 
+// Half the size of a hazard volume in world units: its box or sphere, else its scale.
+Vector3 HalfExtent(const GameObject& h) {
+  const Vector3 scale = glm::abs(h.transform().lossyScale());
+  if (const auto* b = h.GetComponent<BoxCollider>()) return b->size() * scale * 0.5f;
+  if (const auto* s = h.GetComponent<SphereCollider>())
+    return Vector3(s->radius() * std::max(std::max(scale.x, scale.y), scale.z));
+  return scale * 0.5f;
+}
+
 // A skilled player: holds, and lets go while a hazard volume is about to reach the runner or is
 // just ahead; keeps holding on treadmills (letting go there throws the runner back); in a crouch
 // zone ducks (lets go) while a bar is near.
@@ -24,6 +35,11 @@ class SmartBot : public Bot {
   bool FingerDown() override {
     playerScript* p = playerScript::Instacne.get();
     if (!p) return true;
+    if (p != player_.get()) {
+      // A new scene: the positions seen belong to objects that are gone.
+      player_ = p;
+      last_.clear();
+    }
     const double now = Time::time();
     const float dt = static_cast<float>(now - lastTime_);
     lastTime_ = now;
@@ -35,7 +51,7 @@ class SmartBot : public Bot {
     forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : Vector3(0, 0, 1);
     const Vector3 right(forward.z, 0, -forward.x);
 
-    bool danger = false;
+    bool danger = false, inSweep = false;
     seen_.clear();
     for (GameObject* h : World::Get().Objects()) {
       if (std::string_view(h->tag) != "enemy" || !h->activeInHierarchy()) continue;
@@ -43,19 +59,27 @@ class SmartBot : public Bot {
       Vector3 vel(0);
       if (const Vector3* before = Last(h); before && dt > 0) vel = (pos - *before) / dt;
       seen_.emplace_back(h, pos);
-      const Vector3 half = h->transform().lossyScale() * 0.5f;
+      const Vector3 half = HalfExtent(*h);
       const float reach = std::max(std::max(half.x, half.z), 0.3f);
-      if (std::fabs(pos.y - me.position().y) > 3) continue;
-      // Where the hazard is now and a moment from now, in the runner's frame.
+      // Where the hazard is now and a moment from now, in the runner's frame; a falling one
+      // counts once it comes down to the runner's height.
       for (float ahead : {0.0f, 0.25f, 0.5f}) {
         const Vector3 d = pos + vel * ahead - me.position();
+        if (std::fabs(d.y) > 3) continue;
         const float along = glm::dot(d, forward), side = glm::dot(d, right);
         const float front = p->crouch ? 4.0f : 3.0f;
-        if (along > -1.0f - reach && along < front + reach && std::fabs(side) < 1.0f + reach) danger = true;
+        if (along > -1.0f - reach && along < front + reach && std::fabs(side) < 1.0f + reach) {
+          // Standing still in a hazard's path is the worst place: out of a crouch zone, a runner
+          // already in the band it sweeps runs on through it.
+          if (!p->crouch && along < reach + 0.5f && ahead > 0)
+            inSweep = true;
+          else
+            danger = true;
+        }
       }
     }
     last_.swap(seen_);
-    return !danger;
+    return inSweep || !danger;
   }
 
  private:
@@ -68,6 +92,7 @@ class SmartBot : public Bot {
 
   // Hazards and their positions, kept between frames so their room is reused.
   std::vector<std::pair<const GameObject*, Vector3>> last_, seen_;
+  Ref<playerScript> player_;
   double lastTime_ = 0;
 };
 

@@ -1,4 +1,5 @@
-// Watches the runners: places taken, hits and respawns, retirements, and the player's loss.
+// Watches the runners: places taken, hits and respawns, AI runners held back by what they see
+// ahead, retirements, and the player's loss.
 #include <map>
 
 #include "apps/sim/Extensions.h"
@@ -43,6 +44,13 @@ class RunnerObserver : public Observer {
         if (e->retired() && !s.retired)
           log.Emit("runner_retired", {{"name", go->name}, {"index", go->transform().GetSiblingIndex()}});
         s.retired = e->retired();
+        // Held back by its look-ahead: something seen ahead, and neither hit nor pausing.
+        auto* f = s.follower.Get(*go);
+        const bool stopped = gm->gameStart && e->isActiveAndEnabled() && f && !f->follow() &&
+                             e->sawSomething() && !e->isHit() && !e->waiting() && !e->retired();
+        if (stopped && !s.stopped)
+          log.Emit("runner_stopped", {{"name", go->name}, {"percent", f->clampedPercent()}});
+        s.stopped = stopped;
       }
       if (hit && !s.hit) log.Emit("runner_hit", {{"name", go->name}, {"respawn", target}});
       if (!hit && s.hit) {
@@ -63,6 +71,7 @@ class RunnerObserver : public Observer {
     std::string tag;
     bool hit = false;
     bool retired = false;
+    bool stopped = false;
     CachedComponent<playerScript> player;
     CachedComponent<enemyscript> ai;
     CachedComponent<SplineFollower> follower;

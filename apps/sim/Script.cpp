@@ -79,13 +79,11 @@ GameObject* ResolveClickTarget(const std::string& name, std::string& why) {
     why = "'" + t->type + "' has no field '" + t->member + "'";
     return nullptr;
   }
-  GameObject* found = nullptr;
-  WriteContext ctx;
-  ctx.refOf = [&](const GameObject* g) {
-    found = const_cast<GameObject*>(g);
-    return std::string("x");
-  };
-  f->write(static_cast<const void*>(c), ctx);
+  if (!f->isReference()) {
+    why = "field '" + name + "' is not a reference";
+    return nullptr;
+  }
+  GameObject* found = f->target(static_cast<const void*>(c));
   if (!found) why = "field '" + name + "' refers to nothing";
   return found;
 }

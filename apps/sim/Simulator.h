@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "engine/ads/AdSettings.h"
+
 namespace sd::sim {
 
 struct Options {
@@ -22,6 +24,7 @@ struct Options {
   bool log = false;
   bool dumpPrefs = false;
   bool help = false;
+  ads::Overrides ads;  // changes to the advert settings for this run
 };
 
 extern const char* const kUsage;

@@ -34,8 +34,14 @@ void Behaviour::StopCoroutine(int id) { World::Get().StopRoutine(*this, id); }
 void Behaviour::StopAllCoroutines() { World::Get().StopRoutines(*this); }
 
 void Behaviour::Invoke(const std::string& op, float delay) {
-  if (!type().FindOp(op)) {
+  const OpInfo* info = type().FindOp(op);
+  if (!info) {
     Log::Error("Invoke: '{}' has no operation '{}' (object '{}')", type().name, op, gameObject().path());
+    return;
+  }
+  if (!ArgFits(*info, OpArg{})) {  // a delayed call passes no argument
+    Log::Error("Invoke: operation '{}' of '{}' on object '{}' takes {}, given {}", op, type().name,
+               gameObject().path(), ArgKindName(info->arg), ArgKindName(ArgKind::None));
     return;
   }
   World::Get().AddInvoke(*this, op, Time::time() + delay);

@@ -16,10 +16,13 @@ class Collider;
 struct Collision;
 
 class Component : public Object {
+  SD_DETAIL_TYPE_HOOKS(Component)
+
  public:
   static const TypeInfo& StaticType();
-  virtual const TypeInfo& type() const = 0;
   static void Register(TypeBuilder<Component>&) {}
+  // The registry entry of this component's own class.
+  const TypeInfo& type() const { return dynamicType(); }
 
   GameObject& gameObject() const { return *go_; }
   Transform& transform() const;
@@ -37,6 +40,7 @@ class Component : public Object {
   Behaviour* behaviour_ = nullptr;
 
  private:
+  virtual const TypeInfo& dynamicType() const = 0;  // SD_COMPONENT defines it
   GameObject* go_ = nullptr;
   std::uint64_t order_ = 0;  // rises with every component added anywhere: the order on its object
   friend class GameObject;
@@ -45,6 +49,8 @@ class Component : public Object {
 
 // A component with an enabled flag and the per-frame and lifecycle hooks.
 class Behaviour : public Component {
+  SD_DETAIL_TYPE_HOOKS(Behaviour)
+
  public:
   Behaviour() { behaviour_ = this; }
   static const TypeInfo& StaticType();

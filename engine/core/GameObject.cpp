@@ -49,7 +49,7 @@ void GameObject::HierarchyChanged(bool wasActive) {
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {
-  if (!type.create || &type == &Transform::StaticType()) {
+  if (!type.create || &type == &TypeOf<Transform>()) {
     Log::Error("AddComponent: '{}' cannot be added to '{}'", type.name, name);
     return nullptr;
   }
@@ -82,7 +82,11 @@ int GameObject::SendMessage(std::string_view op, const OpArg& arg) {
     const OpInfo* info = c->type().FindOp(op);
     if (!info) continue;
     Ref<GameObject> self(this);
-    if (CallOp(*c, *info, arg)) ++calls;
+    if (CallOp(*c, *info, arg))
+      ++calls;
+    else
+      Log::Error("SendMessage: operation '{}' of '{}' on object '{}' takes {}, given {}", op, c->type().name,
+                 path(), ArgKindName(info->arg), ArgKindName(KindOf(arg)));
     if (!self) break;
   }
   return calls;

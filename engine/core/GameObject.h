@@ -34,7 +34,7 @@ class GameObject final : public Object {
   Component* AddComponent(const TypeInfo& type);
   template <class T>
   T* AddComponent() {
-    return static_cast<T*>(AddComponent(T::StaticType()));
+    return static_cast<T*>(AddComponent(TypeOf<T>()));
   }
   Component* GetComponent(const TypeInfo& type) const;
   template <class T>

@@ -18,14 +18,15 @@ template <class T>
 std::string FieldTraits<Ref<T>>::Name() {
   if constexpr (std::is_same_v<T, GameObject>)
     return "object reference";
-  else if constexpr (requires { T::StaticType(); })
-    return "reference to " + T::StaticType().name;
+  else if constexpr (detail::RegisteredType<T>)
+    return "reference to " + TypeOf<T>().name;
   else
     return "component reference";
 }
 
 template <class T>
 void FieldTraits<Ref<T>>::Read(const json& v, Ref<T>& out, LoadContext& ctx) {
+  ctx.Forget(&out, &out + 1);  // a second read (an override) replaces the first
   out.reset();
   if (v.is_null()) return;
   if (!v.is_string() || v.get<std::string>().empty()) {
@@ -35,11 +36,12 @@ void FieldTraits<Ref<T>>::Read(const json& v, Ref<T>& out, LoadContext& ctx) {
   LoadContext::Fixup f;
   f.ref = v.get<std::string>();
   f.where = ctx.Where();
-  if constexpr (requires { T::StaticType(); })
-    f.expected = "'" + T::StaticType().name + "'";
+  if constexpr (detail::RegisteredType<T>)
+    f.expected = "'" + TypeOf<T>().name + "'";
   else
     f.expected = "component of the field's type";
   f.scope = ctx.scope;
+  f.slot = &out;
   Ref<T>* target = &out;
   f.apply = [target](GameObject* go) {
     if constexpr (std::is_same_v<T, GameObject>) {
@@ -54,6 +56,11 @@ void FieldTraits<Ref<T>>::Read(const json& v, Ref<T>& out, LoadContext& ctx) {
     return true;
   };
   ctx.fixups.push_back(std::move(f));
+}
+
+template <class T>
+GameObject* FieldTraits<Ref<T>>::Target(const Ref<T>& v) {
+  return detail::OwnerObject(v.get());
 }
 
 template <class T>

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -19,6 +21,13 @@ const char* ArgKindName(ArgKind kind) {
     case ArgKind::Object: return "object";
   }
   return "?";
+}
+
+ArgKind KindOf(const OpArg& arg) {
+  static constexpr ArgKind kinds[] = {ArgKind::None,  ArgKind::Bool, ArgKind::Int,
+                                      ArgKind::Float, ArgKind::Text, ArgKind::Object};
+  static_assert(std::size(kinds) == std::variant_size_v<OpArg>);
+  return kinds[arg.index()];
 }
 
 std::string JsonTypeName(const json& v) {
@@ -47,6 +56,15 @@ std::string LoadContext::Where() const {
 }
 
 void LoadContext::Error(const std::string& what) { errors.push_back(Where() + ": " + what); }
+
+void LoadContext::Forget(const void* begin, const void* end) {
+  if (begin == end) return;
+  auto inside = [&](const void* p) {
+    return p && std::less_equal<const void*>()(begin, p) && std::less<const void*>()(p, end);
+  };
+  std::erase_if(fixups, [&](const Fixup& f) { return inside(f.slot); });
+  std::erase_if(checks, [&](const Check& c) { return inside(c.slot); });
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -140,6 +158,8 @@ std::optional<OpArg> ConvertArg(const OpArg& v, ArgKind kind) {
   return std::nullopt;
 }
 
+bool ArgFits(const OpInfo& op, const OpArg& arg) { return ConvertArg(arg, op.arg).has_value(); }
+
 bool CallOp(Component& c, const OpInfo& op, const OpArg& arg) {
   std::optional<OpArg> a = ConvertArg(arg, op.arg);
   if (!a) return false;
@@ -207,6 +227,32 @@ bool ReadFloats(const json& v, float* out, int n, LoadContext& ctx, const char* 
   }
   for (int i = 0; i < n; ++i) out[i] = v[static_cast<size_t>(i)].get<float>();
   return true;
+}
+
+std::string IndexText(size_t i) {
+  std::string s = "[";
+  s += std::to_string(i);
+  s += ']';
+  return s;
+}
+
+void ListMismatch(const json& v, const std::string& element, size_t atMost, LoadContext& ctx) {
+  std::string what = "expected ";
+  if (atMost == 0) {
+    what += "a list of ";
+  } else {
+    what += "an array of at most ";
+    what += std::to_string(atMost);
+    what += ' ';
+  }
+  what += element;
+  what += ", found ";
+  what += JsonTypeName(v);
+  if (v.is_array()) {
+    what += " of ";
+    what += std::to_string(v.size());
+  }
+  ctx.Error(what);
 }
 
 void ReadRecord(const std::vector<FieldInfo>& fields, const char* typeName, void* owner, const json& v,

@@ -5,25 +5,31 @@
 //
 //   class Door : public sd::Behaviour {
 //     SD_COMPONENT(Door)
+//
 //    public:
 //     float speed = 1;
 //     sd::Ref<sd::Transform> hinge;
 //     void Open();
 //   };
 //   // Door.cpp
-//   SD_REGISTER_COMPONENT(Door)
+//   SD_REGISTER_COMPONENT_BASE(Door, sd::Behaviour)
 //   void Door::Register(sd::TypeBuilder<Door>& t) {
 //     t.field("speed", &Door::speed).field("hinge", &Door::hinge).op("Open", &Door::Open);
 //   }
+//
+// A type's registry entry is sd::TypeOf<Door>() (or door.type() for the dynamic type).
 #include <array>
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -43,6 +49,8 @@ class Transform;
 using OpArg = std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>>;
 enum class ArgKind { None, Bool, Int, Float, Text, Object };
 const char* ArgKindName(ArgKind kind);
+// What an argument holds: None for no argument.
+ArgKind KindOf(const OpArg& arg);
 
 // State of one scene-file read: where we are (for messages), the errors found so far and the
 // object references to resolve once every object exists.
@@ -60,17 +68,34 @@ class LoadContext {
     std::string expected;
     std::function<bool(GameObject*)> apply;
     const void* scope = nullptr;
+    const void* slot = nullptr;  // the value `apply` writes
+  };
+  // Work that needs resolved references (operation bindings, reference properties); run after the
+  // fix-ups, in the order added.
+  struct Check {
+    template <class F>
+    requires(!std::is_same_v<std::decay_t<F>, Check>) Check(F f, const void* at = nullptr)
+        : run(std::move(f)), slot(at) {}
+    void operator()(LoadContext& ctx) const { run(ctx); }
+    std::function<void(LoadContext&)> run;
+    const void* slot = nullptr;  // the value it looks at
   };
 
   void Error(const std::string& what);
   std::string Where() const;
   bool ok() const { return errors.empty(); }
+  // Drops the fix-ups and checks pending on values in [begin, end): a value read a second time
+  // (a prefab instance's override) replaces what the first read left pending, and storage about to
+  // be freed must not be written later.
+  void Forget(const void* begin, const void* end);
 
   std::vector<std::string> errors;
   std::vector<Fixup> fixups;
-  // Checks that need resolved references (operation bindings); run after the fix-ups.
-  std::vector<std::function<void(LoadContext&)>> checks;
+  std::vector<Check> checks;
   const void* scope = nullptr;  // identifies how relative references resolve
+  // Reads of a property (owner, name) whose setter waits for references; cleared by a later read
+  // of the same property, which replaces the earlier one.
+  std::map<std::pair<const void*, std::string>, std::shared_ptr<bool>> pendingSets;
 };
 
 // Maps objects to the text a scene file uses for them.
@@ -96,6 +121,12 @@ struct FieldInfo {
   std::function<void(void* owner, const json& value, LoadContext& ctx)> read;
   std::function<json(const void* owner, WriteContext& ctx)> write;
   std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
+  // Reference fields only: the object the reference names (a component's object), or null.
+  std::function<GameObject*(const void* owner)> refTarget;
+
+  bool isReference() const { return static_cast<bool>(refTarget); }
+  // What a reference field names now; null for an empty or dead reference and for other fields.
+  GameObject* target(const void* owner) const { return refTarget ? refTarget(owner) : nullptr; }
 };
 
 struct OpInfo {
@@ -142,6 +173,8 @@ std::optional<OpArg> ArgFromJson(const json& value, ArgKind kind, LoadContext& c
 json ArgToJson(const OpArg& arg, WriteContext& ctx);
 // Calls op on a component; false (and nothing called) when the argument does not fit.
 bool CallOp(Component& c, const OpInfo& op, const OpArg& arg);
+// True when CallOp would accept the argument for op.
+bool ArgFits(const OpInfo& op, const OpArg& arg);
 
 std::string JsonTypeName(const json& v);
 
@@ -172,6 +205,10 @@ void CopyPlain(const T& src, T& dst, const CloneMap&) {
 }
 bool ReadNumber(const json& v, double& out, LoadContext& ctx, const char* expected);
 bool ReadFloats(const json& v, float* out, int n, LoadContext& ctx, const char* expected);
+// Messages and path pieces of list fields, built out of line: GCC 12 at -O3 takes the inlined
+// `"[" + std::to_string(i)` for an out-of-bounds copy.
+std::string IndexText(size_t i);
+void ListMismatch(const json& v, const std::string& element, size_t atMost, LoadContext& ctx);
 }  // namespace detail
 
 template <>
@@ -309,6 +346,7 @@ struct FieldTraits<Ref<T>> {
   static std::string Name();
   static void Read(const json& v, Ref<T>& out, LoadContext& ctx);
   static json Write(const Ref<T>& v, WriteContext& ctx);
+  static GameObject* Target(const Ref<T>& v);
   static void Copy(const Ref<T>& s, Ref<T>& d, const CloneMap& m) {
     T* src = s.get();
     if (!src) {
@@ -325,13 +363,14 @@ struct FieldTraits<std::vector<T>> {
   static std::string Name() { return "list of " + FieldTraits<T>::Name(); }
   static void Read(const json& v, std::vector<T>& out, LoadContext& ctx) {
     if (!v.is_array()) {
-      ctx.Error("expected a list of " + FieldTraits<T>::Name() + ", found " + JsonTypeName(v));
+      detail::ListMismatch(v, FieldTraits<T>::Name(), 0, ctx);
       return;
     }
+    ctx.Forget(out.data(), out.data() + out.size());  // the old elements go
     out.clear();
     out.resize(v.size());  // sized first: fix-ups keep pointers to the elements
     for (size_t i = 0; i < v.size(); ++i) {
-      ctx.fieldPath.push_back("[" + std::to_string(i) + "]");
+      ctx.fieldPath.push_back(detail::IndexText(i));
       FieldTraits<T>::Read(v[i], out[i], ctx);
       ctx.fieldPath.pop_back();
     }
@@ -353,12 +392,11 @@ struct FieldTraits<std::array<T, N>> {
   static std::string Name() { return "array of " + std::to_string(N) + " " + FieldTraits<T>::Name(); }
   static void Read(const json& v, std::array<T, N>& out, LoadContext& ctx) {
     if (!v.is_array() || v.size() > N) {
-      ctx.Error("expected an array of at most " + std::to_string(N) + " " + FieldTraits<T>::Name() +
-                ", found " + JsonTypeName(v) + (v.is_array() ? " of " + std::to_string(v.size()) : ""));
+      detail::ListMismatch(v, FieldTraits<T>::Name(), N, ctx);
       return;
     }
     for (size_t i = 0; i < v.size(); ++i) {
-      ctx.fieldPath.push_back("[" + std::to_string(i) + "]");
+      ctx.fieldPath.push_back(detail::IndexText(i));
       FieldTraits<T>::Read(v[i], out[i], ctx);
       ctx.fieldPath.pop_back();
     }
@@ -376,25 +414,39 @@ struct FieldTraits<std::array<T, N>> {
 // ----------------------------------------------------------------------------------------------
 // Nested records: plain structs with a static Describe(RecordBuilder<T>&).
 
+namespace detail {
+template <class M>
+concept ReferenceValue = requires(const M& m) {
+  { FieldTraits<M>::Target(m) } -> std::same_as<GameObject*>;
+};
+
+// The entry of a field stored in its owner; `at(owner)` finds the value.
+template <class M, class At>
+FieldInfo StoredField(const char* name, At at) {
+  FieldInfo f;
+  f.name = name;
+  f.typeName = &FieldTraits<M>::Name;
+  f.read = [at](void* o, const json& v, LoadContext& ctx) { FieldTraits<M>::Read(v, at(o), ctx); };
+  f.write = [at](const void* o, WriteContext& ctx) {
+    return FieldTraits<M>::Write(at(const_cast<void*>(o)), ctx);
+  };
+  f.copy = [at](void* d, const void* s, const CloneMap& m) {
+    FieldTraits<M>::Copy(at(const_cast<void*>(s)), at(d), m);
+  };
+  if constexpr (ReferenceValue<M>)
+    f.refTarget = [at](const void* o) { return FieldTraits<M>::Target(at(const_cast<void*>(o))); };
+  return f;
+}
+}  // namespace detail
+
 template <class R>
 class RecordBuilder {
  public:
   explicit RecordBuilder(std::vector<FieldInfo>& fields) : fields_(fields) {}
   template <class M>
   RecordBuilder& field(const char* name, M R::*member) {
-    FieldInfo f;
-    f.name = name;
-    f.typeName = &FieldTraits<M>::Name;
-    f.read = [member](void* o, const json& v, LoadContext& ctx) {
-      FieldTraits<M>::Read(v, static_cast<R*>(o)->*member, ctx);
-    };
-    f.write = [member](const void* o, WriteContext& ctx) {
-      return FieldTraits<M>::Write(static_cast<const R*>(o)->*member, ctx);
-    };
-    f.copy = [member](void* d, const void* s, const CloneMap& m) {
-      FieldTraits<M>::Copy(static_cast<const R*>(s)->*member, static_cast<R*>(d)->*member, m);
-    };
-    fields_.push_back(std::move(f));
+    fields_.push_back(
+        detail::StoredField<M>(name, [member](void* o) -> M& { return static_cast<R*>(o)->*member; }));
     return *this;
   }
 
@@ -473,41 +525,69 @@ class TypeBuilder {
   // Fields of C itself or of one of its base classes.
   template <class M, class B>
   requires std::is_base_of_v<B, C> TypeBuilder& field(const char* name, M B::*member) {
-    FieldInfo f;
-    f.name = name;
-    f.typeName = &FieldTraits<M>::Name;
-    f.read = [member](void* o, const json& v, LoadContext& ctx) {
-      FieldTraits<M>::Read(v, Self(o)->*member, ctx);
-    };
-    f.write = [member](const void* o, WriteContext& ctx) {
-      return FieldTraits<M>::Write(Self(const_cast<void*>(o))->*member, ctx);
-    };
-    f.copy = [member](void* d, const void* s, const CloneMap& m) {
-      FieldTraits<M>::Copy(Self(const_cast<void*>(s))->*member, Self(d)->*member, m);
-    };
-    info_.fields.push_back(std::move(f));
+    info_.fields.push_back(
+        detail::StoredField<M>(name, [member](void* o) -> M& { return Self(o)->*member; }));
     return *this;
   }
 
   // A field read and written through accessors (for values whose change has effects). The setter
-  // takes the value or a const reference to it.
+  // takes the value or a const reference to it. A value holding references reaches the setter once
+  // they have resolved, after every object of the scene exists.
   template <class M, class Setter>
   TypeBuilder& property(const char* name, M (C::*getter)() const, Setter setter) {
     FieldInfo f;
     f.name = name;
     f.typeName = &FieldTraits<M>::Name;
-    f.read = [setter](void* o, const json& v, LoadContext& ctx) {
-      M value{};
-      size_t before = ctx.errors.size();
-      FieldTraits<M>::Read(v, value, ctx);
-      if (ctx.errors.size() == before) (Self(o)->*setter)(value);
+    f.read = [setter, key = std::string(name)](void* o, const json& v, LoadContext& ctx) {
+      if (auto it = ctx.pendingSets.find({o, key}); it != ctx.pendingSets.end()) {
+        *it->second = false;  // this read replaces a pending one
+        ctx.pendingSets.erase(it);
+      }
+      // Read on its own, so what the value leaves pending is known; on the heap, so the fix-ups of
+      // the references in it keep its address until they run.
+      std::vector<LoadContext::Fixup> outerFixups = std::exchange(ctx.fixups, {});
+      std::vector<LoadContext::Check> outerChecks = std::exchange(ctx.checks, {});
+      const size_t errors = ctx.errors.size();
+      auto value = std::make_shared<M>();
+      FieldTraits<M>::Read(v, *value, ctx);
+      std::vector<LoadContext::Fixup> fixups = std::exchange(ctx.fixups, std::move(outerFixups));
+      std::vector<LoadContext::Check> checks = std::exchange(ctx.checks, std::move(outerChecks));
+      if (ctx.errors.size() != errors) return;
+      if (fixups.empty() && checks.empty()) {
+        (Self(o)->*setter)(*value);
+        return;
+      }
+      auto unresolved = std::make_shared<size_t>(fixups.size());
+      for (LoadContext::Fixup& f : fixups) {
+        f.apply = [value, unresolved, inner = std::move(f.apply)](GameObject* go) {
+          if (!inner(go)) return false;
+          --*unresolved;
+          return true;
+        };
+        ctx.fixups.push_back(std::move(f));
+      }
+      for (LoadContext::Check& c : checks) {
+        c.run = [value, inner = std::move(c.run)](LoadContext& lc) { inner(lc); };
+        ctx.checks.push_back(std::move(c));
+      }
+      auto live = std::make_shared<bool>(true);
+      ctx.pendingSets[{o, key}] = live;
+      ctx.checks.emplace_back([o, setter, value, unresolved, live](LoadContext&) {
+        if (*live && *unresolved == 0) (Self(o)->*setter)(*value);
+      });
     };
     f.write = [getter](const void* o, WriteContext& ctx) {
       return FieldTraits<M>::Write((Self(const_cast<void*>(o))->*getter)(), ctx);
     };
-    f.copy = [getter, setter](void* d, const void* s, const CloneMap&) {
-      (Self(d)->*setter)((Self(const_cast<void*>(s))->*getter)());
+    f.copy = [getter, setter](void* d, const void* s, const CloneMap& m) {
+      M value{};
+      FieldTraits<M>::Copy((Self(const_cast<void*>(s))->*getter)(), value, m);
+      (Self(d)->*setter)(value);
     };
+    if constexpr (detail::ReferenceValue<M>)
+      f.refTarget = [getter](const void* o) {
+        return FieldTraits<M>::Target((Self(const_cast<void*>(o))->*getter)());
+      };
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -546,77 +626,137 @@ template <class R, class K>
 struct MemberOf<R K::*> {
   using type = K;
 };
-// Set unless `&C::Hook` names Behaviour's own (empty) hook; a hook it cannot name counts as set.
-#define SD_DETAIL_FRAME_HOOK(C, HOOK, BIT)                                                     \
-  [] {                                                                                         \
-    if constexpr (requires { &C::HOOK; })                                                      \
-      return std::is_same_v<typename MemberOf<decltype(&C::HOOK)>::type, Behaviour> ? 0 : BIT; \
-    else                                                                                       \
-      return BIT;                                                                              \
-  }()
+// The registry's way to the hooks SD_COMPONENT declares, whatever access section they are in.
+struct TypeAccess {
+  template <class C>
+  static const TypeInfo& Static() {
+    return C::StaticType();
+  }
+  template <class C>
+  static void Register(TypeBuilder<C>& b) {
+    C::Register(b);
+  }
+  // The per-frame hooks C (or a base of it) overrides: a hook is left out when `&C::Hook` names
+  // Behaviour's own empty one; one it cannot name counts as overridden. A friend of C, so a hook
+  // in any access section is seen.
+  template <class C>
+  static constexpr std::uint8_t FrameHooks() {
+    return static_cast<std::uint8_t>(Hook<C, kFixedUpdateHook>() | Hook<C, kUpdateHook>() |
+                                     Hook<C, kLateUpdateHook>());
+  }
+
+ private:
+  template <class C, FrameHook H>
+  static constexpr std::uint8_t Hook() {
+    if constexpr (H == kFixedUpdateHook) {
+      if constexpr (requires { &C::FixedUpdate; })
+        return std::is_same_v<typename MemberOf<decltype(&C::FixedUpdate)>::type, Behaviour> ? 0 : H;
+    } else if constexpr (H == kUpdateHook) {
+      if constexpr (requires { &C::Update; })
+        return std::is_same_v<typename MemberOf<decltype(&C::Update)>::type, Behaviour> ? 0 : H;
+    } else {
+      if constexpr (requires { &C::LateUpdate; })
+        return std::is_same_v<typename MemberOf<decltype(&C::LateUpdate)>::type, Behaviour> ? 0 : H;
+    }
+    return H;
+  }
+};
+
+// Hidden friends of every registered class (see SD_DETAIL_TYPE_HOOKS), found through the
+// classes a pointer's type derives from: sdRegisteredType(C*) exists only for a registered C;
+// sdRegisteredBase(C*, C*) picks the nearest registered class C derives from, or this fallback.
+void sdRegisteredBase(...);
 template <class C>
-constexpr std::uint8_t FrameHooksOf() {
-  return static_cast<std::uint8_t>(SD_DETAIL_FRAME_HOOK(C, FixedUpdate, kFixedUpdateHook) |
-                                   SD_DETAIL_FRAME_HOOK(C, Update, kUpdateHook) |
-                                   SD_DETAIL_FRAME_HOOK(C, LateUpdate, kLateUpdateHook));
-}
-#undef SD_DETAIL_FRAME_HOOK
+concept RegisteredType = requires {
+  { sdRegisteredType(static_cast<C*>(nullptr)) } -> std::same_as<C*>;
+};
+// The nearest registered class C derives from; void when there is none.
+template <class C>
+using RegisteredBaseOf =
+    std::remove_pointer_t<decltype(sdRegisteredBase(static_cast<C*>(nullptr), static_cast<C*>(nullptr)))>;
 
 template <class C>
 const TypeInfo& MakeType(const char* name, const TypeInfo* base, bool concrete) {
   TypeInfo& info = Registry::Get().Add(name);
   info.base = base;
-  info.frameHooks = FrameHooksOf<C>();
+  info.frameHooks = TypeAccess::FrameHooks<C>();
   if constexpr (!std::is_abstract_v<C>) {
     if (concrete) info.create = [] { return std::unique_ptr<Component>(new C()); };
   }
   TypeBuilder<C> b(info);
-  C::Register(b);
+  TypeAccess::Register<C>(b);
   return info;
+}
+
+template <class B>
+const TypeInfo* BaseType() {
+  if constexpr (std::is_void_v<B>)
+    return nullptr;
+  else
+    return &TypeAccess::Static<B>();
 }
 }  // namespace detail
 
+// The registry entry of a registered component class.
+template <class C>
+requires detail::RegisteredType<C>
+const TypeInfo& TypeOf() { return detail::TypeAccess::Static<C>(); }
+
 }  // namespace sd
 
-// Declares the registry hooks of a component class; put it first in the class body.
-#define SD_COMPONENT(T)                                                \
- public:                                                               \
-  static const ::sd::TypeInfo& StaticType();                           \
-  const ::sd::TypeInfo& type() const override { return StaticType(); } \
-  static void Register(::sd::TypeBuilder<T>& t);                       \
-                                                                       \
- private:
+// The declarations behind SD_COMPONENT that let the registry find a class and its registered base.
+// Friend declarations only, so they leave the access section as it was.
+#define SD_DETAIL_TYPE_HOOKS(T)           \
+  friend struct ::sd::detail::TypeAccess; \
+  template <class D>                      \
+  requires std::is_same_v<D, T>           \
+  friend T* sdRegisteredType(D*);         \
+  template <class D>                      \
+  requires(!std::is_same_v<D, T>) friend T* sdRegisteredBase(T*, D*);
 
-#define SD_DETAIL_REGISTRAR(T)                                               \
-  namespace {                                                                \
-  [[maybe_unused]] const ::sd::TypeInfo& sd_registrar_##T = T::StaticType(); \
+// Declares the registry hooks of a component class, anywhere in its body. The class stays in the
+// access section it was in: outside code reaches the hooks through sd::TypeOf<T>() and type().
+#define SD_COMPONENT(T)                          \
+  SD_DETAIL_TYPE_HOOKS(T)                        \
+  static const ::sd::TypeInfo& StaticType();     \
+  static void Register(::sd::TypeBuilder<T>& t); \
+  const ::sd::TypeInfo& dynamicType() const override { return ::sd::detail::TypeAccess::Static<T>(); }
+
+#define SD_DETAIL_REGISTRAR(T)                                                                     \
+  namespace {                                                                                      \
+  [[maybe_unused]] const ::sd::TypeInfo& sd_registrar_##T = ::sd::detail::TypeAccess::Static<T>(); \
   }
 
-// Registers a concrete component type; BASE is its registered base class or `void`.
+// Compile-time checks of a registration: BASE (void for none) must be the nearest registered class
+// T derives from, or T would lose the fields and operations of the classes in between.
+#define SD_DETAIL_CHECK_BASE(T, BASE)                                                             \
+  static_assert(::sd::detail::RegisteredType<T>,                                                  \
+                "registering " #T ": its class body lacks SD_COMPONENT(" #T ")");                 \
+  static_assert(std::is_void_v<BASE> || (std::is_base_of_v<BASE, T> && !std::is_same_v<BASE, T>), \
+                "registering " #T ": " #BASE " is not a base class of " #T);                      \
+  static_assert(std::is_void_v<BASE> || ::sd::detail::RegisteredType<BASE>,                       \
+                "registering " #T ": its base " #BASE " is not a registered component class");    \
+  static_assert(std::is_same_v<::sd::detail::RegisteredBaseOf<T>, BASE>,                          \
+                "registering " #T ": " #BASE " is not its nearest registered base class");
+
+// Registers a concrete component type; BASE is the nearest registered class it derives from.
 #define SD_REGISTER_COMPONENT_BASE(T, BASE)                                                                  \
+  SD_DETAIL_CHECK_BASE(T, BASE)                                                                              \
   const ::sd::TypeInfo& T::StaticType() {                                                                    \
     static const ::sd::TypeInfo& info = ::sd::detail::MakeType<T>(#T, ::sd::detail::BaseType<BASE>(), true); \
     return info;                                                                                             \
   }                                                                                                          \
   SD_DETAIL_REGISTRAR(T)
 
-#define SD_REGISTER_COMPONENT(T) SD_REGISTER_COMPONENT_BASE(T, void)
+// Registers a concrete component type under the nearest registered class it derives from.
+#define SD_REGISTER_COMPONENT(T) SD_REGISTER_COMPONENT_BASE(T, ::sd::detail::RegisteredBaseOf<T>)
 
 // Registers a type that scenes cannot create but whose fields and operations its subclasses share.
 #define SD_REGISTER_ABSTRACT_BASE(T, BASE)                                    \
+  SD_DETAIL_CHECK_BASE(T, BASE)                                               \
   const ::sd::TypeInfo& T::StaticType() {                                     \
     static const ::sd::TypeInfo& info =                                       \
         ::sd::detail::MakeType<T>(#T, ::sd::detail::BaseType<BASE>(), false); \
     return info;                                                              \
   }                                                                           \
   SD_DETAIL_REGISTRAR(T)
-
-namespace sd::detail {
-template <class B>
-const TypeInfo* BaseType() {
-  if constexpr (std::is_void_v<B>)
-    return nullptr;
-  else
-    return &B::StaticType();
-}
-}  // namespace sd::detail

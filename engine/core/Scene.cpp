@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/core/Assets.h"
@@ -31,21 +32,34 @@ class Builder {
   explicit Builder(std::string file) { ctx_.file = std::move(file); }
 
   BuiltScene Run(const json& doc) {
-    Scope* scene = NewScope(nullptr, false, nullptr);
+    const json* roots = Begin(doc);
+    if (roots)
+      for (const json& o : *roots) BuildRoot(o);
+    return End();
+  }
+
+  // Building in steps: Begin checks the document and returns its root objects' descriptions (null
+  // when there are none to build), BuildRoot builds one of them, End resolves the references.
+  const json* Begin(const json& doc) {
+    scene_ = NewScope(nullptr, false, nullptr);
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
       ctx_.Error("expected a scene: an object with an \"objects\" list");
-    } else {
-      for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "objects") ctx_.Error("unknown key \"" + it.key() + "\" at the top of the scene");
-      for (const json& o : doc["objects"]) {
-        if (GameObject* g = BuildObject(o, nullptr, scene, 0)) out_.roots.push_back(g);
-      }
+      return nullptr;
     }
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+      if (it.key() != "objects") ctx_.Error("unknown key \"" + it.key() + "\" at the top of the scene");
+    return &doc["objects"];
+  }
+  void BuildRoot(const json& o) {
+    if (GameObject* g = BuildObject(o, nullptr, scene_, 0)) out_.roots.push_back(g);
+  }
+  BuiltScene End() {
     ResolveReferences();
     for (auto& check : ctx_.checks) check(ctx_);
     out_.errors = std::move(ctx_.errors);
     return std::move(out_);
   }
+  size_t objectsBuilt() const { return out_.objects.size(); }
 
   // A prefab file's root object on its own.
   BuiltScene RunPrefab(const json& doc) {
@@ -112,6 +126,7 @@ class Builder {
       ctx_.objectPath = parentPath;
       if (!go) return nullptr;
       inner->root = go;
+      ResolveScope(inner);
       if (!name.empty()) go->name = name;
     } else {
       if (name.empty()) {
@@ -139,9 +154,9 @@ class Builder {
   }
 
   void ApplyKeys(const json& j, GameObject& go, Scope* scope, int depth) {
-    static const std::set<std::string> known = {"name",       "id",       "tag",      "layer",
-                                                "active",     "position", "rotation", "scale",
-                                                "components", "children", "set",      "prefab"};
+    static const std::set<std::string> known = {"name",     "id",       "tag",   "layer",      "active",
+                                                "position", "rotation", "scale", "components", "children",
+                                                "set",      "prefab",   "add"};
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (!known.count(it.key())) ctx_.Error("unknown key \"" + it.key() + "\"");
     }
@@ -191,7 +206,32 @@ class Builder {
       else
         for (const json& c : j["children"]) BuildObject(c, &go.transform(), scope, depth);
     }
+    if (j.contains("add")) AddInto(go, j["add"], scope, depth);
     if (j.contains("set")) ApplyOverrides(go, j["set"], scope);
+  }
+
+  // "Child/Path": [objects]: more children for an object inside a prefab instance, after its own.
+  void AddInto(GameObject& go, const json& add, Scope* scope, int depth) {
+    if (!add.is_object()) {
+      ctx_.Error("\"add\" must be an object of \"Child/Path\": [objects]");
+      return;
+    }
+    for (auto it = add.begin(); it != add.end(); ++it) {
+      const std::string& path = it.key();
+      Transform* target = path.empty() || path == "." ? &go.transform() : go.transform().Find(path);
+      if (!target) {
+        ctx_.Error("add \"" + path + "\": no child '" + path + "'");
+        continue;
+      }
+      if (!it.value().is_array()) {
+        ctx_.Error("add \"" + path + "\": expected a list of objects, found " + JsonTypeName(it.value()));
+        continue;
+      }
+      const std::string saved = ctx_.objectPath;
+      if (target != &go.transform()) ctx_.objectPath = saved + "/" + path;
+      for (const json& c : it.value()) BuildObject(c, target, scope, depth);
+      ctx_.objectPath = saved;
+    }
   }
 
   void ReadField(Component& c, const TypeInfo& type, const std::string& field, const json& value,
@@ -218,7 +258,7 @@ class Builder {
       ctx_.Error("unknown component type '" + typeName + "'");
       return;
     }
-    if (!type->create || type == &Transform::StaticType()) {
+    if (!type->create || type == &TypeOf<Transform>()) {
       ctx_.Error("component type '" + typeName + "' cannot be added by a scene");
       return;
     }
@@ -227,28 +267,44 @@ class Builder {
       if (it.key() != "type") ReadField(*comp, *type, it.key(), it.value(), scope);
   }
 
-  // "Child/Path:Type.field": value, with an empty path for the object itself.
+  // "Child/Path:Type.field": value, with an empty path for the object itself; "Child/Path:key"
+  // sets one of the object's own keys (name, tag, layer, active, position, rotation, scale).
+  // Renames come last, so the other overrides of the same instance use the prefab's names.
   void ApplyOverrides(GameObject& go, const json& set, Scope* scope) {
+    static const std::set<std::string> objectKeys = {"name",     "tag",      "layer", "active",
+                                                     "position", "rotation", "scale"};
     if (!set.is_object()) {
       ctx_.Error("\"set\" must be an object of \"Path:Type.field\": value");
       return;
     }
+    std::vector<std::pair<Transform*, std::string>> renames;
     for (auto it = set.begin(); it != set.end(); ++it) {
       const std::string& key = it.key();
       const size_t colon = key.find(':');
       const size_t dot = key.find('.', colon == std::string::npos ? 0 : colon);
-      if (colon == std::string::npos || dot == std::string::npos) {
-        ctx_.Error("override \"" + key + "\" must read \"Path:Type.field\"");
+      const bool objectKey = colon != std::string::npos && objectKeys.count(key.substr(colon + 1)) > 0;
+      if (colon == std::string::npos || (dot == std::string::npos && !objectKey)) {
+        ctx_.Error("override \"" + key + "\" must read \"Path:Type.field\" or \"Path:key\"");
         continue;
       }
       const std::string path = key.substr(0, colon);
-      const std::string typeName = key.substr(colon + 1, dot - colon - 1);
-      const std::string field = key.substr(dot + 1);
       Transform* target = path.empty() || path == "." ? &go.transform() : go.transform().Find(path);
       if (!target) {
         ctx_.Error("override \"" + key + "\": no child '" + path + "'");
         continue;
       }
+      if (objectKey) {
+        const std::string k = key.substr(colon + 1);
+        if (k != "name")
+          ApplyKeys(json{{k, it.value()}}, target->gameObject(), scope, 0);
+        else if (!it.value().is_string() || it.value().get<std::string>().empty())
+          ctx_.Error("override \"" + key + "\": a name must be a non-empty text");
+        else
+          renames.emplace_back(target, it.value().get<std::string>());
+        continue;
+      }
+      const std::string typeName = key.substr(colon + 1, dot - colon - 1);
+      const std::string field = key.substr(dot + 1);
       const TypeInfo* type = Registry::Get().Find(typeName);
       Component* comp = type ? target->gameObject().GetComponent(*type) : nullptr;
       if (!comp) {
@@ -258,6 +314,7 @@ class Builder {
       }
       ReadField(*comp, comp->type(), field, it.value(), scope);
     }
+    for (auto& [target, name] : renames) target->gameObject().name = name;
   }
 
   GameObject* Resolve(const std::string& ref, const Scope* scope) {
@@ -284,6 +341,21 @@ class Builder {
     return nullptr;
   }
 
+  // A prefab's own references resolve as soon as its objects exist, so that the overrides of the
+  // instance (renames among them) leave them alone. What does not resolve yet (an id of the
+  // enclosing file) waits for the end of the file.
+  void ResolveScope(const Scope* scope) {
+    std::vector<LoadContext::Fixup> rest;
+    for (auto& f : ctx_.fixups) {
+      GameObject* target = f.scope == scope ? Resolve(f.ref, scope) : nullptr;
+      if (!target)
+        rest.push_back(std::move(f));
+      else if (!f.apply(target))
+        ctx_.errors.push_back(f.where + ": object '" + target->path() + "' has no " + f.expected);
+    }
+    ctx_.fixups = std::move(rest);
+  }
+
   void ResolveReferences() {
     for (auto& f : ctx_.fixups) {
       GameObject* target = Resolve(f.ref, static_cast<const Scope*>(f.scope));
@@ -297,6 +369,7 @@ class Builder {
 
   LoadContext ctx_;
   BuiltScene out_;
+  Scope* scene_ = nullptr;
   std::vector<std::unique_ptr<Scope>> scopes_;
   std::map<std::string, json> prefabCache_;
 };
@@ -316,6 +389,57 @@ BuiltScene SceneLoader::Build(const std::string& file) {
 
 BuiltScene SceneLoader::BuildFromJson(const json& doc, const std::string& file) {
   return Builder(file).Run(doc);
+}
+
+struct SceneBuildJob::Impl {
+  explicit Impl(const std::string& file) : builder(file) {}
+  Builder builder;
+  json doc;
+  const json* roots = nullptr;
+  size_t next = 0;
+  std::optional<BuiltScene> result;
+};
+
+SceneBuildJob::SceneBuildJob(const std::string& file) : impl_(std::make_unique<Impl>(file)) {
+  std::string error;
+  auto doc = Assets::ReadJson(file, error);
+  if (!doc) {
+    BuiltScene b;
+    b.errors.push_back(error);
+    impl_->result = std::move(b);
+    return;
+  }
+  impl_->doc = std::move(*doc);
+  impl_->roots = impl_->builder.Begin(impl_->doc);
+  if (!impl_->roots || impl_->roots->empty()) impl_->result = impl_->builder.End();
+}
+
+SceneBuildJob::~SceneBuildJob() = default;
+
+bool SceneBuildJob::Step(size_t objectBudget) {
+  Impl& m = *impl_;
+  if (m.result) return true;
+  const size_t start = m.builder.objectsBuilt();
+  do {
+    m.builder.BuildRoot((*m.roots)[m.next++]);
+  } while (m.next < m.roots->size() && m.builder.objectsBuilt() - start < objectBudget);
+  if (m.next >= m.roots->size()) m.result = m.builder.End();
+  return m.result.has_value();
+}
+
+float SceneBuildJob::progress() const {
+  if (impl_->result) return 1;
+  return impl_->roots && !impl_->roots->empty()
+             ? static_cast<float>(impl_->next) / static_cast<float>(impl_->roots->size())
+             : 0;
+}
+
+bool SceneBuildJob::done() const { return impl_->result.has_value(); }
+
+BuiltScene SceneBuildJob::Take() {
+  BuiltScene b = std::move(*impl_->result);
+  impl_->result.reset();
+  return b;
 }
 
 std::vector<GameObject*> SceneLoader::Commit(BuiltScene built) {

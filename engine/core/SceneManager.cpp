@@ -31,9 +31,16 @@ void SceneSystem::EndFrame() {
     pending.erase(pending.begin());
     return;
   }
-  // Asynchronous: build in one frame, switch in a later one.
+  // Asynchronous: build a share of the objects each frame, then switch in a later frame. The
+  // progress runs from 0.1 (requested) to 0.9 (built, waiting for the switch) and 1 (switched).
   if (p.stage == 0) {
-    p.built = SceneLoader::Build(g().build[static_cast<size_t>(p.index)]);
+    if (!p.job) p.job = std::make_shared<SceneBuildJob>(g().build[static_cast<size_t>(p.index)]);
+    if (!p.job->Step(kAsyncObjectsPerFrame)) {
+      p.op->progress_ = 0.1f + 0.8f * p.job->progress();
+      return;
+    }
+    p.built = p.job->Take();
+    p.job.reset();
     p.stage = 1;
     p.op->progress_ = 0.9f;
     if (!p.built->errors.empty()) {

@@ -75,7 +75,7 @@ void EventSystem::ForEachHit(const Vector2& screen, Fn fn) const {
     // component of every object).
     Canvas* c = nullptr;
     for (const auto& comp : go->components())
-      if (comp->type().IsA(Canvas::StaticType())) {
+      if (comp->type().IsA(TypeOf<Canvas>())) {
         c = static_cast<Canvas*>(comp.get());
         break;
       }

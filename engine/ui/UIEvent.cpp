@@ -61,6 +61,7 @@ namespace detail {
 
 void ReadPersistentCalls(const json& v, std::vector<PersistentCall>& out, ArgKind eventKind,
                          LoadContext& ctx) {
+  ctx.Forget(out.data(), out.data() + out.size());  // a second read (an override) replaces the first
   out.clear();
   if (v.is_null()) return;
   if (!v.is_array()) {
@@ -97,11 +98,13 @@ void ReadPersistentCalls(const json& v, std::vector<PersistentCall>& out, ArgKin
       if (!hasTarget) ctx.Error("a binding needs a \"target\" object");
       const std::string where = ctx.Where();
       const PersistentCall* p = &call;
-      ctx.checks.push_back([p, where, eventKind, hasTarget](LoadContext& c) {
-        if (hasTarget && !p->target) return;  // the unresolved reference is reported already
-        std::string problem = p->Problem(eventKind);
-        if (!problem.empty()) c.errors.push_back(where + ": " + problem);
-      });
+      ctx.checks.emplace_back(
+          [p, where, eventKind, hasTarget](LoadContext& c) {
+            if (hasTarget && !p->target) return;  // the unresolved reference is reported already
+            std::string problem = p->Problem(eventKind);
+            if (!problem.empty()) c.errors.push_back(where + ": " + problem);
+          },
+          p);
     }
     ctx.fieldPath.pop_back();
   }

@@ -2,7 +2,6 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
 #include "game/race/canvasmanager.h"
 #include "game/race/gamemanager.h"
 
@@ -39,11 +38,24 @@ void HideCrown() {
   if (crown) crown->SetActive(false);
 }
 
-void PodiumHop(sd::Rigidbody* rb, float forward) {
-  if (!rb) return;
-  rb->setVelocity(sd::Vector3(0));
-  rb->setAngularVelocity(sd::Vector3(0));
-  rb->AddForce(sd::Vector3(0, 1, forward) * 15.0f, sd::ForceMode::Impulse);
+void HideHud() {
+  canvasmanager* hud = canvasmanager::Instance.get();
+  if (hud && hud->uIPanel) hud->uIPanel->SetActive(false);
+}
+
+void ShowLoss(gamemanager& gm) {
+  if (canvasmanager* hud = canvasmanager::Instance.get()) hud->LossUI();
+  gm.stateGame = GameState::loss;
+}
+
+void BackToRoundOne() {
+  gamemanager::levelRepeat = false;
+  gamemanager::killedno = 0;
+}
+
+void MarkForRemoval(const sd::Transform& runner) {
+  gamemanager::destroyObject = runner.GetSiblingIndex();
+  sd::Log::Info("{}", gamemanager::destroyObject);
 }
 
 }  // namespace runner_parts

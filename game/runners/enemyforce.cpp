@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
-#include "game/race/canvasmanager.h"
 #include "game/race/gamemanager.h"
 #include "game/runners/RunnerParts.h"
 
 using sd::Log;
 
-SD_REGISTER_COMPONENT_BASE(enemyforce, sd::Behaviour)
+SD_REGISTER_COMPONENT_BASE(enemyforce, RunnerFinish)
 
 void enemyforce::Register(sd::TypeBuilder<enemyforce>& t) {
   t.field("myColls", &enemyforce::myColls)
@@ -20,24 +17,17 @@ void enemyforce::Register(sd::TypeBuilder<enemyforce>& t) {
       .op("looseMethod", &enemyforce::looseMethod);
 }
 
-void enemyforce::Awake() {
-  force = 4.5f;
-  rb = GetComponent<sd::Rigidbody>();
-  aIAnim = runner_parts::Animator(gameObject());
-  myColls = runner_parts::BodyCollider(gameObject());
-}
+void enemyforce::Awake() { TakeParts(); }
 
 void enemyforce::Start() {
   SetAnim("run", true);
   smokeEffect = runner_parts::Dust(gameObject());
-  if (smokeEffect) smokeEffect->SetActive(true);
-  if (rb) rb->setIsKinematic(false);
-  runner_parts::HideCrown();
+  SetSmoke(true);
+  EnterStretch();
 }
 
 void enemyforce::FixedUpdate() {
-  if (dontMove || !rb) return;
-  rb->AddForce(sd::math::forward() * force, sd::ForceMode::Impulse);
+  if (!dontMove) Push();
 }
 
 void enemyforce::OnTriggerEnter(sd::Collider& other) {
@@ -45,34 +35,18 @@ void enemyforce::OnTriggerEnter(sd::Collider& other) {
   gamemanager* gm = gamemanager::Instance.get();
   if (!gm) return;
   if (gm->placesLeft() > 0) {
-    ++gm->winPos;
-    Log::Info("{}got{}", gameObject().name, gm->winPos);
-    gameObject().tag = "Untagged";
-    colls = &other;
-    if (myColls) myColls->setIsTrigger(true);
-    dontMove = true;
-    if (smokeEffect) smokeEffect->SetActive(false);
-    SetAnim("climb", true);
-    runner_parts::PodiumHop(rb.get(), 0.09f);
+    TakePlace(*gm, other, 0.09f);
     Invoke("stop", 1.8f);
     Invoke("DanceMethod", 3.1f);
     return;
   }
   // Every place is taken: this runner has lost the round.
-  Halt();
-  SetAnim("loose", true);
-  gamemanager::destroyObject = transform().GetSiblingIndex();
+  Lose();
+  runner_parts::MarkForRemoval(transform());
   auto& list = gm->playerList;
   list.erase(std::remove_if(list.begin(), list.end(),
                             [this](const sd::Ref<sd::Transform>& t) { return t.get() == &transform(); }),
              list.end());
-  Log::Info("{}", gamemanager::destroyObject);
-}
-
-void enemyforce::Halt() {
-  if (rb) rb->setVelocity(sd::Vector3(0));
-  if (myColls) myColls->setIsTrigger(false);
-  dontMove = true;
 }
 
 void enemyforce::DanceMethod() {
@@ -86,12 +60,6 @@ void enemyforce::stop() {
 
 void enemyforce::looseMethod() {
   loose = true;
-  Halt();
-  SetAnim("loose", true);
-  gamemanager::destroyObject = transform().GetSiblingIndex();
-  Log::Info("{}", gamemanager::destroyObject);
-}
-
-void enemyforce::SetAnim(const char* param, bool on) {
-  if (aIAnim) aIAnim->SetBool(param, on);
+  Lose();
+  runner_parts::MarkForRemoval(transform());
 }

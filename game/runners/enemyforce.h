@@ -1,30 +1,16 @@
 #pragma once
 // An AI runner in the finish stretch: pushed forward under physics without pause, and its arrival
 // at the podium (a place, or a loss when none is left). The HUD eliminates it through looseMethod.
-#include "engine/core/Engine.h"
+#include "game/runners/RunnerFinish.h"
 
-namespace sd {
-class Animator;
-class Collider;
-class Rigidbody;
-}  // namespace sd
-
-class enemyforce : public sd::Behaviour {
+class enemyforce : public RunnerFinish {
   SD_COMPONENT(enemyforce)
-
- private:
-  sd::Ref<sd::Animator> aIAnim;
-  sd::Ref<sd::Rigidbody> rb;
-  bool dontMove = false;
-  sd::Ref<sd::Collider> colls;
 
  public:
   // The body collider, on child 0 of the animated model.
-  sd::Ref<sd::Collider> myColls;
+  using RunnerFinish::myColls;
 
  private:
-  float force = 4.5f;
-  sd::Ref<sd::GameObject> smokeEffect;
   bool loose = false;
 
  public:
@@ -39,10 +25,5 @@ class enemyforce : public sd::Behaviour {
   // Elimination by the HUD when the player takes a place.
   void looseMethod();
 
-  bool stopped() const { return dontMove; }
   bool eliminated() const { return loose; }
-
- private:
-  void SetAnim(const char* param, bool on);
-  void Halt();
 };

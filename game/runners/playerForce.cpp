@@ -1,6 +1,5 @@
 #include "game/runners/playerForce.h"
 
-#include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/menus/DontDestroy.h"
@@ -11,25 +10,21 @@
 
 using sd::Log;
 
-SD_REGISTER_COMPONENT_BASE(playerForce, sd::Behaviour)
+SD_REGISTER_COMPONENT_BASE(playerForce, RunnerFinish)
 
 void playerForce::Register(sd::TypeBuilder<playerForce>& t) {
   t.op("DanceMethod", &playerForce::DanceMethod);
 }
 
 void playerForce::Awake() {
-  force = 4.5f;
+  TakeParts();
   isWin = false;
-  rb = GetComponent<sd::Rigidbody>();
-  playerAnim = runner_parts::Animator(gameObject());
-  myColls = runner_parts::BodyCollider(gameObject());
   smokeEffect = runner_parts::Dust(gameObject());
   SetSmoke(false);
 }
 
 void playerForce::Start() {
-  if (rb) rb->setIsKinematic(false);
-  runner_parts::HideCrown();
+  EnterStretch();
   gameManager = gamemanager::Instance;
 }
 
@@ -44,10 +39,8 @@ void playerForce::Update() {
   Log::Info("{}       {}", gm->winPos, places);
   if (gm->winPos < places || over || gm->stateGame == GameState::loss || isWin) return;
   Log::Info("=========> fail force");
-  canvasmanager* canvas = canvasmanager::Instance.get();
-  if (canvas) canvas->LossUI();
-  gm->stateGame = GameState::loss;
-  if (canvas && canvas->uIPanel) canvas->uIPanel->SetActive(false);
+  runner_parts::ShowLoss(*gm);
+  runner_parts::HideHud();
   over = true;
   dontMove = true;
 }
@@ -62,7 +55,7 @@ void playerForce::FixedUpdate() {
   if (sd::Input::GetMouseButtonDown(0)) SetAnim("run", true);
   const bool dynamic = rb && !rb->isKinematic();
   if (sd::Input::GetMouseButton(0) && dynamic) {
-    rb->AddForce(sd::math::forward() * force, sd::ForceMode::Impulse);
+    Push();
     SetSmoke(true);
   }
   if (sd::Input::GetMouseButtonUp(0) && dynamic) {
@@ -82,29 +75,16 @@ void playerForce::OnTriggerEnter(sd::Collider& other) {
 
   if (gm->placesLeft() <= 0) {
     // Arrived last: the loss was shown when the last place went.
-    if (rb) rb->setVelocity(sd::Vector3(0));
-    if (myColls) myColls->setIsTrigger(false);
-    dontMove = true;
-    SetAnim("loose", true);
-    gamemanager::levelRepeat = false;
-    gamemanager::killedno = 0;
+    Lose();
+    runner_parts::BackToRoundOne();
     return;
   }
 
   isWin = true;
-  canvasmanager* canvas = canvasmanager::Instance.get();
-  if (canvas) canvas->EliminatedTextMethod();
-  if (canvas && canvas->uIPanel) canvas->uIPanel->SetActive(false);
-  ++gm->winPos;
-  Log::Info("{}got{}", gameObject().name, gm->winPos);
-  gameObject().tag = "Untagged";
-  colls = &other;
-  if (myColls) myColls->setIsTrigger(true);
-  dontMove = true;
-  SetSmoke(false);
+  if (canvasmanager* canvas = canvasmanager::Instance.get()) canvas->EliminatedTextMethod();
+  runner_parts::HideHud();
+  TakePlace(*gm, other, 0.14f);
   gm->rotate = true;
-  SetAnim("climb", true);
-  runner_parts::PodiumHop(rb.get(), 0.14f);
   sd::Time::setTimeScale(0.5f);
   StartCoroutine(TurnOff());
   gm->Winmethod();
@@ -127,12 +107,4 @@ void playerForce::DanceMethod() {
     SetAnim(item.name, true);
     break;
   }
-}
-
-void playerForce::SetAnim(const std::string& param, bool on) {
-  if (playerAnim) playerAnim->SetBool(param, on);
-}
-
-void playerForce::SetSmoke(bool on) {
-  if (smokeEffect) smokeEffect->SetActive(on);
 }

@@ -1,18 +1,9 @@
 #pragma once
 // The player's runner in the finish stretch: pushed under physics while the finger is held, and
 // the podium arrival with the win sequence.
-#include <string>
+#include "game/runners/RunnerFinish.h"
 
-#include "engine/core/Engine.h"
-
-namespace sd {
-class Animator;
-class Collider;
-class Rigidbody;
-}  // namespace sd
-class gamemanager;
-
-class playerForce : public sd::Behaviour {
+class playerForce : public RunnerFinish {
   SD_COMPONENT(playerForce)
 
  public:
@@ -28,23 +19,12 @@ class playerForce : public sd::Behaviour {
   // Scheduled after the player takes a place.
   void DanceMethod();
 
-  bool stopped() const { return dontMove; }
-
  private:
-  sd::Ref<sd::Rigidbody> rb;
-  sd::Ref<sd::Animator> playerAnim;
-  float force = 4.5f;
-  bool anim = false;
-  bool dontMove = false;
-  sd::Ref<sd::Collider> colls;
-  sd::Ref<sd::Collider> myColls;
-  sd::Ref<sd::GameObject> smokeEffect;
+  bool anim = false;  // cleared when the finger is lifted; nothing reads it
   bool over = false;
   sd::Ref<gamemanager> gameManager;
 
   gamemanager* Manager() const;
-  void SetAnim(const std::string& param, bool on);
-  void SetSmoke(bool on);
   // Ends the slow motion of the win and lets the body stand on the podium.
   sd::Routine TurnOff();
 };

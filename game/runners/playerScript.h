@@ -13,37 +13,32 @@
 #include <string>
 
 #include "engine/core/CachedComponent.h"
-#include "engine/core/Engine.h"
+#include "game/runners/RunnerBody.h"
 #include "game/services/SoundPlayerState.h"
 
 namespace sd {
-class Animator;
-class Collider;
-class Rigidbody;
 class SkinnedMeshRenderer;
-class SplineFollower;
 }  // namespace sd
 class DontDestroy;
-class gamemanager;
 class playerForce;
-class PosSkin;
 
-class playerScript : public sd::Behaviour {
+class playerScript : public RunnerBody {
   SD_COMPONENT(playerScript)
 
  public:
+  // Follow speeds: 10 normal, 5.5 jumping, 5 swimming, 4 crawling and on a treadmill.
+  static constexpr RunnerSpeeds kSpeeds{.normal = 10, .settle = 10, .jump = 5.5f, .swim = 5, .slow = 4};
+
   static inline sd::Ref<playerScript> Instacne;
 
-  bool dontMove = false;
-  sd::Ref<sd::GameObject> smokeEffect;
+  playerScript() : RunnerBody(kSpeeds) {}
+
+  // dontMove, jump, crawl, ladder and orgOffset come with the runner body.
+  using RunnerBody::smokeEffect;
   bool endgame = false;
-  bool swim = false;
-  bool crouch = false;
-  bool jump = false;
-  bool crawl = false;
-  bool ladder = false;
-  float orgOffset = 6.02f;
-  float changeOffset = 5.12f;
+  using RunnerBody::crouch;
+  using RunnerBody::swim;
+  float changeOffset = 5.12f;  // the follower's height offset in water
   sd::Ref<sd::Transform> skinTrans;
   sd::Ref<sd::Transform> skinComboTrans;
   SoundPlayerState stateSound = SoundPlayerState::none;
@@ -57,7 +52,6 @@ class playerScript : public sd::Behaviour {
   };
 
   void Awake() override;
-  void Start() override;
   void Update() override;
   // One frame of the finger logic for the given finger; Update passes the pointer's state.
   void FrameStep(const Finger& finger);
@@ -65,70 +59,43 @@ class playerScript : public sd::Behaviour {
 
   // Dresses the runner in the worn items again.
   void SetCurSkinModel();
-  // World position of the crown anchor.
-  sd::Vector3 GetPosCrow() const;
 
-  // Course events.
+  // Course events of the player alone.
   void CrawlEnter();
   void CrawlExit();
-  void LadderStart();
-  void LadderExit();
   void SlowDown();
   void SpeedUp();
-  void CrouchStartMethod();
-  void CrouchEndMethod();
-  void JumpMethod();
-  void JumpExitMethod();
-  // Animation events.
-  void JumpStartAnim();
-  void JumpEndAnim();
+  // Animation event.
   void eventanimTest();
+  // Events of every course runner that the player answers its own way.
+  void LadderExit() override;
+  void LaserMethod(sd::GameObject* other) override;
 
   // Treadmill fall-back: back on the course 0.04 behind where the finger let go, after 2.3 s.
   void RespawnDistance();
-  // Back at the pending respawn point after 2 s.
-  void respawn();
-  // A hazard hit without a trigger volume; `other` names the respawn point.
-  void LaserMethod(sd::GameObject* other);
 
   // For tests and tools.
-  bool isHit() const { return hit; }
   bool onTreadmill() const { return pushBack; }
-  double pendingRespawn() const { return respawnCount; }
 
  private:
-  sd::Ref<sd::SplineFollower> splineFollower;
-  sd::Ref<sd::Animator> playerAnim;
   bool pushBack = false;
-  sd::Ref<sd::Rigidbody> rb;
-  double respawnCount = 0;
-  std::string countname;
-  bool hit = false;
   sd::Ref<sd::SkinnedMeshRenderer> model;
   sd::Ref<DontDestroy> donDestroy;
   sd::Ref<gamemanager> gameManager;
-  sd::Ref<PosSkin> posSkinControl;
 
   bool warnedNoManager_ = false;
   mutable sd::CachedComponent<playerForce> finale_;  // asked for every frame
 
-  sd::Routine RespawnRoutine();
   sd::Routine RespawnDistanceRoutine();
 
   // The loss test: every place is taken and the player has none.
   bool RaceLost(const gamemanager& gm) const;
-  // countname read as a 1-based respawn point number; the entry's percent in respawnCount.
-  void TakeRespawnPoint(const std::string& volumeName);
-  int RespawnIndex() const;
+
+  void FallPose() override;
+  void GetUp() override;
+  void Respawned() override;
+  void NoRespawnPoint(const std::string& volumeName, const gamemanager* gm) const override;
 
   gamemanager* Manager();
-  void SetAnim(const char* param, bool on);
-  bool GetAnim(const char* param) const;
-  void EnableAnim(bool on);
-  void SetSmoke(bool on);
-  void SetFollow(bool on);
-  void SetSpeed(float speed);
-  void SetHeight(float y);
   void PlayerSound(SoundPlayerState state, bool loop);
-  void PlaceOnCourse(double percent);
 };

@@ -71,10 +71,10 @@ class FrameOrder : public ::testing::Test {
 };
 
 TEST(FrameHooks, ATypeIsCalledForTheHooksItOrABaseOverrides) {
-  EXPECT_EQ(FrameProbe::StaticType().frameHooks, sd::kUpdateHook);
-  EXPECT_EQ(LateOnly::StaticType().frameHooks, sd::kLateUpdateHook);
-  EXPECT_EQ(InheritsUpdate::StaticType().frameHooks, sd::kUpdateHook);
-  EXPECT_EQ(NoHooks::StaticType().frameHooks, 0);
+  EXPECT_EQ(sd::TypeOf<FrameProbe>().frameHooks, sd::kUpdateHook);
+  EXPECT_EQ(sd::TypeOf<LateOnly>().frameHooks, sd::kLateUpdateHook);
+  EXPECT_EQ(sd::TypeOf<InheritsUpdate>().frameHooks, sd::kUpdateHook);
+  EXPECT_EQ(sd::TypeOf<NoHooks>().frameHooks, 0);
 }
 
 TEST_F(FrameOrder, ObjectsInTheOrderTheWorldTookThemThenComponentsInTheirOrder) {

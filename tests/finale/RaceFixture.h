@@ -4,6 +4,7 @@
 // canvas with one progress bar per runner, and the persistent root with the look-ahead mask.
 // The AI runners come from the AI runner prefab; the player's runner is built the same way with the
 // player's components.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -100,7 +101,7 @@ struct RaceOptions {
 
 inline json RaceScene(const RaceOptions& o) {
   json names = json::array();
-  for (int i = 0; i < 12; ++i) names.push_back("N" + std::to_string(i));
+  for (int i = 0; i < 12; ++i) names.push_back(fmt::format("N{}", i));
   json runners = json::array({PlayerRunner(0)});
   json bars = json::array();
   auto bar = [&](const std::string& runner, bool isPlayer) {

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tests/sim/SimProcess.h"
@@ -44,6 +45,8 @@ TEST(SimCli, ScriptErrorsAreReportedWithTheirLine) {
       {"{\"at\": 0.1, \"call\": \"NoSuchType.Op\"}\n", ":1: cannot call \"NoSuchType.Op\": no component type",
        true},
       {"{\"on\": \"scene_loaded\", \"click\": \"NoButton\"}\n", ":1: cannot click \"NoButton\"", true},
+      {"{\"on\": \"scene_loaded\", \"click\": \"Transform.position\"}\n",
+       ":1: cannot click \"Transform.position\": field 'Transform.position' is not a reference", true},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file("s.jsonl", c.script);
@@ -54,6 +57,13 @@ TEST(SimCli, ScriptErrorsAreReportedWithTheirLine) {
     for (auto& e : r.events()) sawError |= e["event"] == "error";
     EXPECT_EQ(sawError, c.errorEvent) << c.script;
   }
+  // "Type.field" clicks the object the field refers to; this one is a panel, not a button.
+  const std::string path =
+      dir.file("s.jsonl", "{\"on\": \"scene_loaded\", \"click\": \"canvasmanager.menuPanel\"}\n");
+  auto r = RunSim("--start 1 --events --max-seconds 1 --script " + path);
+  EXPECT_NE(r.err.find("cannot click \"canvasmanager.menuPanel\": object 'Canvas/menuPanel' has no Button"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST(SimCli, ScriptedPreferenceWritesPersistAndADamagedStoreIsSetAside) {
@@ -69,8 +79,9 @@ TEST(SimCli, ScriptedPreferenceWritesPersistAndADamagedStoreIsSetAside) {
   ASSERT_EQ(first.code, 0) << first.err;
   std::vector<std::string> kinds;
   for (auto& e : first.events())
-    kinds.push_back(e["event"].get<std::string>() +
-                    (e.contains("key") ? ":" + e["key"].get<std::string>() : ""));
+    kinds.push_back(e.contains("key")
+                        ? fmt::format("{}:{}", e["event"].get<std::string>(), e["key"].get<std::string>())
+                        : e["event"].get<std::string>());
   EXPECT_EQ(kinds, (std::vector<std::string>{"scene_loaded", "prefs:MusicVolum", "prefs:NumCoin",
                                              "prefs:LastDayPlay"}));
 

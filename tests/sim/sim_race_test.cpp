@@ -1,4 +1,5 @@
 // Whole races on the development level, played by the simulator's bots.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "tests/sim/SimProcess.h"
@@ -9,8 +10,8 @@ using sdtest::OfKind;
 using sdtest::RunSim;
 
 std::string Race(const std::string& bot, int seed = 1) {
-  return "--start 1 --events --seed " + std::to_string(seed) + " --bot " + bot +
-         " --script scripts/click_play.jsonl --max-seconds 40";
+  return fmt::format(
+      "--start 1 --events --seed {} --bot {} --script scripts/click_play.jsonl --max-seconds 40", seed, bot);
 }
 
 TEST(SimRace, ASkilledPlayerRacesTheFieldToThePodium) {
@@ -24,6 +25,7 @@ TEST(SimRace, ASkilledPlayerRacesTheFieldToThePodium) {
   bool aiHit = false;
   for (auto& h : OfKind(ev, "runner_hit")) aiHit |= h["name"] != "Player";
   EXPECT_TRUE(aiHit) << "the AI runners meet the hazards too";
+  EXPECT_FALSE(OfKind(ev, "runner_stopped").empty()) << "and stop for the ones they see coming";
   // Every hit ends in a respawn, but for one that may still be on its way when the run stops.
   EXPECT_LE(OfKind(ev, "runner_hit").size() - OfKind(ev, "runner_respawned").size(), 1u);
   for (auto& h : OfKind(ev, "runner_hit")) EXPECT_NE(h["name"], "Player") << "a skilled player is never hit";

@@ -1,0 +1,364 @@
+#include "engine/prefs/sqlite/SqlitePrefs.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace sd {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Marks a database as ours ("SDPF"), so a foreign SQLite file at the path is never mistaken for
+// a store and written into.
+constexpr int kApplicationId = 0x53445046;
+constexpr int kSchemaVersion = 1;
+
+std::string CreateSql() {
+  return fmt::format(
+      "BEGIN;"
+      "CREATE TABLE IF NOT EXISTS prefs ("
+      "  key TEXT PRIMARY KEY NOT NULL,"
+      "  type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),"
+      "  value"
+      ") WITHOUT ROWID;"
+      "PRAGMA application_id = {};"
+      "PRAGMA user_version = {};"
+      "COMMIT;",
+      kApplicationId, kSchemaVersion);
+}
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(Statement&& o) noexcept : stmt_(o.stmt_), rc_(o.rc_) { o.stmt_ = nullptr; }
+  Statement& operator=(Statement&& o) noexcept {
+    std::swap(stmt_, o.stmt_);
+    rc_ = o.rc_;
+    return *this;
+  }
+
+  bool ok() const { return stmt_ != nullptr && rc_ == SQLITE_OK; }
+  int prepareCode() const { return rc_; }
+  sqlite3_stmt* get() const { return stmt_; }
+
+  void BindText(int i, const std::string& s) const {
+    sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+  }
+  std::string ColumnText(int i) const {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    int n = sqlite3_column_bytes(stmt_, i);
+    return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+  }
+  // Steps once; returns SQLITE_ROW, SQLITE_DONE or an error code.
+  int Step() const { return sqlite3_step(stmt_); }
+  void Reset() const {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+  int rc_ = SQLITE_MISUSE;
+};
+
+// Resets a cached statement when the operation using it ends, however it ends.
+struct ResetOnExit {
+  const Statement& s;
+  ~ResetOnExit() { s.Reset(); }
+};
+
+bool IsUnreadableCode(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Reads one row (key, type, value) into a value; nullopt when the row does not hold a value of
+// its stated type (a file edited by hand).
+std::optional<PrefValue> RowValue(const Statement& s, int typeCol, int valueCol) {
+  auto type = PrefTypeFromName(s.ColumnText(typeCol));
+  if (!type) return std::nullopt;
+  int storage = sqlite3_column_type(s.get(), valueCol);
+  switch (*type) {
+    case PrefType::Int: {
+      if (storage != SQLITE_INTEGER) return std::nullopt;
+      sqlite3_int64 v = sqlite3_column_int64(s.get(), valueCol);
+      if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+      return PrefValue(static_cast<std::int32_t>(v));
+    }
+    case PrefType::Float:
+      // SQLite keeps a NaN as NULL.
+      if (storage == SQLITE_NULL) return PrefValue(std::numeric_limits<float>::quiet_NaN());
+      if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) return std::nullopt;
+      return PrefValue(static_cast<float>(sqlite3_column_double(s.get(), valueCol)));
+    case PrefType::String:
+      if (storage != SQLITE_TEXT) return std::nullopt;
+      return PrefValue(s.ColumnText(valueCol));
+  }
+  return std::nullopt;
+}
+
+enum class OpenOutcome { Ok, Unreadable, Failed };
+
+// An integrity report as one line, for the log: "*** in database main ***\nPage 9: ..." becomes
+// "Page 9: ...".
+std::string OneLine(std::string text) {
+  const std::string header = "*** in database main ***";
+  if (text.rfind(header, 0) == 0) text.erase(0, header.size());
+  std::string out;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') {
+      if (!out.empty() && out.back() != ' ') out += "; ";
+    } else {
+      out += c;
+    }
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == ';')) out.pop_back();
+  constexpr std::size_t kMax = 200;
+  if (out.size() > kMax) out = out.substr(0, kMax) + "...";
+  return out.empty() ? "failed integrity check" : out;
+}
+
+}  // namespace
+
+struct SqlitePrefs::Db {
+  sqlite3* db = nullptr;
+  Statement get, upsert, remove, removeAll, list;
+
+  ~Db() {
+    // Statements first: sqlite3_close refuses to close with statements outstanding.
+    get = {};
+    upsert = {};
+    remove = {};
+    removeAll = {};
+    list = {};
+    sqlite3_close(db);
+  }
+
+  std::string Message() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+  bool Exec(const char* sql, int* rc = nullptr) {
+    int r = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc) *rc = r;
+    return r == SQLITE_OK;
+  }
+
+  // Runs a statement that yields one row of one column, as text.
+  std::optional<std::string> QueryText(const char* sql, int* rc) {
+    Statement s(db, sql);
+    if (!s.ok()) {
+      *rc = s.prepareCode();
+      return std::nullopt;
+    }
+    *rc = s.Step();
+    if (*rc != SQLITE_ROW) return std::nullopt;
+    *rc = SQLITE_OK;
+    return s.ColumnText(0);
+  }
+
+  // Opens path as a store, creating the table in an empty database. On Unreadable or Failed,
+  // reason says why.
+  OpenOutcome Open(const std::string& path, std::string& reason) {
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+      reason = Message();
+      return OpenOutcome::Failed;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+
+    auto fail = [&](int code) {
+      reason = Message();
+      return IsUnreadableCode(code) ? OpenOutcome::Unreadable : OpenOutcome::Failed;
+    };
+
+    // The whole file is read here, so damage anywhere in it shows now rather than in the middle
+    // of a race. The store is a few pages; this costs next to nothing.
+    auto check = QueryText("PRAGMA quick_check", &rc);
+    if (!check) return fail(rc);
+    if (*check != "ok") {
+      reason = OneLine(*check);
+      return OpenOutcome::Unreadable;
+    }
+
+    auto objects = QueryText("SELECT count(*) FROM sqlite_schema", &rc);
+    if (!objects) return fail(rc);
+    if (*objects != "0") {
+      auto appId = QueryText("PRAGMA application_id", &rc);
+      if (!appId) return fail(rc);
+      if (*appId != std::to_string(kApplicationId)) {
+        reason = "not a preference store of this game";
+        return OpenOutcome::Unreadable;
+      }
+      auto layout = QueryText(
+          "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('prefs') ORDER BY cid)",
+          &rc);
+      if (!layout) return fail(rc);
+      if (*layout != "key,type,value") {
+        reason = "unexpected table layout";
+        return OpenOutcome::Unreadable;
+      }
+    }
+
+    auto mode = QueryText("PRAGMA journal_mode = WAL", &rc);
+    if (!mode) return fail(rc);
+    if (*mode != "wal" && path != ":memory:") Log::Debug("prefs: '{}' uses journal mode {}", path, *mode);
+    if (!Exec("PRAGMA synchronous = FULL", &rc)) return fail(rc);
+    if (!Exec(CreateSql().c_str(), &rc)) {
+      Exec("ROLLBACK");
+      return fail(rc);
+    }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      reason = "the file is read-only";
+      return OpenOutcome::Failed;
+    }
+
+    get = Statement(db, "SELECT type, value FROM prefs WHERE key = ?1");
+    upsert = Statement(db,
+                       "INSERT INTO prefs (key, type, value) VALUES (?1, ?2, ?3) "
+                       "ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value");
+    remove = Statement(db, "DELETE FROM prefs WHERE key = ?1");
+    removeAll = Statement(db, "DELETE FROM prefs");
+    list = Statement(db, "SELECT key, type, value FROM prefs ORDER BY key");
+    if (!get.ok() || !upsert.ok() || !remove.ok() || !removeAll.ok() || !list.ok()) {
+      reason = Message();
+      return OpenOutcome::Failed;
+    }
+    return OpenOutcome::Ok;
+  }
+};
+
+namespace {
+
+// Renames path (and the journal files SQLite keeps beside it, which belong to it) to a name no
+// file has yet. Returns the new name of the main file.
+std::optional<std::string> MoveAside(const std::string& path, std::string& error) {
+  std::string base = fmt::format("{}.corrupt-{}", path, static_cast<long long>(std::time(nullptr)));
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 1; fs::exists(target, ec) || fs::exists(target + "-wal", ec); ++n)
+    target = fmt::format("{}-{}", base, n);
+  fs::rename(path, target, ec);
+  if (ec) {
+    error = ec.message();
+    return std::nullopt;
+  }
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::error_code ignored;
+    if (fs::exists(path + suffix, ignored)) fs::rename(path + suffix, target + suffix, ignored);
+  }
+  return target;
+}
+
+}  // namespace
+
+SqlitePrefs::SqlitePrefs(std::string path) : path_(std::move(path)) {
+  std::error_code ec;
+  fs::path parent = fs::path(path_).parent_path();
+  if (!parent.empty()) fs::create_directories(parent, ec);
+
+  std::string reason;
+  auto db = std::make_unique<Db>();
+  OpenOutcome outcome = db->Open(path_, reason);
+
+  if (outcome == OpenOutcome::Unreadable) {
+    db.reset();  // closes the file before it is moved
+    std::string moveError;
+    if (auto target = MoveAside(path_, moveError)) {
+      setAside_ = *target;
+      Log::Warning(
+          "prefs: store file '{}' could not be read ({}); moved it to '{}' and started a fresh store", path_,
+          reason, *target);
+      db = std::make_unique<Db>();
+      outcome = db->Open(path_, reason);
+    } else {
+      Log::Error(
+          "prefs: store file '{}' could not be read ({}) and could not be moved aside ({}); left it "
+          "untouched, "
+          "settings will not be kept this run",
+          path_, reason, moveError);
+      outcome = OpenOutcome::Failed;
+      reason.clear();
+    }
+  }
+
+  if (outcome == OpenOutcome::Ok) {
+    persistent_ = true;
+    db_ = std::move(db);
+    return;
+  }
+  if (!reason.empty())
+    Log::Error("prefs: cannot use store file '{}' ({}); settings will not be kept this run", path_, reason);
+  db = std::make_unique<Db>();
+  if (db->Open(":memory:", reason) == OpenOutcome::Ok) db_ = std::move(db);
+}
+
+SqlitePrefs::~SqlitePrefs() = default;
+
+std::optional<PrefValue> SqlitePrefs::Get(const std::string& key) const {
+  if (!db_) return std::nullopt;
+  const Statement& s = db_->get;
+  ResetOnExit reset{s};
+  s.BindText(1, key);
+  int rc = s.Step();
+  if (rc == SQLITE_ROW) return RowValue(s, 0, 1);
+  if (rc != SQLITE_DONE) Log::Error("prefs: could not read '{}' from '{}': {}", key, path_, db_->Message());
+  return std::nullopt;
+}
+
+void SqlitePrefs::Set(const std::string& key, const PrefValue& value) {
+  if (!db_) return;
+  const Statement& s = db_->upsert;
+  ResetOnExit reset{s};
+  s.BindText(1, key);
+  sqlite3_bind_text(s.get(), 2, PrefTypeName(TypeOf(value)), -1, SQLITE_STATIC);
+  switch (TypeOf(value)) {
+    case PrefType::Int: sqlite3_bind_int64(s.get(), 3, std::get<std::int32_t>(value)); break;
+    case PrefType::Float: sqlite3_bind_double(s.get(), 3, static_cast<double>(std::get<float>(value))); break;
+    case PrefType::String: s.BindText(3, std::get<std::string>(value)); break;
+  }
+  if (s.Step() != SQLITE_DONE)
+    Log::Error("prefs: could not store '{}' in '{}': {}", key, path_, db_->Message());
+}
+
+void SqlitePrefs::Delete(const std::string& key) {
+  if (!db_) return;
+  const Statement& s = db_->remove;
+  ResetOnExit reset{s};
+  s.BindText(1, key);
+  if (s.Step() != SQLITE_DONE)
+    Log::Error("prefs: could not delete '{}' from '{}': {}", key, path_, db_->Message());
+}
+
+void SqlitePrefs::DeleteAll() {
+  if (!db_) return;
+  const Statement& s = db_->removeAll;
+  ResetOnExit reset{s};
+  if (s.Step() != SQLITE_DONE)
+    Log::Error("prefs: could not delete all keys in '{}': {}", path_, db_->Message());
+}
+
+std::vector<PrefEntry> SqlitePrefs::Entries() const {
+  std::vector<PrefEntry> out;
+  if (!db_) return out;
+  const Statement& s = db_->list;
+  ResetOnExit reset{s};
+  int rc;
+  while ((rc = s.Step()) == SQLITE_ROW) {
+    if (auto v = RowValue(s, 1, 2)) out.push_back({s.ColumnText(0), std::move(*v)});
+  }
+  if (rc != SQLITE_DONE) Log::Error("prefs: could not list the keys in '{}': {}", path_, db_->Message());
+  return out;
+}
+
+}  // namespace sd
