@@ -3,13 +3,14 @@
 // the number of runners. Prints a summary table after the benchmarks. Times are the best of
 // several rounds, and the race and its floor are measured in turns.
 //
-//   race frame      a frame of the race (smart bot, seed 0), frames 272 to 1271: the game's
-//                   behaviours, every engine system, the simulator's bot and observers
+//   race frame      a frame of the race (smart bot, seed 0), the first 1000 after the countdown:
+//                   the game's behaviours, every engine system, the simulator's bot and observers
 //   physics floor   the same frames replayed into a physics-only copy of the level: the fixed
 //                   steps of the physics system on the same colliders, moved as they moved in the
-//                   race (runner capsules are triggers resting on the ground), and nothing else
+//                   race (runner capsules are triggers resting on the ground), and the race's ray
+//                   queries where it asked them; nothing else
 //   allocations     operator new (and Bullet's allocator) calls per frame over the race frames
-//                   and over 1000 frames after every place is taken
+//                   and over 1000 frames once every place is taken (hold bot)
 //   level load      a simulator start: fresh world, systems, settings, the level built and woken
 //   runners         a race frame on the same course with 5, 10, 20 and 40 runners
 #include <benchmark/benchmark.h>
@@ -36,6 +37,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/runtime/StandardSystems.h"
+#include "game/race/gamemanager.h"
 
 // ---------------------------------------------------------------------------------------------
 // Counting allocator: every operator new in the process, and Bullet's own allocations.
@@ -115,10 +117,15 @@ using namespace sd;
 // ---------------------------------------------------------------------------------------------
 // Races
 
-constexpr long long kRaceStart = 272;        // the first frame after "race_started" (frame 271)
 constexpr long long kSpan = 1000;            // race frames measured
-constexpr long long kAfterFinish = 1700;     // every place is taken and the last runner retired by then
+constexpr long long kAfterPlaces = 240;      // frames from the last place taken to the finish's quiet
 constexpr long long kAdvanceLimit = 100000;  // frames; a run that never gets there is a broken level
+
+// Where a measured span starts.
+enum class From {
+  RaceStart,  // the frame after the countdown's end
+  Finish,     // once every place is taken and the results are up
+};
 
 // Swallows everything: the event log and game log of benchmark runs.
 class NullBuffer final : public std::streambuf {
@@ -160,6 +167,20 @@ class Race {
       if (guard > kAdvanceLimit || session_.Frame())
         Abort(fmt::format("the run ended at frame {} before frame {}", Time::frameCount(), frame));
   }
+  // Plays frames up to where a span starts.
+  void AdvanceTo(From from) {
+    auto until = [&](const char* what, auto reached) {
+      for (long long guard = 0; !reached(); ++guard)
+        if (guard > kAdvanceLimit || session_.Frame())
+          Abort(fmt::format("the run ended at frame {} before {}", Time::frameCount(), what));
+    };
+    until("the race started", [] { return gamemanager::Instance && gamemanager::Instance->gameStart; });
+    if (from == From::Finish) {
+      until("every place was taken",
+            [] { return gamemanager::Instance && gamemanager::Instance->placesLeft() <= 0; });
+      AdvanceTo(Time::frameCount() + kAfterPlaces);
+    }
+  }
   void Frame() {
     if (session_.Frame()) Abort("the run ended during the measured frames");
   }
@@ -182,19 +203,25 @@ double Seconds(Clock::time_point since) {
 // (other work on the machine) never speeds one up.
 constexpr int kRounds = 7;
 
-// Seconds for the frames [from, from + kSpan) of a race made by `make` (set up untimed).
-template <class Make>
-double SpanSeconds(Make make, long long from) {
-  std::unique_ptr<Race> race = make();
-  race->AdvanceTo(from - 1);
+// The measured frames, apart so that an instruction count can take them alone:
+//   valgrind --tool=callgrind --toggle-collect='*MeasuredFrames*' --toggle-collect='*MeasuredReplay*' ...
+[[gnu::noinline]] double MeasuredFrames(Race& race) {
   const auto t0 = Clock::now();
-  for (long long i = 0; i < kSpan; ++i) race->Frame();
+  for (long long i = 0; i < kSpan; ++i) race.Frame();
   return Seconds(t0);
+}
+
+// Seconds for kSpan frames of a race made by `make`, from where `from` says (set up untimed).
+template <class Make>
+double SpanSeconds(Make make, From from) {
+  std::unique_ptr<Race> race = make();
+  race->AdvanceTo(from);
+  return MeasuredFrames(*race);
 }
 
 // Microseconds a frame over the span, best of `rounds`.
 template <class Make>
-double BestSpanMicros(Make make, long long from, int rounds) {
+double BestSpanMicros(Make make, From from, int rounds) {
   double best = INFINITY;
   for (int k = 0; k < rounds; ++k) best = std::min(best, SpanSeconds(make, from));
   return best / kSpan * 1e6;
@@ -203,7 +230,7 @@ double BestSpanMicros(Make make, long long from, int rounds) {
 void BM_AfterFinishFrame(benchmark::State& state) {
   double us = 0;
   for (auto _ : state)
-    us = BestSpanMicros([] { return std::make_unique<Race>(RaceOptions("hold")); }, kAfterFinish, kRounds);
+    us = BestSpanMicros([] { return std::make_unique<Race>(RaceOptions("hold")); }, From::Finish, kRounds);
   state.counters["us_a_frame"] = us;
   state.SetLabel("dev level, hold bot, every place taken");
 }
@@ -224,14 +251,14 @@ void PrintTraces() {
 }
 
 // Allocations over a span; "frames_allocating" counts the frames with at least one.
-void CountAllocations(benchmark::State& state, const std::string& bot, long long from) {
+void CountAllocations(benchmark::State& state, const std::string& bot, From from) {
   long long total = 0, frames = 0, worst = 0;
   const bool trace = std::getenv("SD_BENCH_ALLOC_TRACE") != nullptr;
   if (trace && !g_traces) g_traces = static_cast<Trace*>(std::calloc(kTraceMax, sizeof(Trace)));
   for (auto _ : state) {
     state.PauseTiming();
     Race race(RaceOptions(bot));
-    race.AdvanceTo(from - 1);
+    race.AdvanceTo(from);
     state.ResumeTiming();
     g_traceCount = 0;
     g_tracing = trace;
@@ -251,9 +278,9 @@ void CountAllocations(benchmark::State& state, const std::string& bot, long long
   state.counters["frames_allocating"] = static_cast<double>(frames) / spans;
   state.counters["most_in_a_frame"] = static_cast<double>(worst);
 }
-void BM_RaceAllocations(benchmark::State& state) { CountAllocations(state, "smart", kRaceStart); }
+void BM_RaceAllocations(benchmark::State& state) { CountAllocations(state, "smart", From::RaceStart); }
 BENCHMARK(BM_RaceAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
-void BM_AfterFinishAllocations(benchmark::State& state) { CountAllocations(state, "hold", kAfterFinish); }
+void BM_AfterFinishAllocations(benchmark::State& state) { CountAllocations(state, "hold", From::Finish); }
 BENCHMARK(BM_AfterFinishAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---------------------------------------------------------------------------------------------
@@ -378,7 +405,7 @@ const Recording& RaceRecording() {
   static const Recording rec = [] {
     Recording r;
     Race race(RaceOptions());
-    race.AdvanceTo(kRaceStart - 1);
+    race.AdvanceTo(From::RaceStart);
     const std::vector<GameObject*> objects = PhysicsObjects();
     std::vector<GameObject*> roots;
     for (GameObject* root : World::Get().Roots())
@@ -470,11 +497,20 @@ class Replay {
 };
 
 // Seconds for the recorded frames replayed, with or without the ray queries.
+[[gnu::noinline]] double MeasuredReplay(Replay& replay) {
+  const auto t0 = Clock::now();
+  for (size_t f = 0; f < replay.frames(); ++f) replay.Frame(f, true);
+  return Seconds(t0);
+}
+[[gnu::noinline]] double MeasuredStepsAlone(Replay& replay) {
+  const auto t0 = Clock::now();
+  for (size_t f = 0; f < replay.frames(); ++f) replay.Frame(f, false);
+  return Seconds(t0);
+}
+
 double ReplaySeconds(const Recording& rec, bool rays) {
   Replay replay(rec);
-  const auto t0 = Clock::now();
-  for (size_t f = 0; f < replay.frames(); ++f) replay.Frame(f, rays);
-  return Seconds(t0);
+  return rays ? MeasuredReplay(replay) : MeasuredStepsAlone(replay);
 }
 
 // The race and its physics floor, in turns, so both see the same state of the machine. The floor
@@ -485,7 +521,8 @@ void BM_RaceAndFloor(benchmark::State& state) {
   double race = INFINITY, floor = INFINITY, steps = INFINITY;
   for (auto _ : state)
     for (int k = 0; k < kRounds; ++k) {
-      race = std::min(race, SpanSeconds([] { return std::make_unique<Race>(RaceOptions()); }, kRaceStart));
+      race =
+          std::min(race, SpanSeconds([] { return std::make_unique<Race>(RaceOptions()); }, From::RaceStart));
       floor = std::min(floor, ReplaySeconds(rec, true));
       steps = std::min(steps, ReplaySeconds(rec, false));
     }
@@ -566,7 +603,7 @@ void BM_Runners(benchmark::State& state) {
   const nlohmann::json& level = RunnersLevel(n);
   double us = 0;
   for (auto _ : state)
-    us = BestSpanMicros([&] { return std::make_unique<Race>(RaceOptions(), &level); }, kRaceStart, 5);
+    us = BestSpanMicros([&] { return std::make_unique<Race>(RaceOptions(), &level); }, From::RaceStart, 5);
   state.counters["us_a_frame"] = us;
   state.counters["us_a_runner"] = us / n;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "apps/sim/Extensions.h"
+#include "engine/core/CachedComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "game/race/gamemanager.h"
@@ -18,11 +19,19 @@ class HoldBot : public Bot {
   bool FingerDown() override { return true; }
 };
 
+// A hazard seen in a frame: where it was, and its volume's collider (remembered between frames).
+struct Seen {
+  const GameObject* object;
+  Vector3 position;
+  CachedComponent<BoxCollider> box;
+  CachedComponent<SphereCollider> sphere;
+};
+
 // Half the size of a hazard volume in world units: its box or sphere, else its scale.
-Vector3 HalfExtent(const GameObject& h) {
+Vector3 HalfExtent(const GameObject& h, Seen& seen) {
   const Vector3 scale = glm::abs(h.transform().lossyScale());
-  if (const auto* b = h.GetComponent<BoxCollider>()) return b->size() * scale * 0.5f;
-  if (const auto* s = h.GetComponent<SphereCollider>())
+  if (const auto* b = seen.box.Get(h)) return b->size() * scale * 0.5f;
+  if (const auto* s = seen.sphere.Get(h))
     return Vector3(s->radius() * std::max(std::max(scale.x, scale.y), scale.z));
   return scale * 0.5f;
 }
@@ -57,9 +66,11 @@ class SmartBot : public Bot {
       if (std::string_view(h->tag) != "enemy" || !h->activeInHierarchy()) continue;
       const Vector3 pos = h->transform().position();
       Vector3 vel(0);
-      if (const Vector3* before = Last(h); before && dt > 0) vel = (pos - *before) / dt;
-      seen_.emplace_back(h, pos);
-      const Vector3 half = HalfExtent(*h);
+      Seen* before = Last(h);
+      if (before && dt > 0) vel = (pos - before->position) / dt;
+      seen_.push_back(before ? *before : Seen{h, pos, {}, {}});
+      seen_.back().position = pos;
+      const Vector3 half = HalfExtent(*h, seen_.back());
       const float reach = std::max(std::max(half.x, half.z), 0.3f);
       // Where the hazard is now and a moment from now, in the runner's frame; a falling one
       // counts once it comes down to the runner's height.
@@ -83,15 +94,15 @@ class SmartBot : public Bot {
   }
 
  private:
-  // Where a hazard was in the last frame; the hazards come in the same order every frame.
-  const Vector3* Last(const GameObject* h) const {
-    for (const auto& [g, pos] : last_)
-      if (g == h) return &pos;
+  // The hazard as seen in the last frame; the hazards come in the same order every frame.
+  Seen* Last(const GameObject* h) {
+    for (Seen& s : last_)
+      if (s.object == h) return &s;
     return nullptr;
   }
 
-  // Hazards and their positions, kept between frames so their room is reused.
-  std::vector<std::pair<const GameObject*, Vector3>> last_, seen_;
+  // Hazards seen, kept between frames so their room is reused.
+  std::vector<Seen> last_, seen_;
   Ref<playerScript> player_;
   double lastTime_ = 0;
 };
