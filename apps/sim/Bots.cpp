@@ -59,6 +59,7 @@ class SmartBot : public Bot {
     forward.y = 0;
     forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : Vector3(0, 0, 1);
     const Vector3 right(forward.z, 0, -forward.x);
+    const Vector3 mine = me.position();
 
     bool danger = false, inSweep = false;
     seen_.clear();
@@ -75,7 +76,7 @@ class SmartBot : public Bot {
       // Where the hazard is now and a moment from now, in the runner's frame; a falling one
       // counts once it comes down to the runner's height.
       for (float ahead : {0.0f, 0.25f, 0.5f}) {
-        const Vector3 d = pos + vel * ahead - me.position();
+        const Vector3 d = pos + vel * ahead - mine;
         if (std::fabs(d.y) > 3) continue;
         const float along = glm::dot(d, forward), side = glm::dot(d, right);
         const float front = p->crouch ? 4.0f : 3.0f;
