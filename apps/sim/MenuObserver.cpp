@@ -105,7 +105,9 @@ class MenuObserver : public Observer {
   // Every change of the worn items after the first look.
   void WatchWorn(DontDestroy* root, EventLog& log) {
     const std::vector<SkinInfo>& items = root->skinCurrent;
-    auto worn = [&](size_t i) { return std::pair<int, int>(static_cast<int>(items[i].typeSkin), items[i].id); };
+    auto worn = [&](size_t i) {
+      return std::pair<int, int>(static_cast<int>(items[i].typeSkin), items[i].id);
+    };
     // Most frames nothing changed: nothing to report and nothing to keep anew.
     bool same = seenWorn_ && items.size() == worn_.size();
     for (size_t i = 0; same && i < items.size(); ++i) same = worn_[i] == worn(i);

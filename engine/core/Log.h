@@ -5,9 +5,8 @@
 // for lines of up to 500 characters).
 #include <fmt/format.h>
 
-#include <iterator>
-
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
