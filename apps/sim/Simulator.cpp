@@ -149,13 +149,14 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
 
 class Session::Impl {
  public:
-  Impl(const Options& o, std::ostream& out, std::ostream& err)
-      : o_(o), err_(err), log_(o.events ? &out : nullptr), out_(out) {}
+  Impl(const Options& o, std::ostream& out, std::ostream& err, Hooks hooks)
+      : o_(o), hooks_(std::move(hooks)), err_(err), log_(o.events ? &out : nullptr), out_(out) {}
   ~Impl() { Finish(); }
 
   std::optional<int> Begin(const nlohmann::json* scene) {
     ResetAll();
     InstallStandardSystems();  // headless: the silent output, with the same playing state
+    if (hooks_.install) hooks_.install();
     Random::InitState(o_.seed);
     // Warnings and errors always reach stderr; the rest of the game log only with --log.
     logSink_ = Log::AddSink(
@@ -265,25 +266,28 @@ class Session::Impl {
   }
 
  private:
+  // A run that ended well (by time, --until or a quit): the program's last word, then the end.
   int End(int code) {
+    if (code == 0 && hooks_.atEnd) code = hooks_.atEnd();
     Finish();
     return code;
   }
 
   int ScriptError(const std::string& error) {
     log_.Emit("error", {{"message", error}});
-    err_ << "stickdash-sim: " << error << '\n';
+    err_ << hooks_.program << ": " << error << '\n';
     Finish();
     return 2;
   }
 
   int Fail(int code, const std::string& message) {
-    err_ << "stickdash-sim: " << message << '\n';
+    err_ << hooks_.program << ": " << message << '\n';
     Finish();
     return code;
   }
 
   const Options& o_;
+  const Hooks hooks_;
   std::ostream& err_;
   EventLog log_;
   std::ostream& out_;
@@ -297,21 +301,21 @@ class Session::Impl {
   int logSink_ = 0;
 };
 
-Session::Session(const Options& options, std::ostream& out, std::ostream& err)
-    : impl_(std::make_unique<Impl>(options, out, err)) {}
+Session::Session(const Options& options, std::ostream& out, std::ostream& err, Hooks hooks)
+    : impl_(std::make_unique<Impl>(options, out, err, std::move(hooks))) {}
 Session::~Session() = default;
 std::optional<int> Session::Begin(const nlohmann::json* scene) { return impl_->Begin(scene); }
 std::optional<int> Session::Frame() { return impl_->Frame(); }
 void Session::Finish() { impl_->Finish(); }
 
-int Run(const Options& options, std::ostream& out, std::ostream& err) {
+int Run(const Options& options, std::ostream& out, std::ostream& err, const Hooks& hooks) {
   try {
-    Session session(options, out, err);
+    Session session(options, out, err, hooks);
     if (auto code = session.Begin()) return *code;
     for (;;)
       if (auto code = session.Frame()) return *code;
   } catch (const std::exception& e) {
-    err << "stickdash-sim: " << e.what() << '\n';
+    err << hooks.program << ": " << e.what() << '\n';
     return 1;
   }
 }
