@@ -1,5 +1,7 @@
 #include "apps/sim/Simulator.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -50,8 +52,8 @@ const char* const kUsage =
     "  --dump-prefs       at exit, print every stored key with its type and value as one JSON object\n"
     "  --help             this text\n"
     "\n"
-    "Exit status: 0 when the run ends by time or --until; 2 on a bad flag, script line or scene; 1 "
-    "otherwise.\n";
+    "Exit status: 0 when the run ends by time or --until; 2 on a bad flag, script line or scene, or\n"
+    "when the game asks for a scene that is not in the build list; 1 otherwise.\n";
 
 namespace {
 bool ParseNumber(const std::string& s, double& out) {
@@ -98,6 +100,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.start = static_cast<int>(n);
     } else if (flag == "--scene") {
       if (!value(v)) return std::nullopt;
+      if (v.empty()) return error = "--scene needs a scene file below the assets folder", std::nullopt;
       o.scene = v;
     } else if (flag == "--seed") {
       long long n = 0;
@@ -115,6 +118,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         return error = "--max-seconds needs seconds >= 0, not '" + v + "'", std::nullopt;
     } else if (flag == "--script") {
       if (!value(v)) return std::nullopt;
+      if (v.empty()) return error = "--script needs a file path", std::nullopt;
       o.script = v;
     } else if (flag == "--bot") {
       if (!value(v)) return std::nullopt;
@@ -132,10 +136,58 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       return std::nullopt;
     }
   }
+  // A frame time so small that the run would never end (or the clock would stop moving).
+  if (o.maxSeconds / o.dt > static_cast<double>(kMaxFrames) || o.dt < 1e-6) {
+    error = fmt::format("--dt {} with --max-seconds {} makes more than {} frames; use a longer --dt or fewer seconds",
+                        o.dt, o.maxSeconds, kMaxFrames);
+    return std::nullopt;
+  }
   return o;
 }
 
 namespace {
+
+// The game log on stderr, bounded: a line repeated straight after itself is counted instead of
+// printed again, and past kMaxLogLines lines the rest are only counted.
+class BoundedLines {
+ public:
+  explicit BoundedLines(std::ostream& out) : out_(out) {}
+  void Line(const char* level, long long frame, std::string_view text) {
+    std::string body = std::string(level) + "] " + std::string(text);
+    if (body == last_) {
+      ++repeats_;
+      lastFrame_ = frame;
+      return;
+    }
+    EndRepeats();
+    last_ = std::move(body);
+    if (printed_ >= kMaxLogLines) {
+      ++dropped_;
+      return;
+    }
+    ++printed_;
+    out_ << "[" << level << " frame " << frame << "] " << text << '\n';
+  }
+  void Flush() {
+    EndRepeats();
+    if (dropped_ > 0)
+      out_ << "[" << dropped_ << " more log lines left out after the first " << kMaxLogLines << "]\n";
+    dropped_ = 0;
+  }
+
+ private:
+  void EndRepeats() {
+    if (repeats_ > 0 && printed_ <= kMaxLogLines && dropped_ == 0)
+      out_ << "[the line above repeated " << repeats_ << " more times, up to frame " << lastFrame_ << "]\n";
+    else
+      dropped_ += repeats_;
+    repeats_ = 0;
+  }
+  std::ostream& out_;
+  std::string last_;
+  long long repeats_ = 0, lastFrame_ = 0, dropped_ = 0;
+  int printed_ = 0;
+};
 
 class Session {
  public:
@@ -148,8 +200,7 @@ class Session {
     Random::InitState(o_.seed);
     // Warnings and errors always reach stderr; the rest of the game log only with --log.
     logSink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
-      if (o_.log || level >= LogLevel::Warning)
-        err_ << "[" << LogLevelName(level) << " frame " << Time::frameCount() << "] " << text << '\n';
+      if (o_.log || level >= LogLevel::Warning) errors_.Line(LogLevelName(level), Time::frameCount(), text);
     });
     if (o_.prefs)
       PlayerPrefs::SetBackend(std::make_unique<SqlitePrefs>(*o_.prefs));
@@ -178,7 +229,7 @@ class Session {
     std::string error;
     if (!SceneManager::LoadSettings("settings.json", error)) return Fail(2, error);
     if (o_.script) {
-      auto text = Assets::ReadText(*o_.script, error);
+      auto text = Assets::ReadUserFile(*o_.script, error);
       if (!text) return Fail(2, "--script: " + error);
       script_ = Script::Parse(*text, *o_.script, error);
       if (!script_) return Fail(2, error);
@@ -214,7 +265,7 @@ class Session {
  private:
   int Loop() {
     std::string error;
-    while (!untilSeen_) {
+    for (long long frames = 0; !untilSeen_ && frames < kMaxFrames; ++frames) {
       const double t = Time::unscaledTime();
       if (t >= o_.maxSeconds - 1e-9) break;
       if (script_ && !script_->RunDue(t, log_, error)) return ScriptError(error);
@@ -248,6 +299,7 @@ class Session {
   void Finish() {
     if (finished_) return;
     finished_ = true;
+    errors_.Flush();
     if (o_.dumpPrefs) out_ << DumpPrefs(PlayerPrefs::Backend()).dump() << '\n';
     PlayerPrefs::SetWriteObserver(nullptr);
     SceneManager::SetLoadedObserver(nullptr);
@@ -259,6 +311,7 @@ class Session {
 
   const Options& o_;
   std::ostream& err_;
+  BoundedLines errors_{err_};
   EventLog log_;
   std::ostream& out_;
   std::optional<Script> script_;

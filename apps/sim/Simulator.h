@@ -24,6 +24,10 @@ struct Options {
 
 extern const char* const kUsage;
 
+// Frames one run may take (--max-seconds / --dt), and warning or error lines printed in full.
+constexpr long long kMaxFrames = 20'000'000;
+constexpr int kMaxLogLines = 200;
+
 // Parses argv; nullopt with `error` set on a bad flag.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 

@@ -52,7 +52,11 @@ std::optional<float> ReadNumber(const json& obj, const char* key, float fallback
     p.Add(where, fmt::format("\"{}\" must be a number, found {}", key, JsonTypeName(*it)));
     return std::nullopt;
   }
-  return it->get<float>();
+  if (!sd::detail::FitsFloat(it->get<double>())) {
+    p.Add(where, fmt::format("\"{}\" is beyond the range of a float", key));
+    return std::nullopt;
+  }
+  return static_cast<float>(it->get<double>());
 }
 
 bool ReadBool(const json& obj, const char* key, bool fallback, const std::string& where, Problems& p) {

@@ -1,5 +1,7 @@
 #include "engine/core/SceneManager.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reset.h"
@@ -109,8 +111,10 @@ void SceneManager::SetFailedObserver(std::function<void(int, const std::string&)
 namespace {
 bool ValidIndex(int index) {
   if (index >= 0 && index < SceneManager::sceneCountInBuildSettings()) return true;
-  Log::Error("LoadScene: no scene with build index {} ({} in the build list)", index,
-             SceneManager::sceneCountInBuildSettings());
+  const std::string msg = fmt::format("no scene with build index {} ({} in the build list)", index,
+                                      SceneManager::sceneCountInBuildSettings());
+  Log::Error("LoadScene: {}", msg);
+  if (g().failed) g().failed(index, msg);
   return false;
 }
 }  // namespace
