@@ -186,12 +186,14 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
           return fail("preference \"" + it.key() + "\" must be a number or a text");
         // The store holds 32-bit integers and floats: a value that does not fit is refused, not wrapped.
         if (v.is_number_unsigned() ? v.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()
-                                   : v.is_number_integer() && (v.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
-                                                               v.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()))
+                                   : v.is_number_integer() &&
+                                         (v.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
+                                          v.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()))
           return fail("preference \"" + it.key() + "\": " + v.dump() +
                       " does not fit a stored integer (-2147483648 to 2147483647)");
         if (v.is_number_float() && !detail::FitsFloat(v.get<double>()))
-          return fail("preference \"" + it.key() + "\": " + v.dump() + " is beyond the range of a stored float");
+          return fail("preference \"" + it.key() + "\": " + v.dump() +
+                      " is beyond the range of a stored float");
       }
       l.prefs = j["prefs"];
     }
@@ -242,7 +244,8 @@ bool Script::Run(Line& l, EventLog& log, std::string& error) {
       for (auto it = l.prefs.begin(); it != l.prefs.end(); ++it) {
         const auto& v = it.value();
         if (v.is_number_integer())
-          PlayerPrefs::SetInt(it.key(), static_cast<std::int32_t>(v.get<std::int64_t>()));  // checked when read
+          PlayerPrefs::SetInt(it.key(),
+                              static_cast<std::int32_t>(v.get<std::int64_t>()));  // checked when read
         else if (v.is_number())
           PlayerPrefs::SetFloat(it.key(), static_cast<float>(v.get<double>()));
         else

@@ -138,8 +138,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   }
   // A frame time so small that the run would never end (or the clock would stop moving).
   if (o.maxSeconds / o.dt > static_cast<double>(kMaxFrames) || o.dt < 1e-6) {
-    error = fmt::format("--dt {} with --max-seconds {} makes more than {} frames; use a longer --dt or fewer seconds",
-                        o.dt, o.maxSeconds, kMaxFrames);
+    error = fmt::format(
+        "--dt {} with --max-seconds {} makes more than {} frames; use a longer --dt or fewer seconds", o.dt,
+        o.maxSeconds, kMaxFrames);
     return std::nullopt;
   }
   return o;

@@ -131,6 +131,7 @@ class CheckedSax : public nlohmann::detail::json_sax_dom_parser<json> {
   bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
     failed = true;
     offset = position;
+    if (ex.id == 406 && position >= token.size()) offset = position - token.size() + 1;  // the number's start
     std::string what = ex.what();
     if (ex.id == 406) {
       what = "number " + token + " is beyond the range of a double";
@@ -152,7 +153,8 @@ class CheckedSax : public nlohmann::detail::json_sax_dom_parser<json> {
   bool Deeper() {
     if (++depth_ <= Assets::kMaxJsonDepth) return true;
     tooDeep = failed = true;
-    message = "nested too deeply (more than " + std::to_string(Assets::kMaxJsonDepth) + " levels of lists and objects)";
+    message = "nested too deeply (more than " + std::to_string(Assets::kMaxJsonDepth) +
+              " levels of lists and objects)";
     return false;
   }
   int depth_ = 0;

@@ -239,7 +239,8 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_
   }
   static void Read(const json& v, T& out, LoadContext& ctx) {
     if constexpr (std::is_integral_v<T>) {
-      static_assert(sizeof(T) < sizeof(long long) || std::is_signed_v<T>, "64-bit unsigned fields are not read");
+      static_assert(sizeof(T) < sizeof(long long) || std::is_signed_v<T>,
+                    "64-bit unsigned fields are not read");
       long long n = 0;
       if (detail::ReadInteger(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), n, ctx))
         out = static_cast<T>(n);

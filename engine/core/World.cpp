@@ -540,8 +540,15 @@ void World::ForEachLiveBehaviour(Hook hook, bool requireStarted) {
     for (size_t i = 0; i < g->components_.size(); ++i) {
       auto* b = g->components_[i]->asBehaviour();
       if (!b || !b->enabled_ || !b->enabledCalled_ || (requireStarted && !b->started_)) continue;
+      // The hook may remove components at once (its own or others'): carry on after the one
+      // that followed it, wherever that has moved. Pointers are only compared here.
+      const Component* next = i + 1 < g->components_.size() ? g->components_[i + 1].get() : nullptr;
       hook(*b);
       if (!g->live_ || !g->activeInHierarchy()) break;
+      if (i < g->components_.size() && g->components_[i].get() == b) continue;
+      auto at = std::find_if(g->components_.begin(), g->components_.end(),
+                             [next](const std::unique_ptr<Component>& c) { return c.get() == next; });
+      if (next && at != g->components_.end()) i = static_cast<size_t>(at - g->components_.begin()) - 1;
     }
   }
 }
