@@ -148,48 +148,6 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
 
 namespace {
 
-// The game log on stderr, bounded: a line repeated straight after itself is counted instead of
-// printed again, and past kMaxLogLines lines the rest are only counted.
-class BoundedLines {
- public:
-  explicit BoundedLines(std::ostream& out) : out_(out) {}
-  void Line(const char* level, long long frame, std::string_view text) {
-    std::string body = std::string(level) + "] " + std::string(text);
-    if (body == last_) {
-      ++repeats_;
-      lastFrame_ = frame;
-      return;
-    }
-    EndRepeats();
-    last_ = std::move(body);
-    if (printed_ >= kMaxLogLines) {
-      ++dropped_;
-      return;
-    }
-    ++printed_;
-    out_ << "[" << level << " frame " << frame << "] " << text << '\n';
-  }
-  void Flush() {
-    EndRepeats();
-    if (dropped_ > 0)
-      out_ << "[" << dropped_ << " more log lines left out after the first " << kMaxLogLines << "]\n";
-    dropped_ = 0;
-  }
-
- private:
-  void EndRepeats() {
-    if (repeats_ > 0 && printed_ <= kMaxLogLines && dropped_ == 0)
-      out_ << "[the line above repeated " << repeats_ << " more times, up to frame " << lastFrame_ << "]\n";
-    else
-      dropped_ += repeats_;
-    repeats_ = 0;
-  }
-  std::ostream& out_;
-  std::string last_;
-  long long repeats_ = 0, lastFrame_ = 0, dropped_ = 0;
-  int printed_ = 0;
-};
-
 class Session {
  public:
   Session(const Options& o, std::ostream& out, std::ostream& err)
