@@ -259,7 +259,7 @@ class Session {
     if (finished_) return;
     finished_ = true;
     errors_.Flush();
-    if (o_.dumpPrefs) out_ << DumpPrefs(PlayerPrefs::Backend()).dump() << '\n';
+    if (o_.dumpPrefs) out_ << DumpText(DumpPrefs(PlayerPrefs::Backend())) << '\n';
     PlayerPrefs::SetWriteObserver(nullptr);
     SceneManager::SetLoadedObserver(nullptr);
     SceneManager::SetFailedObserver(nullptr);
