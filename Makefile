@@ -1,17 +1,38 @@
 # Entry points. `make play` and `make check` set up a fresh machine by themselves.
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
-JOBS       ?= $(shell nproc)
-ARGS       ?=
+BUILD       ?= build
+ASAN_BUILD  ?= build-asan
+TSAN_BUILD  ?= build-tsan
+JOBS        ?= $(shell nproc)
+ARGS        ?=
+# Extra cmake flags for $(BUILD), e.g. CMAKE_FLAGS=-DSD_PCH=OFF; a change reconfigures it.
 CMAKE_FLAGS ?=
+# The tests the thread-sanitizer build runs: everything that crosses threads.
+TSAN_TESTS  ?= MainThread|Queue|Ads|Thread|Log
 
-.PHONY: deps configure build play check sim bench asan format clean
+# Warnings are errors in every build made here.
+BUILD_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSD_WERROR=ON $(CMAKE_FLAGS)
+ASAN_FLAGS  = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSD_WERROR=ON -DSD_SANITIZE=address -DSD_BENCH=OFF
+TSAN_FLAGS  = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSD_WERROR=ON -DSD_SANITIZE=thread -DSD_BENCH=OFF
+
+.PHONY: deps configure build play check sim bench asan tsan format format-check levels-check clean FORCE
 
 deps:
 	@bash scripts/install-deps.sh
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# A build folder is configured again whenever its flags change: they are kept in a stamp file,
+# rewritten only when they differ, that build.ninja depends on. The cache is started afresh so a
+# flag taken out is really gone. $(1) is the folder, $(2) the flags.
+define configured
+$(1)/.cmake-flags: FORCE
+	@mkdir -p $(1)
+	@echo '$(2)' | cmp -s - $$@ || echo '$(2)' > $$@
+$(1)/build.ninja: $(1)/.cmake-flags | deps
+	rm -f $(1)/CMakeCache.txt
+	cmake -S . -B $(1) $(2)
+endef
+$(eval $(call configured,$(BUILD),$(BUILD_FLAGS)))
+$(eval $(call configured,$(ASAN_BUILD),$(ASAN_FLAGS)))
+$(eval $(call configured,$(TSAN_BUILD),$(TSAN_FLAGS)))
 
 configure: deps $(BUILD)/build.ninja
 
@@ -31,13 +52,27 @@ bench: build
 	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b" --benchmark_min_time=0.2; done
 
 # Tests under address and undefined-behaviour sanitizers.
-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSD_SANITIZE=ON -DSD_BENCH=OFF
+asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The thread-related tests under the thread sanitizer; a reported race fails the test.
+tsan: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target sd_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS) --no-tests=error -R '$(TSAN_TESTS)'
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# Fails, listing the places, when a tracked C++ file is not formatted as .clang-format says.
+format-check: deps
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+# Fails when a committed level scene differs from what its recipe generates.
+levels-check: deps
+	python3 tools/levelgen/levelgen.py --check
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

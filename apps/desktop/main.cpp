@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio/OpenALOutput.h"
+#include "engine/audio/openal/OpenALOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsPath.h"
-#include "engine/prefs/SqlitePrefs.h"
+#include "engine/prefs/sqlite/SqlitePrefs.h"
 #include "engine/runtime/StandardSystems.h"
 
 namespace {

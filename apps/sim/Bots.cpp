@@ -3,6 +3,7 @@
 
 #include "apps/sim/Extensions.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
 #include "game/race/gamemanager.h"
 #include "game/runners/playerScript.h"
 
@@ -14,6 +15,15 @@ class HoldBot : public Bot {
  public:
   bool FingerDown() override { return true; }
 };
+
+// Half the size of a hazard volume in world units: its box or sphere, else its scale.
+Vector3 HalfExtent(const GameObject& h) {
+  const Vector3 scale = glm::abs(h.transform().lossyScale());
+  if (const auto* b = h.GetComponent<BoxCollider>()) return b->size() * scale * 0.5f;
+  if (const auto* s = h.GetComponent<SphereCollider>())
+    return Vector3(s->radius() * std::max(std::max(scale.x, scale.y), scale.z));
+  return scale * 0.5f;
+}
 
 // A skilled player: holds, and lets go while a hazard volume is about to reach the runner or is
 // just ahead; keeps holding on treadmills (letting go there throws the runner back); in a crouch
@@ -41,12 +51,13 @@ class SmartBot : public Bot {
       Vector3 vel(0);
       if (auto it = last_.find(h); it != last_.end() && dt > 0) vel = (pos - it->second) / dt;
       seen[h] = pos;
-      const Vector3 half = h->transform().lossyScale() * 0.5f;
+      const Vector3 half = HalfExtent(*h);
       const float reach = std::max(std::max(half.x, half.z), 0.3f);
-      if (std::fabs(pos.y - me.position().y) > 3) continue;
-      // Where the hazard is now and a moment from now, in the runner's frame.
+      // Where the hazard is now and a moment from now, in the runner's frame; a falling one
+      // counts once it comes down to the runner's height.
       for (float ahead : {0.0f, 0.25f, 0.5f}) {
         const Vector3 d = pos + vel * ahead - me.position();
+        if (std::fabs(d.y) > 3) continue;
         const float along = glm::dot(d, forward), side = glm::dot(d, right);
         const float front = p->crouch ? 4.0f : 3.0f;
         if (along > -1.0f - reach && along < front + reach && std::fabs(side) < 1.0f + reach) danger = true;

@@ -1,4 +1,5 @@
-// Watches the runners: places taken, hits and respawns, retirements, and the player's loss.
+// Watches the runners: places taken, hits and respawns, AI runners held back by what they see
+// ahead, retirements, and the player's loss.
 #include <map>
 
 #include "apps/sim/Extensions.h"
@@ -42,6 +43,13 @@ class RunnerObserver : public Observer {
         if (e->retired() && !s.retired)
           log.Emit("runner_retired", {{"name", go->name}, {"index", go->transform().GetSiblingIndex()}});
         s.retired = e->retired();
+        // Held back by its look-ahead: something seen ahead, and neither hit nor pausing.
+        auto* f = go->GetComponent<SplineFollower>();
+        const bool stopped = gm->gameStart && e->isActiveAndEnabled() && f && !f->follow() &&
+                             e->sawSomething() && !e->isHit() && !e->waiting() && !e->retired();
+        if (stopped && !s.stopped)
+          log.Emit("runner_stopped", {{"name", go->name}, {"percent", f->clampedPercent()}});
+        s.stopped = stopped;
       }
       if (hit && !s.hit) log.Emit("runner_hit", {{"name", go->name}, {"respawn", target}});
       if (!hit && s.hit) {
@@ -62,6 +70,7 @@ class RunnerObserver : public Observer {
     std::string tag;
     bool hit = false;
     bool retired = false;
+    bool stopped = false;
   };
   std::vector<State> runners_;
   bool lost_ = false;

@@ -20,7 +20,7 @@
 #include "engine/prefs/MemoryPrefs.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsDump.h"
-#include "engine/prefs/SqlitePrefs.h"
+#include "engine/prefs/sqlite/SqlitePrefs.h"
 #include "engine/runtime/StandardSystems.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A sound as mono PCM samples at a sample rate. Clips are shared assets named by text
-// ("sfx/click", "music/background"); the game's own clips are synthesised by code (GameClips).
+// ("sfx/click", "music/background"); clips made by code are registered as recipes (ClipRecipes.h).
 #include <cstdint>
 #include <memory>
 #include <vector>

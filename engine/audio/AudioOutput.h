@@ -1,7 +1,8 @@
 #pragma once
 // Where sound goes. The audio sources keep their own playing state and positions (that is what
 // isPlaying reports, on every backend); an output only turns voices into sound:
-//   - OpenALOutput: a real device (OpenAL Soft on the desktop, the browser's through emscripten);
+//   - OpenALOutput: a real device (OpenAL Soft on the desktop, the browser's through emscripten),
+//     in a backend of its own (engine/audio/openal) that only the programs with sound link;
 //   - SilentOutput: no sound at all, for machines without sound hardware and the simulator.
 // The program chooses the output at start-up (Audio::Choose: SD_AUDIO=silent forces silence;
 // otherwise the device is opened, and if that fails the game carries on silently and logs one line

@@ -155,6 +155,7 @@ class Builder {
       ctx_.objectPath = parentPath;
       if (!go) return nullptr;
       inner->root = go;
+      ResolveScope(inner);
       if (!name.empty()) go->name = name;
     } else {
       if (name.empty()) {
@@ -275,28 +276,44 @@ class Builder {
       if (it.key() != "type") ReadField(*comp, *type, it.key(), it.value(), scope);
   }
 
-  // "Child/Path:Type.field": value, with an empty path for the object itself.
+  // "Child/Path:Type.field": value, with an empty path for the object itself; "Child/Path:key"
+  // sets one of the object's own keys (name, tag, layer, active, position, rotation, scale).
+  // Renames come last, so the other overrides of the same instance use the prefab's names.
   void ApplyOverrides(GameObject& go, const json& set, Scope* scope) {
+    static const std::set<std::string> objectKeys = {"name",     "tag",      "layer", "active",
+                                                     "position", "rotation", "scale"};
     if (!set.is_object()) {
       ctx_.Error("\"set\" must be an object of \"Path:Type.field\": value");
       return;
     }
+    std::vector<std::pair<Transform*, std::string>> renames;
     for (auto it = set.begin(); it != set.end(); ++it) {
       const std::string& key = it.key();
       const size_t colon = key.find(':');
       const size_t dot = key.find('.', colon == std::string::npos ? 0 : colon);
-      if (colon == std::string::npos || dot == std::string::npos) {
-        ctx_.Error("override \"" + key + "\" must read \"Path:Type.field\"");
+      const bool objectKey = colon != std::string::npos && objectKeys.count(key.substr(colon + 1)) > 0;
+      if (colon == std::string::npos || (dot == std::string::npos && !objectKey)) {
+        ctx_.Error("override \"" + key + "\" must read \"Path:Type.field\" or \"Path:key\"");
         continue;
       }
       const std::string path = key.substr(0, colon);
-      const std::string typeName = key.substr(colon + 1, dot - colon - 1);
-      const std::string field = key.substr(dot + 1);
       Transform* target = path.empty() || path == "." ? &go.transform() : go.transform().Find(path);
       if (!target) {
         ctx_.Error("override \"" + key + "\": no child '" + path + "'");
         continue;
       }
+      if (objectKey) {
+        const std::string k = key.substr(colon + 1);
+        if (k != "name")
+          ApplyKeys(json{{k, it.value()}}, target->gameObject(), scope, 0);
+        else if (!it.value().is_string() || it.value().get<std::string>().empty())
+          ctx_.Error("override \"" + key + "\": a name must be a non-empty text");
+        else
+          renames.emplace_back(target, it.value().get<std::string>());
+        continue;
+      }
+      const std::string typeName = key.substr(colon + 1, dot - colon - 1);
+      const std::string field = key.substr(dot + 1);
       const TypeInfo* type = Registry::Get().Find(typeName);
       Component* comp = type ? target->gameObject().GetComponent(*type) : nullptr;
       if (!comp) {
@@ -306,6 +323,7 @@ class Builder {
       }
       ReadField(*comp, comp->type(), field, it.value(), scope);
     }
+    for (auto& [target, name] : renames) target->gameObject().name = name;
   }
 
   GameObject* Resolve(const std::string& ref, const Scope* scope) {
@@ -330,6 +348,21 @@ class Builder {
       if (Transform* t = r->transform().Find(ref.substr(slash + 1))) return &t->gameObject();
     }
     return nullptr;
+  }
+
+  // A prefab's own references resolve as soon as its objects exist, so that the overrides of the
+  // instance (renames among them) leave them alone. What does not resolve yet (an id of the
+  // enclosing file) waits for the end of the file.
+  void ResolveScope(const Scope* scope) {
+    std::vector<LoadContext::Fixup> rest;
+    for (auto& f : ctx_.fixups) {
+      GameObject* target = f.scope == scope ? Resolve(f.ref, scope) : nullptr;
+      if (!target)
+        rest.push_back(std::move(f));
+      else if (!f.apply(target))
+        ctx_.errors.push_back(f.where + ": object '" + target->path() + "' has no " + f.expected);
+    }
+    ctx_.fixups = std::move(rest);
   }
 
   void ResolveReferences() {

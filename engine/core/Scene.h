@@ -8,12 +8,16 @@
 //       "components": [ {"type": "gamemanager", "respawnPos": [0, 0.5], "popEffects": "Effects/Pop"} ],
 //       "children": [ ... ] },
 //     { "prefab": "prefabs/runner.json", "name": "Player", "position": [0, 0, 2],
-//       "set": { ":playerScript.speed": 10, "Body/Model:Animator.speed": 1.2 } }
+//       "set": { ":playerScript.speed": 10, "Body/Model:Animator.speed": 1.2,
+//                "Body/Hit:name": "3", "Body/Hit:position": [0, 1, 0] } }
 //   ]
 // }
 //
 // References are object paths from the scene's roots ("partcipants/Player") or ids ("#gm").
-// Inside a prefab file, paths start at the prefab's root ("." is the root itself).
+// Inside a prefab file, paths start at the prefab's root ("." is the root itself), and they resolve
+// against the prefab's own names: an instance may rename its objects ("Path:name") without breaking
+// them. "Path:key" sets one of an object's own keys (name, tag, layer, active, position, rotation,
+// scale); "Path:Type.field" a field of one of its components.
 // A file with any error is refused whole, with messages naming the file, the object and the field.
 #include <memory>
 #include <nlohmann/json.hpp>

@@ -52,6 +52,15 @@ std::shared_ptr<Texture> Stripes(int width, int height, int band, Color a, Color
   return t;
 }
 
+std::shared_ptr<Texture> Bands(int width, int height, int band, Color a, Color b) {
+  auto t = std::make_shared<Texture>(width, height);
+  band = std::max(1, band);
+  const Rgba8 ca = Rgba8::From(a), cb = Rgba8::From(b);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) t->SetPixel(x, y, (y / band) % 2 == 0 ? ca : cb);
+  return t;
+}
+
 std::shared_ptr<Texture> Checks(int width, int height, int cell, Color a, Color b) {
   auto t = std::make_shared<Texture>(width, height);
   cell = std::max(1, cell);
@@ -86,13 +95,15 @@ std::shared_ptr<Texture> ByName(const std::string& name, std::string& error) {
     t = Solid(4, 4, white);
   else if (name == "tex/stripes")
     t = Stripes(64, 64, 8, white, dark);
+  else if (name == "tex/bands")
+    t = Bands(64, 64, 8, white, dark);
   else if (name == "tex/checks")
     t = Checks(64, 64, 8, white, grey);
   else if (name == "tex/gradient")
     t = Gradient(4, 64, Color::black(), white);
   if (!t) {
-    error =
-        "no texture \"" + name + "\" (procedural textures: tex/white, tex/stripes, tex/checks, tex/gradient)";
+    error = "no texture \"" + name +
+            "\" (procedural textures: tex/white, tex/stripes, tex/bands, tex/checks, tex/gradient)";
     return nullptr;
   }
   t->name = name;

@@ -2,7 +2,7 @@
 // An RGBA8 image held in memory, rows from the bottom up (texture coordinate v = 0 is row 0).
 //
 // Procedural textures are made by name through the asset cache:
-//   "tex/white", "tex/stripes", "tex/checks", "tex/gradient"
+//   "tex/white", "tex/stripes", "tex/bands", "tex/checks", "tex/gradient"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +47,8 @@ class Texture : public Asset {
 namespace textures {
 // Vertical bands of `band` pixels, alternating a and b along x.
 std::shared_ptr<Texture> Stripes(int width, int height, int band, Color a, Color b);
+// Horizontal bands of `band` pixels, alternating a and b along y (a belt scrolled along v).
+std::shared_ptr<Texture> Bands(int width, int height, int band, Color a, Color b);
 std::shared_ptr<Texture> Checks(int width, int height, int cell, Color a, Color b);
 // From `bottom` at row 0 to `top` at the last row.
 std::shared_ptr<Texture> Gradient(int width, int height, Color bottom, Color top);

@@ -1,8 +1,8 @@
 #pragma once
 // A picture for the user interface: a rectangle of an atlas texture with its natural size.
 //
-// By name through the asset cache: the procedural sprites of the built-in atlas ("ui/white",
-// "ui/round_rect", "ui/circle", "ui/coin", "ui/icon_play", ... see SpriteAtlas.h).
+// By name through the asset cache: the sprites drawn by code into the atlas ("ui/white",
+// "ui/round_rect", ... see SpriteAtlas.h; the game adds its own, such as "ui/coin").
 #include <memory>
 
 #include "engine/core/Assets.h"

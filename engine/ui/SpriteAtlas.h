@@ -1,26 +1,36 @@
 #pragma once
-// The built-in user-interface sprites, drawn by code into one atlas texture when first asked
-// for. White shapes (tinted by the image colour) unless said otherwise:
+// The sprites drawn by code, packed into one atlas texture when first asked for. The engine's own
+// are plain widget shapes, white (tinted by the image colour):
 //
 //   ui/white         8 × 8 solid square
 //   ui/round_rect    64 × 64, corner radius 16, nine-slice borders of 16
 //   ui/circle        64 × 64 disc
 //   ui/ring          64 × 64 circle outline
-//   ui/coin          64 × 64 gold coin with a darker rim (coloured)
-//   ui/icon_play, ui/icon_pause, ui/icon_gear, ui/icon_lock, ui/icon_star, ui/icon_arrow_left,
-//   ui/icon_arrow_right, ui/icon_home, ui/icon_crown, ui/icon_hand, ui/icon_close,
-//   ui/icon_check, ui/icon_replay, ui/icon_video, ui/icon_sound      all 64 × 64
+//
+// A program or the game adds its own with Add, usually by static registration beside the
+// recipes; they are packed after the engine's, in the order they were added.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteShapes.h"
 
 namespace sd {
 
+struct SpriteRecipe {
+  std::string name;
+  int width = 0, height = 0;  // pixels
+  shapes::Paint paint;
+  float border = 0;  // nine-slice border on every edge, in pixels
+};
+
 class SpriteAtlas {
  public:
+  // A name already taken is refused with an error naming it. A sprite added after the atlas was
+  // drawn makes the next Get draw it again (sprites handed out before keep the old texture).
+  static void Add(SpriteRecipe recipe);
   static SpriteAtlas& Get();
 
   const std::shared_ptr<Texture>& texture() const { return texture_; }
@@ -28,8 +38,9 @@ class SpriteAtlas {
   std::shared_ptr<Sprite> Find(const std::string& name) const;
   std::vector<std::string> Names() const;
 
+  explicit SpriteAtlas(const std::vector<SpriteRecipe>& recipes);
+
  private:
-  SpriteAtlas();
   std::shared_ptr<Texture> texture_;
   std::map<std::string, std::shared_ptr<Sprite>> sprites_;
 };

@@ -4,6 +4,13 @@
 
 namespace sd {
 
+namespace {
+std::vector<std::string>& defaultSprites() {
+  static std::vector<std::string> names;
+  return names;
+}
+}  // namespace
+
 SD_REGISTER_COMPONENT_BASE(Text, Graphic)
 
 void Text::Register(TypeBuilder<Text>& t) {
@@ -28,10 +35,19 @@ std::shared_ptr<Sprite> Text::SpriteFor(const TextRun& run) const {
       if (s && (s->name == run.spriteName || s->name == "ui/" + run.spriteName)) return s;
     return SpriteAtlas::Get().Find("ui/" + run.spriteName);
   }
-  if (sprites.empty()) return run.sprite == 0 ? SpriteAtlas::Get().Find("ui/coin") : nullptr;
+  if (sprites.empty()) {
+    const auto& names = defaultSprites();
+    return run.sprite >= 0 && run.sprite < static_cast<int>(names.size())
+               ? SpriteAtlas::Get().Find(names[static_cast<size_t>(run.sprite)])
+               : nullptr;
+  }
   return run.sprite >= 0 && run.sprite < static_cast<int>(sprites.size())
              ? sprites[static_cast<size_t>(run.sprite)]
              : nullptr;
+}
+
+void Text::SetDefaultSprites(std::vector<std::string> spriteNames) {
+  defaultSprites() = std::move(spriteNames);
 }
 
 }  // namespace sd

@@ -1,7 +1,7 @@
 #pragma once
 // A text label, plain or rich. With richText on, inline sprite tags ("{0} <sprite=0>" once
 // formatted) draw sprites of the label's sprite set; see RichText.h. A label with an empty
-// sprite set uses the built-in coin as its sprite 0.
+// sprite set uses the default set, atlas sprites named by the game at start-up.
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +43,10 @@ class Text : public Graphic {
   std::vector<TextRun> runs() const;
   // The sprite a sprite run stands for, or null.
   std::shared_ptr<Sprite> SpriteFor(const TextRun& run) const;
+
+  // Names of atlas sprites standing for <sprite=0>, <sprite=1>, ... in labels whose own set is
+  // empty (empty until set).
+  static void SetDefaultSprites(std::vector<std::string> spriteNames);
 };
 
 }  // namespace sd

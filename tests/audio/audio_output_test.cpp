@@ -5,7 +5,7 @@
 #include "engine/audio/AudioOutput.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/audio/OpenALOutput.h"
+#include "engine/audio/openal/OpenALOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
 #include "engine/runtime/StandardSystems.h"

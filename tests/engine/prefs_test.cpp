@@ -16,7 +16,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsDump.h"
 #include "engine/prefs/PrefsPath.h"
-#include "engine/prefs/SqlitePrefs.h"
+#include "engine/prefs/sqlite/SqlitePrefs.h"
 #include "tests/engine/TempDir.h"
 
 namespace {

@@ -49,6 +49,31 @@ TEST_F(SceneFiles, PrefabsReferencesAndOverridesResolve) {
             sd::World::Get().Find("right"));
 }
 
+TEST_F(SceneFiles, AnInstanceSetsItsObjectsOwnKeysAndItsRenamesKeepThePrefabsReferences) {
+  auto r = sd::SceneLoader::LoadFromJson(json::parse(R"({"objects": [
+    {"prefab": "prefabs/pair.json", "name": "left",
+     "set": {"Kid:name": "3", "Kid:position": [0, 2, 0], "Kid:tag": "enemy", "Kid:CoreProbe.count": 7}},
+    {"name": "holder", "components": [{"type": "CoreProbe", "other": "left/3"}]}]})"),
+                                         "level.json");
+  ASSERT_TRUE(r.ok) << r.message();
+  sd::GameObject* kid = sd::World::Get().Find("left/3");
+  ASSERT_NE(kid, nullptr);
+  EXPECT_EQ(kid->tag, "enemy");
+  EXPECT_EQ(kid->transform().localPosition(), sd::Vector3(0, 2, 0));
+  EXPECT_EQ(kid->GetComponent<CoreProbe>()->count, 7) << "field overrides still find the prefab's name";
+  EXPECT_EQ(sd::World::Get().Find("left")->GetComponent<CoreProbe>()->buddy.get(),
+            kid->GetComponent<CoreProbe>())
+      << "the prefab's own reference survives the rename";
+  EXPECT_EQ(sd::World::Get().Find("holder")->GetComponent<CoreProbe>()->other.get(), kid);
+
+  for (const char* bad : {R"({"Kid:name": ""})", R"({"Kid:colour": 1})"}) {
+    sd::FreshStart();
+    json scene = json::parse(R"({"objects": [{"prefab": "prefabs/pair.json", "name": "p"}]})");
+    scene["objects"][0]["set"] = json::parse(bad);
+    EXPECT_FALSE(sd::SceneLoader::LoadFromJson(scene, "level.json").ok) << bad;
+  }
+}
+
 TEST_F(SceneFiles, EveryKindOfFaultIsRefusedWithFileObjectAndField) {
   struct Case {
     const char* scene;

@@ -64,10 +64,13 @@ TEST(ProceduralTexture, PatternsAlternateAsNamed) {
   auto stripes = Assets::Load<Texture>("tex/stripes", error);
   auto checks = Assets::Load<Texture>("tex/checks", error);
   auto gradient = Assets::Load<Texture>("tex/gradient", error);
-  ASSERT_TRUE(stripes && checks && gradient) << error;
+  auto bands = Assets::Load<Texture>("tex/bands", error);
+  ASSERT_TRUE(stripes && checks && gradient && bands) << error;
   EXPECT_EQ(stripes->pixels().size(), static_cast<size_t>(stripes->width() * stripes->height() * 4));
   EXPECT_EQ(stripes->GetPixel(0, 0), stripes->GetPixel(0, 40));  // stripes run along y
   EXPECT_NE(stripes->GetPixel(0, 0), stripes->GetPixel(8, 0));   // and alternate along x
+  EXPECT_EQ(bands->GetPixel(0, 0), bands->GetPixel(40, 0));      // bands run along x
+  EXPECT_NE(bands->GetPixel(0, 0), bands->GetPixel(0, 8));       // and alternate along y
   EXPECT_EQ(checks->GetPixel(0, 0), checks->GetPixel(8, 8));
   EXPECT_NE(checks->GetPixel(0, 0), checks->GetPixel(8, 0));
   EXPECT_EQ(gradient->GetPixel(0, 0), (Rgba8{0, 0, 0, 255}));
@@ -102,13 +105,38 @@ TEST(SpriteAtlasTest, SpritesArePackedApartAndDrawnWhereExpected) {
   EXPECT_EQ(alpha("ui/circle", 0, 0), 0);
   EXPECT_EQ(alpha("ui/round_rect", 0.5f, 0), 255);
   EXPECT_EQ(alpha("ui/round_rect", 0, 0), 0);  // rounded corner
-  EXPECT_EQ(alpha("ui/icon_play", 0.3f, 0.5f), 255);
-  EXPECT_EQ(alpha("ui/icon_play", 0.8f, 0.8f), 0);
-  EXPECT_EQ(alpha("ui/icon_pause", 0.5f, 0.5f), 0);  // the gap between the bars
-  EXPECT_EQ(alpha("ui/icon_gear", 0.5f, 0.5f), 0);   // the hole
+  EXPECT_EQ(alpha("ui/ring", 0.5f, 0.5f), 0);
+  EXPECT_EQ(alpha("ui/ring", 0.5f, 0.98f), 255);
   std::string error;
-  EXPECT_EQ(Assets::Load<Sprite>("ui/coin", error), atlas.Find("ui/coin"));
+  EXPECT_EQ(Assets::Load<Sprite>("ui/circle", error), atlas.Find("ui/circle"));
   EXPECT_FALSE(Assets::Load<Sprite>("ui/nothing", error));
+  EXPECT_NE(error.find("\"ui/nothing\""), std::string::npos) << error;
+  EXPECT_NE(error.find("ui/round_rect"), std::string::npos) << error;
+}
+
+TEST(SpriteAtlasTest, AddedSpritesArePackedAfterTheEnginesAndRefusedTwice) {
+  const SpriteAtlas& atlas = SpriteAtlas::Get();
+  const auto before = atlas.Names().size();
+  const auto oldTexture = atlas.texture();
+  SpriteAtlas::Add({"test/half", 16, 8, shapes::Fill(shapes::Box({0, 0}, {0.5f, 1}), Color{1, 0, 0, 1})});
+  {
+    LogCapture log(LogLevel::Error);
+    SpriteAtlas::Add({"test/half", 4, 4, shapes::Fill(shapes::Disc({0.5f, 0.5f}, 0.5f))});
+    SpriteAtlas::Add({"test/huge", 4096, 4, shapes::Fill(shapes::Disc({0.5f, 0.5f}, 0.5f))});
+    EXPECT_TRUE(log.contains("\"test/half\" is added twice")) << testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.contains("\"test/huge\" is refused")) << testing::PrintToString(log.lines());
+  }
+  // Drawn again in place: the reference above now sees the new sprite.
+  EXPECT_EQ(&SpriteAtlas::Get(), &atlas);
+  EXPECT_EQ(atlas.Names().size(), before + 1);
+  EXPECT_NE(atlas.texture(), oldTexture);
+  auto half = atlas.Find("test/half");
+  ASSERT_TRUE(half);
+  EXPECT_EQ(half->width, 16);
+  EXPECT_EQ(half->texture, atlas.texture());
+  EXPECT_EQ(atlas.texture()->GetPixel(half->x + 2, half->y + 4), (Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(atlas.texture()->GetPixel(half->x + 13, half->y + 4).a, 0);
+  EXPECT_EQ(atlas.Find("ui/white")->x, 2) << "the engine's sprites come first";
 }
 
 TEST(LineAndParticles, PositionsAndEmission) {

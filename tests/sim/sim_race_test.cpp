@@ -25,6 +25,7 @@ TEST(SimRace, ASkilledPlayerRacesTheFieldToThePodium) {
   bool aiHit = false;
   for (auto& h : OfKind(ev, "runner_hit")) aiHit |= h["name"] != "Player";
   EXPECT_TRUE(aiHit) << "the AI runners meet the hazards too";
+  EXPECT_FALSE(OfKind(ev, "runner_stopped").empty()) << "and stop for the ones they see coming";
   // Every hit ends in a respawn, but for one that may still be on its way when the run stops.
   EXPECT_LE(OfKind(ev, "runner_hit").size() - OfKind(ev, "runner_respawned").size(), 1u);
   for (auto& h : OfKind(ev, "runner_hit")) EXPECT_NE(h["name"], "Player") << "a skilled player is never hit";

@@ -131,14 +131,14 @@ def canvas(recipe, course=None):
 
 
 def level(recipe):
-    course = build_course(recipe["course"]) if "course" in recipe else None
+    course = build_course(recipe["course"], [lane(i) for i in range(recipe["runners"])]) if "course" in recipe else None
     if course:
         recipe = dict(recipe, respawn=course["respawn"])
     objects = [race_manager(recipe),
                {"name": "PopEffect", "components": [{"type": "ParticleSystem", "startSize": 1, "loop": False}]},
                sound_service(), runners(recipe, course)] + cameras(recipe) + [canvas(recipe, course)]
     if course:
-        objects += course["objects"]
+        objects += course["objects"] + [theme(recipe.get("theme", {}))]
     if recipe.get("standalone"):
         # Lets the level run on its own (the simulator's --start N): the start scene's persistent
         # root, when there is one, stays the published one.
@@ -163,10 +163,13 @@ PLAYER_AI_EVENTS = {
 }
 
 
-def box(name, center, size, trigger=False, tag=None, extra=None, mesh=True, color=None):
+def box(name, center, size, trigger=False, tag=None, extra=None, mesh=True, color=None, material=None):
     comps = [{"type": "BoxCollider", "size": [1, 1, 1], "isTrigger": trigger}]
     if mesh:
-        comps += [{"type": "MeshFilter", "mesh": "mesh/box"}, {"type": "MeshRenderer"}]
+        renderer = {"type": "MeshRenderer"}
+        if material:
+            renderer["material"] = material
+        comps += [{"type": "MeshFilter", "mesh": "mesh/box"}, renderer]
     comps += extra or []
     o = {"name": name, "position": list(center), "scale": list(size), "components": comps}
     if tag:
@@ -174,105 +177,250 @@ def box(name, center, size, trigger=False, tag=None, extra=None, mesh=True, colo
     return o
 
 
-def build_course(stretches):
-    points = [(0.0, 0.0, -2.0), (0.0, 0.0, 0.0)]
-    events = []      # (z along the path, [ops])
-    objects = []
-    respawn_z = [0.0]
-    y = 0.0
-    z = 0.0
+class Course:
+    """What the stretches of one course lay down, in order along +z."""
 
-    def ground(z0, z1, top, name):
-        objects.append(box(name, (0, top - 0.5, (z0 + z1) / 2), (8, 1, z1 - z0)))
+    def __init__(self, lanes):
+        self.points = [(0.0, 0.0, -2.0), (0.0, 0.0, 0.0)]
+        self.events = []      # (z along the path, [ops])
+        self.objects = []
+        self.respawn_z = [0.0]
+        self.no_respawn = []  # (z0, z1, what): where a runner must never be put back
+        self.lanes = lanes    # sideways offsets of the runners, the player's first
+        self.y = 0.0
+        self.z = 0.0
 
-    def advance(to, step=2.0):
-        nonlocal z
-        while z + step < to - 1e-6:
-            z += step
-            points.append((0.0, y, z))
-        z = to
-        points.append((0.0, y, z))
+    def advance(self, to, step=2.0):
+        while self.z + step < to - 1e-6:
+            self.z += step
+            self.points.append((0.0, self.y, self.z))
+        self.z = to
+        self.points.append((0.0, self.y, self.z))
 
+    def ground(self, z0, z1, name):
+        self.objects.append(box(name, (0, self.y - 0.5, (z0 + z1) / 2), (8, 1, z1 - z0), material="track_ground"))
+
+    def respawn(self, zz):
+        """A respawn point at zz; returns its 1-based number as text, the name of its volumes."""
+        self.respawn_z.append(zz)
+        return str(len(self.respawn_z))
+
+    def forbid(self, z0, z1, what):
+        self.no_respawn.append((z0, z1, what))
+
+    def run_up(self, i, length):
+        """Plain ground at the start of a hazard stretch, with the hazard's respawn point on it."""
+        z0 = self.z
+        self.advance(z0 + length / 2)  # a path point right on the respawn point
+        self.advance(z0 + length)
+        self.ground(z0, self.z, "RunUp%d" % i)
+        return self.respawn(z0 + length / 2)
+
+    def check_respawns(self):
+        for n, wanted in enumerate(self.respawn_z, 1):
+            # A respawn point is put on the first path point at or past where it was asked for.
+            zz = next((p[2] for p in self.points if p[2] >= wanted - 1e-6), self.z)
+            for z0, z1, what in self.no_respawn:
+                if z0 - 0.5 <= zz <= z1 + 0.5:
+                    raise SystemExit("levelgen: respawn point %d (z %.2f) lies in %s (z %.2f to %.2f); "
+                                     "a runner hit after it would come back there" % (n, zz, what, z0, z1))
+
+
+def placed(prefab, name, position, sets=None, rotation=None):
+    o = {"prefab": "prefabs/hazards/%s.json" % prefab, "name": name, "position": [round(v, 4) for v in position]}
+    if rotation:
+        o["rotation"] = {"euler": list(rotation)}
+    if sets:
+        o["set"] = sets
+    return o
+
+
+# Hazard stretches: one builder each, given the course, the stretch's recipe entry and its index.
+# Each starts with a run-up carrying its respawn point, so a runner hit by the hazard comes back
+# just before it; its volumes are named by that point.
+
+def crouch_zone(c, st, i):
+    enter, leave = PLAYER_AI_EVENTS["crouch"]
+    number = c.run_up(i, 3)
+    z0 = c.z
+    c.events.append((z0, enter))
+    c.advance(z0 + st.get("length", 10))
+    c.events.append((c.z, leave))
+    c.ground(z0, c.z, "Ground%d" % i)
+    c.forbid(z0, c.z, "the crouch zone of stretch %d" % i)
+    # A bar sweeping across the zone at head height: runners duck or stop while it passes.
+    c.objects.append(placed("bar", "Bar%d" % i, (0, c.y, (z0 + c.z) / 2),
+                            {"Bar/Hit:name": number, "Bar:stickObs.moveSpeed": st.get("speed", 4)}))
+
+
+def treadmill(c, st, i):
+    enter, leave = PLAYER_AI_EVENTS["treadmill"]
+    length = st.get("length", 8)
+    z0 = c.z
+    c.events.append((z0, enter))
+    c.advance(z0 + length)
+    c.events.append((c.z, leave))
+    c.ground(z0, c.z, "Ground%d" % i)
+    c.objects.append(placed("treadmill", "Treadmill%d" % i, (0, c.y, (z0 + c.z) / 2), {
+        "Belt:scale": [length, 0.05, 6], "RailL:scale": [0.25, 0.25, length], "RailR:scale": [0.25, 0.25, length],
+        "RollerFront:position": [0, 0, -length / 2], "RollerBack:position": [0, 0, length / 2]}))
+
+
+def punch_post(c, st, i):
+    # A punching post beside the course whose arm sweeps its left half at head height.
+    number = c.run_up(i, 3)
+    z0 = c.z
+    c.advance(z0 + st.get("length", 8))
+    c.ground(z0, c.z, "Ground%d" % i)
+    c.objects.append(placed("punch_post", "Post%d" % i, (-4.5, c.y, (z0 + c.z) / 2), {"Hit:name": number}))
+
+
+def square_block(c, st, i):
+    # A tall block running round a rectangle on the course: the AI runners see it coming.
+    number = c.run_up(i, 3)
+    z0 = c.z
+    c.advance(z0 + st.get("length", 8))
+    c.ground(z0, c.z, "Ground%d" % i)
+    c.objects.append(placed("block", "Block%d" % i, (0, c.y, (z0 + c.z) / 2), {"Block/Hit:name": number}))
+
+
+def glove(c, st, i):
+    # A glove swinging round under an overhead beam, three units from the centre line.
+    number = c.run_up(i, 3)
+    z0 = c.z
+    c.advance(z0 + st.get("length", 10))
+    c.ground(z0, c.z, "Ground%d" % i)
+    sets = {"Pivot/Glove/Hit:name": number}
+    if "speed" in st:
+        sets["Pivot:glovesObs.speed"] = st["speed"]
+    c.objects.append(placed("glove", "Glove%d" % i, (0, c.y, (z0 + c.z) / 2), sets))
+
+
+def laser_gate(c, st, i):
+    number = c.run_up(i, 3)
+    z0 = c.z
+    c.advance(z0 + st.get("length", 6))
+    c.ground(z0, c.z, "Ground%d" % i)
+    c.objects.append(placed("laser_gate", "Laser%d" % i, (0, c.y, (z0 + c.z) / 2),
+                            {"Gate/Hit:name": number, "Gate:laser.speed": st.get("speed", 3)}))
+
+
+def rolling_balls(c, st, i):
+    # A coloured ball rolling across the course, and small balls lying in the given lanes
+    # (indices into the runners' lanes) that sink into the floor once a runner has bumped them.
+    number = c.run_up(i, 3)
+    z0 = c.z
+    length = st.get("length", 8)
+    c.advance(z0 + length)
+    c.ground(z0, c.z, "Ground%d" % i)
+    c.objects.append(placed("ball", "Ball%d" % i, (0, c.y, z0 + length * 0.4),
+                            {"Ball:name": number, "Ball:stickObs.moveSpeed": st.get("speed", 3.5)}))
+    for k, lane_index in enumerate(st.get("plain", [])):
+        if lane_index >= len(c.lanes):
+            raise SystemExit("levelgen: stretch %d puts a plain ball in lane %d of %d" % (i, lane_index, len(c.lanes)))
+        c.objects.append(placed("ball_plain", number, (c.lanes[lane_index], c.y + 0.25, z0 + length * 0.8)))
+
+
+def stone_trap(c, st, i):
+    # Stones that drop in turn, from the first on, once a runner passes the trigger 7 units in
+    # front of them: they come down just ahead of the runner that sprang the trap.
+    number = c.run_up(i, 2)
+    z0 = c.z
+    c.advance(z0 + max(st.get("length", 16), 16))
+    c.ground(z0, c.z, "Ground%d" % i)
+    sets = {"Dropper/Stone%d/Hit:name" % k: number for k in range(1, 5)}
+    c.objects.append(placed("stones", "Stones%d" % i, (0, c.y, z0 + 12), sets))
+
+
+HAZARDS = {
+    "crouch": crouch_zone,
+    "treadmill": treadmill,
+    "post": punch_post,
+    "block": square_block,
+    "glove": glove,
+    "laser": laser_gate,
+    "balls": rolling_balls,
+    "stones": stone_trap,
+}
+
+
+# Scenery beside the course, at the current point; it adds no length.
+
+def side_x(st):
+    return 7.0 if st.get("side", "right") == "right" else -7.0
+
+
+def crowd_stand(c, st, i):
+    x = side_x(st)
+    c.objects.append(placed("crowd_stand", "Crowd%d" % i, (x, c.y, c.z), rotation=(0, 90 if x > 0 else -90, 0)))
+
+
+def referee(c, st, i):
+    c.objects.append(placed("referee", "Referee%d" % i, (side_x(st) * 0.8, c.y, c.z)))
+
+
+SCENERY = {"crowd": crowd_stand, "referee": referee}
+
+
+def build_course(stretches, lanes):
+    c = Course(lanes)
     for i, st in enumerate(stretches):
         kind = st["kind"]
         length = st.get("length", 10)
-        z0 = z
-        if kind == "run":
-            advance(z0 + length)
-            ground(z0, z, y, "Ground%d" % i)
-        elif kind in ("crouch", "crawl", "treadmill"):
+        z0 = c.z
+        if kind in HAZARDS:
+            HAZARDS[kind](c, st, i)
+        elif kind in SCENERY:
+            SCENERY[kind](c, st, i)
+        elif kind == "run":
+            c.advance(z0 + length)
+            c.ground(z0, c.z, "Ground%d" % i)
+        elif kind == "crawl":
             enter, leave = PLAYER_AI_EVENTS[kind]
-            events.append((z0, enter))
-            advance(z0 + length)
-            events.append((z, leave))
-            ground(z0, z, y, "Ground%d" % i)
-            if kind == "crawl":
-                objects.append(box("Tunnel%d" % i, (0, y + 1.3, (z0 + z) / 2), (8, 0.4, length)))
-            if kind == "treadmill":
-                objects.append(box("Belt%d" % i, (0, y + 0.02, (z0 + z) / 2), (6, 0.05, length), mesh=True,
-                                   extra=[{"type": "threadmill"}]))
-            if kind == "crouch":
-                # A bar sweeping across the zone at head height: runners stop while it passes.
-                mid = (z0 + z) / 2
-                objects.append({"name": "BarEnds%d" % i, "children": [
-                    {"name": "A", "position": [-6, y + 1.5, mid]}, {"name": "B", "position": [6, y + 1.5, mid]}]})
-                respawn_z.append(z0 - 2)
-                objects.append(box(str(len(respawn_z)), (-6, y + 1.5, mid), (0.4, 0.4, 0.6), trigger=True, tag="enemy",
-                                   extra=[{"type": "stickObs", "startPos": "BarEnds%d/A" % i,
-                                           "lastPos": "BarEnds%d/B" % i, "moveSpeed": 4}]))
+            c.events.append((z0, enter))
+            c.advance(z0 + length)
+            c.events.append((c.z, leave))
+            c.ground(z0, c.z, "Ground%d" % i)
+            c.objects.append(box("Tunnel%d" % i, (0, c.y + 1.3, (z0 + c.z) / 2), (8, 0.4, length), material="track_side"))
+            c.forbid(z0, c.z, "the crawl tunnel Tunnel%d" % i)
         elif kind == "ladder":
             height = st["height"]
-            ground(z0 - 0.01, z0 + 0.01, y, "LadderFoot%d" % i)
-            events.append((z0, PLAYER_AI_EVENTS["ladder"][0]))
-            points.append((0.0, y + height / 2, z0 + 0.1))
-            y += height
-            points.append((0.0, y, z0 + 0.2))
-            z = z0 + 0.2
-            events.append((z, PLAYER_AI_EVENTS["ladder"][1]))
-            objects.append(box("Ladder%d" % i, (0, y - height / 2, z0 + 0.6), (3, height, 0.4)))
-            advance(z + 2)
-            ground(z0 + 0.2, z, y, "LadderTop%d" % i)
+            c.ground(z0 - 0.01, z0 + 0.01, "LadderFoot%d" % i)
+            c.events.append((z0, PLAYER_AI_EVENTS["ladder"][0]))
+            c.points.append((0.0, c.y + height / 2, z0 + 0.1))
+            c.y += height
+            c.points.append((0.0, c.y, z0 + 0.2))
+            c.z = z0 + 0.2
+            c.events.append((c.z, PLAYER_AI_EVENTS["ladder"][1]))
+            c.objects.append(box("Ladder%d" % i, (0, c.y - height / 2, z0 + 0.6), (3, height, 0.4), material="track_side"))
+            c.forbid(z0, c.z, "the ladder Ladder%d" % i)
+            c.advance(c.z + 2)
+            c.ground(z0 + 0.2, c.z, "LadderTop%d" % i)
         elif kind == "jump":
-            events.append((z0, PLAYER_AI_EVENTS["jump"][0]))
-            advance(z0 + length)
-            events.append((z, PLAYER_AI_EVENTS["jump"][1]))
+            c.events.append((z0, PLAYER_AI_EVENTS["jump"][0]))
+            c.advance(z0 + length)
+            c.events.append((c.z, PLAYER_AI_EVENTS["jump"][1]))
+            c.forbid(z0, c.z, "the jump gap of stretch %d" % i)
         elif kind == "water":
-            objects.append(box("swim", (0, y, z0 + 0.5), (8, 3, 1), trigger=True, tag="swim", mesh=False))
-            objects.append(box("Basin%d" % i, (0, y - 1.5, z0 + length / 2), (8, 1, length)))
-            advance(z0 + length)
-            objects.append(box("run", (0, y, z - 0.5), (8, 3, 1), trigger=True, tag="run", mesh=False))
+            c.objects.append(box("swim", (0, c.y, z0 + 0.5), (8, 3, 1), trigger=True, tag="swim", mesh=False))
+            c.objects.append(box("Basin%d" % i, (0, c.y - 1.5, z0 + length / 2), (8, 1, length), material="track_side"))
+            c.advance(z0 + length)
+            c.objects.append(box("run", (0, c.y, c.z - 0.5), (8, 3, 1), trigger=True, tag="run", mesh=False))
+            c.forbid(z0, c.z, "the water basin Basin%d" % i)
         elif kind == "ramp":
             drop = st["drop"]
             n = int(length / 2)
             for k in range(1, n + 1):
-                points.append((0.0, y - drop * k / n, z0 + length * k / n))
-            y -= drop
-            z = z0 + length
-            objects.append(box("Ramp%d" % i, (0, y + drop / 2 - 0.5, (z0 + z) / 2), (8, 1, length)))
-        elif kind == "post":
-            # A punching post beside the course whose arm sweeps its left half at head height.
-            advance(z0 + length)
-            ground(z0, z, y, "Ground%d" % i)
-            mid = (z0 + z) / 2
-            respawn_z.append(z0 - 2)  # outside the arm's sweep
-            objects.append({"name": "Post%d" % i, "position": [-4.5, y, mid], "components": [{"type": "punch"}],
-                            "children": [box(str(len(respawn_z)), (2.75, 1.5, 0), (4.5, 0.5, 0.5), trigger=True,
-                                             tag="enemy")]})
-        elif kind == "block":
-            # A low block sliding across the course: under an AI runner's line of sight.
-            advance(z0 + length)
-            ground(z0, z, y, "Ground%d" % i)
-            mid = (z0 + z) / 2
-            respawn_z.append(z0 - 2)
-            objects.append({"name": "BlockEnds%d" % i, "children": [
-                {"name": "A", "position": [-5, y + 0.4, mid]}, {"name": "B", "position": [5, y + 0.4, mid]}]})
-            objects.append(box(str(len(respawn_z)), (-5, y + 0.4, mid), (1.2, 0.8, 1.2), trigger=True, tag="enemy",
-                               extra=[{"type": "stickObs", "startPos": "BlockEnds%d/A" % i,
-                                       "lastPos": "BlockEnds%d/B" % i, "moveSpeed": st.get("speed", 5)}]))
+                c.points.append((0.0, c.y - drop * k / n, z0 + length * k / n))
+            c.y -= drop
+            c.z = z0 + length
+            c.objects.append(box("Ramp%d" % i, (0, c.y + drop / 2 - 0.5, (z0 + c.z) / 2), (8, 1, length),
+                                 material="track_ground"))
         elif kind == "pause":
-            events.append((z0, ["RandomStop"]))
+            c.events.append((z0, ["RandomStop"]))
         else:
             raise SystemExit("levelgen: unknown stretch kind " + kind)
+    c.check_respawns()
 
     # Arc length along the polyline (dense enough to stand for the curve).
     def lengths(pts):
@@ -281,6 +429,7 @@ def build_course(stretches):
             acc.append(acc[-1] + sum((p - q) ** 2 for p, q in zip(a, b)) ** 0.5)
         return acc
 
+    points = c.points
     acc = lengths(points)
     total = acc[-1]
 
@@ -291,20 +440,43 @@ def build_course(stretches):
                 return round(acc[k] / total, 4)
         return 1.0
 
-    triggers = [{"percent": percent_at(zz), "operations": ops} for zz, ops in events]
-    finish_y = y
+    triggers = [{"percent": percent_at(zz), "operations": ops} for zz, ops in c.events]
+    finish_y = c.y
+    z = c.z
     finish = [
-        box("FinishGround", (0, finish_y - 0.5, z + 15), (8, 1, 30)),
-        box("Podium", (0, finish_y + 1, z + 24), (8, 2, 4), trigger=True, tag="climb"),
+        box("FinishGround", (0, finish_y - 0.5, z + 15), (8, 1, 30), material="track_ground"),
+        box("Podium", (0, finish_y + 1, z + 24), (8, 2, 4), trigger=True, tag="climb", material="hazard_accent"),
         {"name": "PlatformA", "position": [0, 0, 0]},
         {"name": "PlatformB", "position": [0, finish_y, z + 24]},
     ]
     path = {"name": "Course", "children": [{"name": "Path", "components": [
         {"type": "SplinePath", "points": [list(p) for p in points], "triggers": triggers,
          "endOperation": "EnterFinishStretch"}]}]}
-    return {"objects": [path] + objects + finish,
-            "respawn": [percent_at(rz) for rz in respawn_z],
+    return {"objects": [path] + c.objects + finish,
+            "respawn": [percent_at(rz) for rz in c.respawn_z],
             "end": z}
+
+
+# The course's shared materials and the entries of the colour theme that recolours them: main,
+# top and bottom colour of each, as colour texts.
+THEME_MATERIALS = {"ground": "track_ground", "side": "track_side", "hazard": "hazard_main", "accent": "hazard_accent"}
+DEFAULT_THEME = {
+    "ground": ["#7ED957", "#A8EC7A", "#4CAF50"],
+    "side": ["#F2F2F2", "#FFFFFF", "#B8C4CC"],
+    "hazard": ["#FF5A5F", "#FF8A80", "#C62828"],
+    "accent": ["#FFC107", "#FFE082", "#FF8F00"],
+}
+
+
+def theme(colours):
+    entries, calls = [], []
+    for name, mat in THEME_MATERIALS.items():
+        main, top, bottom = colours.get(name, DEFAULT_THEME[name])
+        entries.append({"Name": name, "mat": mat, "MaterialColor": main, "TopColor": top, "BottomColor": bottom})
+        for op in ("apply", "applyTopColr", "applyBotColr"):
+            calls.append({"target": "Theme", "component": "materialmanager", "op": op, "arg": name})
+    return {"name": "Theme", "components": [{"type": "materialmanager", "materials": entries},
+                                            {"type": "CourseHooks", "onStart": calls}]}
 
 
 RECIPES = {
@@ -312,25 +484,32 @@ RECIPES = {
         "runners": 4,
         "standalone": True,
         "names": ["Ana", "Bo", "Cyd", "Dee", "Eli", "Fay", "Gus", "Hal", "Ivy", "Jo", "Kit", "Lu"],
-        "orbit": [8, 4, 150],
-        "final": [0, 4, 170],
+        "theme": {"ground": ["#6FCF97", "#9BE7B8", "#3FA66B"], "side": ["#EAF2F8", "#FFFFFF", "#A9BCCB"],
+                  "hazard": ["#EB5757", "#FF8A80", "#B71C1C"], "accent": ["#F2C94C", "#FFE69A", "#E0A800"]},
+        "orbit": [8, 4, 175],
+        "final": [0, 4, 195],
         "course": [
-            {"kind": "run", "length": 10},
-            {"kind": "crouch", "length": 10},
-            {"kind": "run", "length": 4},
-            {"kind": "crawl", "length": 8},
+            {"kind": "referee", "side": "left"},
+            {"kind": "run", "length": 2},
+            {"kind": "crouch", "length": 8},
+            {"kind": "run", "length": 2},
+            {"kind": "crawl", "length": 6},
             {"kind": "pause"},
-            {"kind": "block", "length": 6},
+            {"kind": "block", "length": 9},
+            {"kind": "glove", "length": 8},
             {"kind": "ladder", "height": 4},
-            {"kind": "treadmill", "length": 8},
-            {"kind": "run", "length": 4},
+            {"kind": "treadmill", "length": 6},
+            {"kind": "laser", "length": 4},
             {"kind": "jump", "length": 7},
-            {"kind": "run", "length": 4},
-            {"kind": "ramp", "length": 8, "drop": 4},
+            {"kind": "run", "length": 2},
+            {"kind": "balls", "length": 6, "plain": [1, 3]},
+            {"kind": "ramp", "length": 6, "drop": 3},
             {"kind": "pause"},
-            {"kind": "water", "length": 12},
-            {"kind": "post", "length": 8},
-            {"kind": "run", "length": 6},
+            {"kind": "water", "length": 8},
+            {"kind": "stones", "length": 16},
+            {"kind": "post", "length": 6},
+            {"kind": "crowd", "side": "right"},
+            {"kind": "run", "length": 4},
         ],
     },
 }

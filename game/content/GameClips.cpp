@@ -1,10 +1,10 @@
-#include "engine/audio/GameClips.h"
+#include "game/content/GameClips.h"
 
 #include <functional>
 #include <map>
 
+#include "engine/audio/ClipRecipes.h"
 #include "engine/audio/Synth.h"
-#include "engine/core/Log.h"
 
 namespace sd {
 
@@ -124,15 +124,7 @@ const std::map<std::string, std::function<std::vector<float>()>>& Recipes() {
 }
 
 [[maybe_unused]] const bool registered = [] {
-  Assets::RegisterLoader<AudioClip>([](const std::string& name, std::string& error) {
-    auto clip = GameClips::Make(name);
-    if (!clip) {
-      std::string known;
-      for (const std::string& n : GameClips::Names()) known += (known.empty() ? "" : ", ") + n;
-      error = "no audio clip named \"" + name + "\" (known: " + known + ")";
-    }
-    return clip;
-  });
+  for (const auto& [name, recipe] : Recipes()) ClipRecipes::Add(name, kRate, recipe);
   return true;
 }();
 

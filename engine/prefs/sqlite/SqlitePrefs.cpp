@@ -1,4 +1,4 @@
-#include "engine/prefs/SqlitePrefs.h"
+#include "engine/prefs/sqlite/SqlitePrefs.h"
 
 #include <sqlite3.h>
 #include <unistd.h>

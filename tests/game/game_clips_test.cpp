@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/audio/GameClips.h"
+#include "game/content/GameClips.h"
 
 namespace {
 
@@ -45,16 +45,6 @@ TEST(GameClips, AreAssetsByNameAndUnknownNamesSayWhatExists) {
   EXPECT_FALSE(sd::Assets::Load<sd::AudioClip>("sfx/clik", error));
   EXPECT_NE(error.find("\"sfx/clik\""), std::string::npos) << error;
   EXPECT_NE(error.find("sfx/click"), std::string::npos) << error;
-}
-
-TEST(AudioClip, Pcm16RoundTripsExactlyAndFloatsClampToItsRange) {
-  auto clip = sd::AudioClip::FromPcm16(44100, {0, 16384, -32768, 32767});
-  EXPECT_FLOAT_EQ(clip->samples()[1], 0.5f);
-  EXPECT_FLOAT_EQ(clip->samples()[2], -1.0f);
-  EXPECT_NEAR(clip->length(), 4 / 44100.0, 1e-9);
-  EXPECT_EQ(clip->ToPcm16(), (std::vector<std::int16_t>{0, 16384, -32768, 32767}));
-  sd::AudioClip loud(8000, {1.0f, -1.5f, 2.0f});
-  EXPECT_EQ(loud.ToPcm16(), (std::vector<std::int16_t>{32767, -32768, 32767}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// The game's sounds, synthesised by code and available as AudioClip assets by name:
+// The game's sounds, synthesised by code and registered as clip recipes, so that they are AudioClip
+// assets by name:
 //   "sfx/run_steps"     running steps, a loop
 //   "sfx/hurt"          the runner is hit
 //   "sfx/click"         a button click
@@ -16,8 +17,9 @@ namespace sd {
 class GameClips {
  public:
   static constexpr int kSampleRate = 22050;
+  // The names above, sorted.
   static const std::vector<std::string>& Names();
-  // A freshly made clip, or empty for an unknown name. Assets::Load<AudioClip> caches these.
+  // A freshly made clip, or empty for a name that is not one of the game's.
   static std::shared_ptr<AudioClip> Make(const std::string& name);
 };
 

@@ -1,4 +1,4 @@
-#include "engine/audio/OpenALOutput.h"
+#include "engine/audio/openal/OpenALOutput.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
