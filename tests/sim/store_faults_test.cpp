@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
-#include "engine/prefs/SqlitePrefs.h"
+#include "engine/prefs/sqlite/SqlitePrefs.h"
 #include "tests/sim/SimProcess.h"
 
 namespace {
