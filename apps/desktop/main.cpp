@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,7 @@ void LogToStderr() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Play(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--help") {
       std::puts(
@@ -96,4 +97,15 @@ int main(int argc, char** argv) {
   glfwDestroyWindow(window);
   glfwTerminate();
   return 0;
+}
+
+// The game itself never throws; should a library it calls do so, the player gets a message, not an
+// abort with nothing said.
+int main(int argc, char** argv) {
+  try {
+    return Play(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "stickdash: stopped by an unexpected fault: %s\n", e.what());
+    return 1;
+  }
 }
