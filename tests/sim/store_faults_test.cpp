@@ -175,40 +175,43 @@ TEST(StoreFaults, KilledAtRandomMomentsMidWriteEveryReturnedWriteIsThereAndNothi
   EXPECT_GT(printedTotal, 60 * 2) << "the kills should land among many writes";
 }
 
-TEST(StoreFaults, TwoRunsOnOneStoreKeepEveryWriteOfBoth) {
+TEST(StoreFaults, RunsSharingOneStoreKeepEveryWriteOfEach) {
   TempFolder dir;
   const std::string db = (dir.path / "prefs.db").string();
-  auto script = [&](const char* name) {
+  const std::vector<std::string> names = {"A", "B", "C", "D"};
+  std::vector<std::string> scripts;
+  for (const std::string& name : names) {
     std::vector<Write> w;
     for (int i = 0; i < 300; ++i) {
       w.push_back({fmt::format("{}{}", name, i % 40), i});
       w.push_back({"NumCoin", i});
     }
-    return dir.file(std::string(name) + ".jsonl", ScriptText(w, 0.002));
-  };
-  const std::string a = script("A"), b = script("B");
-  int codeA = -1, codeB = -1;
-  std::thread ta([&] {
-    codeA =
-        RunSim("--scene scenes/demo/core.json --dt 0.001 --max-seconds 1.5 --prefs " + db + " --script " + a)
-            .code;
-  });
-  std::thread tb([&] {
-    codeB =
-        RunSim("--scene scenes/demo/core.json --dt 0.001 --max-seconds 1.5 --prefs " + db + " --script " + b)
-            .code;
-  });
-  ta.join();
-  tb.join();
-  EXPECT_EQ(codeA, 0);
-  EXPECT_EQ(codeB, 0);
+    scripts.push_back(dir.file(name + ".jsonl", ScriptText(w, 0.002)));
+  }
+  // All start together: one sets the new file up while the others open it.
+  std::vector<int> codes(names.size(), -1);
+  std::vector<std::string> errs(names.size());
+  std::vector<std::thread> runs;
+  for (size_t n = 0; n < names.size(); ++n)
+    runs.emplace_back([&, n] {
+      auto r = RunSim("--scene scenes/demo/core.json --dt 0.001 --max-seconds 1.5 --prefs " + db +
+                      " --script " + scripts[n]);
+      codes[n] = r.code;
+      errs[n] = r.err;
+    });
+  for (auto& t : runs) t.join();
+  for (size_t n = 0; n < names.size(); ++n) {
+    EXPECT_EQ(codes[n], 0);
+    EXPECT_EQ(errs[n], "") << names[n];
+  }
   sd::LogCapture log(sd::LogLevel::Warning);
   sd::SqlitePrefs store(db);
   EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
-  for (int k = 0; k < 40; ++k) {
-    EXPECT_EQ(store.Get(fmt::format("A{}", k)), sd::PrefValue(std::int32_t{k + 40 * ((299 - k) / 40)}));
-    EXPECT_EQ(store.Get(fmt::format("B{}", k)), sd::PrefValue(std::int32_t{k + 40 * ((299 - k) / 40)}));
-  }
+  for (const std::string& name : names)
+    for (int k = 0; k < 40; ++k)
+      EXPECT_EQ(store.Get(fmt::format("{}{}", name, k)),
+                sd::PrefValue(std::int32_t{k + 40 * ((299 - k) / 40)}))
+          << name << k;
   EXPECT_EQ(store.Get("NumCoin"), sd::PrefValue(std::int32_t{299}));
 }
 

@@ -275,8 +275,9 @@ struct SqlitePrefs::Db {
     if (*mode != "wal" && path != ":memory:") Log::Debug("prefs: '{}' uses journal mode {}", path, *mode);
     if (!Exec("PRAGMA synchronous = FULL", &rc)) return fail(rc);
     if (!Exec(CreateSql().c_str(), &rc)) {
+      const OpenOutcome outcome = fail(rc);  // the message of the failed step, not of the rollback
       Exec("ROLLBACK");
-      return fail(rc);
+      return outcome;
     }
     if (sqlite3_db_readonly(db, "main") == 1) {
       reason = "the file is read-only";
@@ -379,17 +380,13 @@ SqlitePrefs::SqlitePrefs(std::string path) : path_(std::move(path)) {
   }
   // Journal files that opening makes and a failed opening leaves behind, empty, are removed.
   const bool hadWal = fs::exists(path_ + "-wal", ec), hadShm = fs::exists(path_ + "-shm", ec);
-  auto attemptStart = std::chrono::steady_clock::now();
   OpenOutcome outcome = db->Open(path_, reason);
-  // Another run setting the file up at this moment holds it briefly in ways SQLite's busy wait
-  // does not cover (changing the journal mode): try again for a while before giving up.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+  // Other runs setting the file up or writing at this moment can hold it in ways SQLite's busy wait
+  // does not cover (changing the journal mode, a read turned write): try again for a while.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (outcome == OpenOutcome::Failed && (db->lastCode & 0xff) == SQLITE_BUSY &&
-         std::chrono::steady_clock::now() < giveUp &&
-         std::chrono::steady_clock::now() - attemptStart <
-             std::chrono::milliseconds(500)) {  // not a held lock
+         std::chrono::steady_clock::now() < giveUp) {
     db = std::make_unique<Db>();
-    attemptStart = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     outcome = db->Open(path_, reason);
   }
