@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "engine/ads/AdsSystem.h"
 #include "engine/audio/openal/OpenALOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
@@ -16,6 +18,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsPath.h"
 #include "engine/prefs/sqlite/SqlitePrefs.h"
+#include "engine/runtime/GameSettings.h"
 #include "engine/runtime/StandardSystems.h"
 
 namespace {
@@ -60,13 +63,23 @@ static int Play(int argc, char** argv) {
   })});
   sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(sd::DefaultPrefsPath()));
   std::string error;
-  if (!sd::SceneManager::LoadSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error)) {
+  auto adSettings = sd::ads::Settings::Load("ads.json", error);
+  if (!adSettings) {
+    std::fprintf(stderr, "stickdash: %s\n", error.c_str());
+    glfwTerminate();
+    return 2;
+  }
+  sd::ads::AdsSystem& ads = sd::World::Get().Install<sd::ads::AdsSystem>(
+      {{sd::Phase::BeginFrame, 20}}, *adSettings,
+      sd::ads::Options{static_cast<std::uint64_t>(std::time(nullptr))});
+  if (!sd::LoadGameSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error)) {
     std::fprintf(stderr, "stickdash: %s\n", error.c_str());
     glfwTerminate();
     return 2;
   }
 
   double last = glfwGetTime();
+  bool wasDown = false;
   while (!glfwWindowShouldClose(window) && !sd::Application::QuitRequested() &&
          !sd::World::Get().quitRequested()) {
     glfwPollEvents();
@@ -74,8 +87,17 @@ static int Play(int argc, char** argv) {
     int w = 0, h = 0;
     glfwGetCursorPos(window, &x, &y);
     glfwGetWindowSize(window, &w, &h);
-    const bool down = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS ||
-                      glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS;
+    bool down = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS ||
+                glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS;
+    // An advert on screen takes the pointer: a press goes to its close control, not to the game.
+    if (ads.overlay()) {
+      if (down && !wasDown && w > 0 && h > 0)
+        ads.Click({static_cast<float>(x / w), static_cast<float>((h - y) / h)});
+      wasDown = down;
+      down = false;
+    } else {
+      wasDown = down;
+    }
     sd::Input::SetPointer(down, {static_cast<float>(x), static_cast<float>(h - y)});
     const double now = glfwGetTime();
     sd::World::Get().Step(now - last);

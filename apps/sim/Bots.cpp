@@ -33,6 +33,11 @@ class SmartBot : public Bot {
   bool FingerDown() override {
     playerScript* p = playerScript::Instacne.get();
     if (!p) return true;
+    if (p != player_.get()) {
+      // A new scene: the positions seen belong to objects that are gone.
+      player_ = p;
+      last_.clear();
+    }
     const double now = Time::time();
     const float dt = static_cast<float>(now - lastTime_);
     lastTime_ = now;
@@ -44,7 +49,7 @@ class SmartBot : public Bot {
     forward = glm::length(forward) > 1e-4f ? glm::normalize(forward) : Vector3(0, 0, 1);
     const Vector3 right(forward.z, 0, -forward.x);
 
-    bool danger = false;
+    bool danger = false, inSweep = false;
     std::map<const GameObject*, Vector3> seen;
     for (GameObject* h : GameObject::FindGameObjectsWithTag("enemy")) {
       const Vector3 pos = h->transform().position();
@@ -60,15 +65,23 @@ class SmartBot : public Bot {
         if (std::fabs(d.y) > 3) continue;
         const float along = glm::dot(d, forward), side = glm::dot(d, right);
         const float front = p->crouch ? 4.0f : 3.0f;
-        if (along > -1.0f - reach && along < front + reach && std::fabs(side) < 1.0f + reach) danger = true;
+        if (along > -1.0f - reach && along < front + reach && std::fabs(side) < 1.0f + reach) {
+          // Standing still in a hazard's path is the worst place: out of a crouch zone, a runner
+          // already in the band it sweeps runs on through it.
+          if (!p->crouch && along < reach + 0.5f && ahead > 0)
+            inSweep = true;
+          else
+            danger = true;
+        }
       }
     }
     last_.swap(seen);
-    return !danger;
+    return inSweep || !danger;
   }
 
  private:
   std::map<const GameObject*, Vector3> last_;
+  Ref<playerScript> player_;
   double lastTime_ = 0;
 };
 

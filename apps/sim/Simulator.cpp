@@ -10,6 +10,7 @@
 #include "apps/sim/EventLog.h"
 #include "apps/sim/Extensions.h"
 #include "apps/sim/Script.h"
+#include "engine/ads/AdsSystem.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
@@ -21,9 +22,11 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsDump.h"
 #include "engine/prefs/sqlite/SqlitePrefs.h"
+#include "engine/runtime/GameSettings.h"
 #include "engine/runtime/StandardSystems.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "game/menus/StartScene.h"
 
 namespace sd::sim {
 
@@ -33,7 +36,8 @@ const char* const kUsage =
     "time, a finger driven by a script or a bot.\n"
     "\n"
     "  --prefs PATH       SQLite preference store (created if missing); default a fresh in-memory store\n"
-    "  --start N          build index to start at (default 0, the start scene, as a fresh launch)\n"
+    "  --start N          build index to start at (default 0, the start scene, as a fresh launch); a\n"
+    "                     level starts with the start scene's persistent root and loads after one frame\n"
     "  --scene FILE       start with this scene file (below the assets folder) instead of a build index\n"
     "  --seed N           random seed (default 0)\n"
     "  --dt SECONDS       frame time (default 1/60)\n"
@@ -46,6 +50,9 @@ const char* const kUsage =
     "                     refine \"on\" lines. NAME is an object name or path, or Component.field;\n"
     "                     TARGET is Component.Operation or Object/Path:Component.Operation\n"
     "  --bot NAME         finger policy where no script line applies (default idle)\n"
+    "  --ads PARTS        advert behaviour for this run, any of fill=F (0 to 1), latency=S and\n"
+    "                     duration=S (seconds), e.g. --ads fill=1,latency=0.2,duration=1; adverts\n"
+    "                     close or finish by themselves after their duration\n"
     "  --until KIND       stop after the first event of that kind\n"
     "  --events           print the event log (JSON lines) on stdout\n"
     "  --log              print the game log on stderr\n"
@@ -128,6 +135,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         return error = "--bot: no bot named '" + v + "' (there are: " + names + ")", std::nullopt;
       }
       o.bot = v;
+    } else if (flag == "--ads") {
+      if (!value(v)) return std::nullopt;
+      auto parsed = ads::Overrides::Parse(v, error);
+      if (!parsed) return error = "--ads: " + error, std::nullopt;
+      o.ads = *parsed;
     } else if (flag == "--until") {
       if (!value(v)) return std::nullopt;
       o.until = v;
@@ -186,7 +198,12 @@ class Session {
     });
 
     std::string error;
-    if (!SceneManager::LoadSettings("settings.json", error)) return Fail(2, error);
+    if (!LoadGameSettings("settings.json", error)) return Fail(2, error);
+    // Adverts fill, load and play as the settings say, and close or finish by themselves.
+    auto adSettings = ads::Settings::Load("ads.json", error);
+    if (!adSettings) return Fail(2, error);
+    o_.ads.ApplyTo(*adSettings);
+    World::Get().Install<ads::AdsSystem>({{Phase::BeginFrame, 20}}, *adSettings, ads::Options{o_.seed, true});
     if (o_.script) {
       auto text = Assets::ReadUserFile(*o_.script, error);
       if (!text) return Fail(2, "--script: " + error);
@@ -212,6 +229,9 @@ class Session {
       auto r = SceneLoader::Load(*o_.scene);
       if (!r.ok) return Fail(2, r.message());
       log_.Emit("scene_loaded", {{"index", -1}, {"file", *o_.scene}});
+    } else if (o_.start != 0) {
+      // A level on its own gets the start scene's persistent root first.
+      if (!StartScene::EnterLevelOnItsOwn(o_.start, error)) return Fail(2, error);
     } else if (!SceneManager::LoadNow(o_.start, error)) {
       return Fail(2, error);
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ads/AdSettings.h"
+
 namespace sd::sim {
 
 struct Options {
@@ -21,6 +23,7 @@ struct Options {
   bool log = false;
   bool dumpPrefs = false;
   bool help = false;
+  ads::Overrides ads;  // changes to the advert settings for this run
 };
 
 extern const char* const kUsage;

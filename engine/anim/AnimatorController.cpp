@@ -227,7 +227,7 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::stri
                                                                  std::string& error) {
   const bool isPath = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0;
   const std::string file = isPath ? name : "anim/" + name + ".json";
-  auto data = Assets::ReadJson(file, error);
+  auto data = Assets::ReadContentJson(file, error);
   if (!data) return nullptr;
   return FromJson(*data, file, error);
 }

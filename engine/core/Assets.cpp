@@ -83,14 +83,23 @@ std::optional<std::string> ReadFile(const std::string& full) {
 }
 }  // namespace
 
-std::optional<std::string> Assets::ReadText(const std::string& relative, std::string& error) {
+std::optional<std::string> Assets::ReadText(const std::string& path, std::string& error) {
+  std::optional<std::string> text = provider() ? provider()(path) : ReadFile(PathOf(path));
+  if (!text)
+    error = path + ": cannot open file (looked in " +
+            (provider()                        ? "<memory>"
+             : !path.empty() && path[0] == '/' ? path
+                                               : Root()) +
+            ")";
+  return text;
+}
+
+std::optional<nlohmann::json> Assets::ReadContentJson(const std::string& relative, std::string& error) {
   if (std::string why = ContentPathProblem(relative); !why.empty()) {
     error = "\"" + relative + "\": refused: " + why;
     return std::nullopt;
   }
-  std::optional<std::string> text = provider() ? provider()(relative) : ReadFile(Root() + "/" + relative);
-  if (!text) error = relative + ": cannot open file (looked in " + (provider() ? "<memory>" : Root()) + ")";
-  return text;
+  return ReadJson(relative, error);
 }
 
 std::optional<std::string> Assets::ReadUserFile(const std::string& path, std::string& error) {

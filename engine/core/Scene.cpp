@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "engine/core/Assets.h"
@@ -36,18 +37,29 @@ class Builder {
   explicit Builder(std::string file) { ctx_.file = std::move(file); }
 
   BuiltScene Run(const json& doc) {
-    Scope* scene = NewScope(nullptr, false, nullptr);
+    const json* roots = Begin(doc);
+    if (roots)
+      for (const json& o : *roots) BuildRoot(o);
+    return End();
+  }
+
+  // Building in steps: Begin checks the document and returns its root objects' descriptions (null
+  // when there are none to build), BuildRoot builds one of them, End resolves the references.
+  const json* Begin(const json& doc) {
+    scene_ = NewScope(nullptr, false, nullptr);
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
       ctx_.Error("expected a scene: an object with an \"objects\" list");
-    } else {
-      for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "objects") ctx_.Error("unknown key \"" + it.key() + "\" at the top of the scene");
-      for (const json& o : doc["objects"]) {
-        if (GameObject* g = BuildObject(o, nullptr, scene, 0)) out_.roots.push_back(g);
-      }
+      return nullptr;
     }
-    return Finish();
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+      if (it.key() != "objects") ctx_.Error("unknown key \"" + it.key() + "\" at the top of the scene");
+    return &doc["objects"];
   }
+  void BuildRoot(const json& o) {
+    if (GameObject* g = BuildObject(o, nullptr, scene_, 0)) out_.roots.push_back(g);
+  }
+  BuiltScene End() { return Finish(); }
+  size_t objectsBuilt() const { return out_.objects.size(); }
 
   // A prefab file's root object on its own.
   BuiltScene RunPrefab(const json& doc) {
@@ -96,7 +108,7 @@ class Builder {
     if (it != prefabCache_.end()) return &it->second;
     if (failedPrefabs_.count(path)) return nullptr;  // said once already
     std::string error;
-    auto doc = Assets::ReadJson(path, error);
+    auto doc = Assets::ReadContentJson(path, error);
     if (!doc) {
       failedPrefabs_.insert(path);
       ctx_.Error("prefab \"" + path + "\": " + error);
@@ -188,9 +200,9 @@ class Builder {
   }
 
   void ApplyKeys(const json& j, GameObject& go, Scope* scope, int depth) {
-    static const std::set<std::string> known = {"name",       "id",       "tag",      "layer",
-                                                "active",     "position", "rotation", "scale",
-                                                "components", "children", "set",      "prefab"};
+    static const std::set<std::string> known = {"name",     "id",       "tag",   "layer",      "active",
+                                                "position", "rotation", "scale", "components", "children",
+                                                "set",      "prefab",   "add"};
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (!known.count(it.key())) ctx_.Error("unknown key \"" + it.key() + "\"");
     }
@@ -240,7 +252,32 @@ class Builder {
       else
         for (const json& c : j["children"]) BuildObject(c, &go.transform(), scope, depth);
     }
+    if (j.contains("add")) AddInto(go, j["add"], scope, depth);
     if (j.contains("set")) ApplyOverrides(go, j["set"], scope);
+  }
+
+  // "Child/Path": [objects]: more children for an object inside a prefab instance, after its own.
+  void AddInto(GameObject& go, const json& add, Scope* scope, int depth) {
+    if (!add.is_object()) {
+      ctx_.Error("\"add\" must be an object of \"Child/Path\": [objects]");
+      return;
+    }
+    for (auto it = add.begin(); it != add.end(); ++it) {
+      const std::string& path = it.key();
+      Transform* target = path.empty() || path == "." ? &go.transform() : go.transform().Find(path);
+      if (!target) {
+        ctx_.Error("add \"" + path + "\": no child '" + path + "'");
+        continue;
+      }
+      if (!it.value().is_array()) {
+        ctx_.Error("add \"" + path + "\": expected a list of objects, found " + JsonTypeName(it.value()));
+        continue;
+      }
+      const std::string saved = ctx_.objectPath;
+      if (target != &go.transform()) ctx_.objectPath = saved + "/" + path;
+      for (const json& c : it.value()) BuildObject(c, target, scope, depth);
+      ctx_.objectPath = saved;
+    }
   }
 
   void ReadField(Component& c, const TypeInfo& type, const std::string& field, const json& value,
@@ -378,6 +415,7 @@ class Builder {
 
   LoadContext ctx_;
   BuiltScene out_;
+  Scope* scene_ = nullptr;
   std::vector<std::unique_ptr<Scope>> scopes_;
   std::map<std::string, json> prefabCache_;
   std::set<std::string> failedPrefabs_;
@@ -401,6 +439,57 @@ BuiltScene SceneLoader::Build(const std::string& file) {
 
 BuiltScene SceneLoader::BuildFromJson(const json& doc, const std::string& file) {
   return Builder(file).Run(doc);
+}
+
+struct SceneBuildJob::Impl {
+  explicit Impl(const std::string& file) : builder(file) {}
+  Builder builder;
+  json doc;
+  const json* roots = nullptr;
+  size_t next = 0;
+  std::optional<BuiltScene> result;
+};
+
+SceneBuildJob::SceneBuildJob(const std::string& file) : impl_(std::make_unique<Impl>(file)) {
+  std::string error;
+  auto doc = Assets::ReadJson(file, error);
+  if (!doc) {
+    BuiltScene b;
+    b.errors.push_back(error);
+    impl_->result = std::move(b);
+    return;
+  }
+  impl_->doc = std::move(*doc);
+  impl_->roots = impl_->builder.Begin(impl_->doc);
+  if (!impl_->roots || impl_->roots->empty()) impl_->result = impl_->builder.End();
+}
+
+SceneBuildJob::~SceneBuildJob() = default;
+
+bool SceneBuildJob::Step(size_t objectBudget) {
+  Impl& m = *impl_;
+  if (m.result) return true;
+  const size_t start = m.builder.objectsBuilt();
+  do {
+    m.builder.BuildRoot((*m.roots)[m.next++]);
+  } while (m.next < m.roots->size() && m.builder.objectsBuilt() - start < objectBudget);
+  if (m.next >= m.roots->size()) m.result = m.builder.End();
+  return m.result.has_value();
+}
+
+float SceneBuildJob::progress() const {
+  if (impl_->result) return 1;
+  return impl_->roots && !impl_->roots->empty()
+             ? static_cast<float>(impl_->next) / static_cast<float>(impl_->roots->size())
+             : 0;
+}
+
+bool SceneBuildJob::done() const { return impl_->result.has_value(); }
+
+BuiltScene SceneBuildJob::Take() {
+  BuiltScene b = std::move(*impl_->result);
+  impl_->result.reset();
+  return b;
 }
 
 std::vector<GameObject*> SceneLoader::Commit(BuiltScene built) {

@@ -9,15 +9,18 @@
 //       "children": [ ... ] },
 //     { "prefab": "prefabs/runner.json", "name": "Player", "position": [0, 0, 2],
 //       "set": { ":playerScript.speed": 10, "Body/Model:Animator.speed": 1.2,
-//                "Body/Hit:name": "3", "Body/Hit:position": [0, 1, 0] } }
+//                "Body/Hit:name": "3", "Body/Hit:position": [0, 1, 0] },
+//       "add": { "Body/Hat": [ {"name": "Feather"} ] } }
 //   ]
 // }
 //
 // References are object paths from the scene's roots ("partcipants/Player") or ids ("#gm").
 // Inside a prefab file, paths start at the prefab's root ("." is the root itself), and they resolve
 // against the prefab's own names: an instance may rename its objects ("Path:name") without breaking
-// them. "Path:key" sets one of an object's own keys (name, tag, layer, active, position, rotation,
-// scale); "Path:Type.field" a field of one of its components.
+// them. An instance's "add" puts more objects under objects inside it (after their own children),
+// and its "set" overrides: "Path:key" one of an object's own keys (name, tag, layer, active,
+// position, rotation, scale), "Path:Type.field" a field of one of its components; both read
+// references as the enclosing file does.
 // A file with any error is refused whole, with messages naming the file, the object and the field.
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -54,6 +57,30 @@ class SceneLoader {
   static SceneLoadResult LoadFromJson(const nlohmann::json& doc, const std::string& file = "<memory>");
   // A prefab file instantiated on its own (tools, pools).
   static SceneLoadResult InstantiatePrefab(const std::string& file, Transform* parent = nullptr);
+};
+
+// A scene file built a few objects at a time, for loads spread over frames. Nothing touches the
+// world until the built objects are committed.
+class SceneBuildJob {
+ public:
+  // Reads the file; a file that cannot be read is a finished job whose result holds the error.
+  explicit SceneBuildJob(const std::string& file);
+  ~SceneBuildJob();
+  SceneBuildJob(const SceneBuildJob&) = delete;
+  SceneBuildJob& operator=(const SceneBuildJob&) = delete;
+
+  // Builds the next root objects of the file, at least one, until about `objectBudget` objects were
+  // made in this step; then, after the last, resolves the references. True once finished.
+  bool Step(size_t objectBudget);
+  // The share of the root objects built, 0 to 1.
+  float progress() const;
+  bool done() const;
+  // The finished build (once done).
+  BuiltScene Take();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 class SceneWriter {

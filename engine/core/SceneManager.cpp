@@ -33,9 +33,16 @@ void SceneSystem::EndFrame() {
     pending.erase(pending.begin());
     return;
   }
-  // Asynchronous: build in one frame, switch in a later one.
+  // Asynchronous: build a share of the objects each frame, then switch in a later frame. The
+  // progress runs from 0.1 (requested) to 0.9 (built, waiting for the switch) and 1 (switched).
   if (p.stage == 0) {
-    p.built = SceneLoader::Build(g().build[static_cast<size_t>(p.index)]);
+    if (!p.job) p.job = std::make_shared<SceneBuildJob>(g().build[static_cast<size_t>(p.index)]);
+    if (!p.job->Step(kAsyncObjectsPerFrame)) {
+      p.op->progress_ = 0.1f + 0.8f * p.job->progress();
+      return;
+    }
+    p.built = p.job->Take();
+    p.job.reset();
     p.stage = 1;
     p.op->progress_ = 0.9f;
     if (!p.built->errors.empty()) {
@@ -88,6 +95,10 @@ bool SceneManager::LoadSettings(const std::string& file, std::string& error) {
     for (size_t i = 0; i < b.size(); ++i) {
       if (!b[i].is_string()) {
         error = file + ": field 'buildScenes[" + std::to_string(i) + "]': expected a scene file path";
+        return false;
+      }
+      if (std::string why = Assets::ContentPathProblem(b[i].get<std::string>()); !why.empty()) {
+        error = file + ": field 'buildScenes[" + std::to_string(i) + "]': refused: " + why;
         return false;
       }
       build.push_back(b[i].get<std::string>());

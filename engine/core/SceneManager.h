@@ -67,7 +67,10 @@ class SceneSystem : public System {
     std::shared_ptr<AsyncOperation> op;  // null for a plain load
     int stage = 0;
     std::optional<BuiltScene> built;
+    std::shared_ptr<SceneBuildJob> job;  // an asynchronous build in progress
   };
+  // How many objects an asynchronous load builds in one frame.
+  static constexpr size_t kAsyncObjectsPerFrame = 24;
   std::vector<Pending> pending;
 
   void EndFrame() override;

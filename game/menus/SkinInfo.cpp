@@ -1,6 +1,7 @@
 #include "game/menus/SkinInfo.h"
 
 #include "engine/core/Assets.h"
+#include "engine/core/Prefab.h"
 #include "engine/render/Material.h"
 #include "engine/ui/Sprite.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// One entry of the item catalogue.
+// One entry of the item catalogue, and the kinds of items and of prices.
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +8,7 @@
 
 namespace sd {
 class Material;
+class Prefab;
 class Sprite;
 }  // namespace sd
 
@@ -28,8 +29,8 @@ struct SkinInfo {
   SkinType typeSkin = SkinType::skin;
   float price = 0;
   std::shared_ptr<sd::Material> skinMaterial;
-  // Prefab file of the object placed on the model (hat, glasses or a skin's decoration); may be empty.
-  std::string decoObject;
+  // Template of the object placed on the model (hat, glasses or a skin's decoration); may be empty.
+  std::shared_ptr<sd::Prefab> decoObject;
 
   static void Describe(sd::RecordBuilder<SkinInfo>& r);
 };

@@ -5,18 +5,40 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Reset.h"
 #include "engine/core/SceneManager.h"
+#include "engine/device/Application.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "game/menus/DontDestroy.h"
+#include "game/menus/LevelPanel.h"
+#include "game/menus/NoticePanel.h"
+#include "game/menus/PausePanel.h"
+#include "game/menus/SettingPanel.h"
+#include "game/menus/ShopPanel.h"
 #include "game/race/SliderScript.h"
 #include "game/race/gamemanager.h"
 #include "game/runners/enemyforce.h"
 #include "game/runners/enemyscript.h"
 #include "game/runners/playerScript.h"
+#include "game/services/AdmobAds.h"
 #include "game/services/AudioManager.h"
+#include "game/services/CheckDay.h"
 #include "game/services/CoinManager.h"
 #include "game/services/DataCache.h"
+
+using sd::Log;
 
 SD_REGISTER_COMPONENT_BASE(canvasmanager, sd::Behaviour)
 
 SD_ON_RESET(canvasmanager, ResetOrder::Game, [] { canvasmanager::Instance = nullptr; })
+
+namespace {
+constexpr int kLevelCount = 30;
+const char* const kAllLevelsNotice = "Congratulations!\nYou win all level, new level comming soon.";
+const char* const kNoMoreRewards = "There are no more rewards today. Come back later!";
+std::string CoinText(int coins) { return fmt::format("{0} <sprite=0>", coins); }
+}  // namespace
 
 void canvasmanager::Register(sd::TypeBuilder<canvasmanager>& t) {
   t.executionOrder(-90)
@@ -24,26 +46,75 @@ void canvasmanager::Register(sd::TypeBuilder<canvasmanager>& t) {
       .field("uIPanel", &canvasmanager::uIPanel)
       .field("winPanel", &canvasmanager::winPanel)
       .field("failPanel", &canvasmanager::failPanel)
+      .field("levelText", &canvasmanager::levelText)
+      .field("shadowText", &canvasmanager::shadowText)
+      .field("eliminatedText", &canvasmanager::eliminatedText)
+      .field("eliminatedShadow", &canvasmanager::eliminatedShadow)
+      .field("nameText", &canvasmanager::nameText)
       .field("distanceMeter", &canvasmanager::distanceMeter)
-      .op("ShowWin", &canvasmanager::ShowWin)
-      .op("LossUI", &canvasmanager::LossUI)
+      .field("nameChange", &canvasmanager::nameChange)
+      .field("txtLevelCur", &canvasmanager::txtLevelCur)
+      .field("txtRound", &canvasmanager::txtRound)
+      .field("settingPanel", &canvasmanager::settingPanel)
+      .field("levelPanel", &canvasmanager::levelPanel)
+      .field("shopPanel", &canvasmanager::shopPanel)
+      .field("PanelTest", &canvasmanager::PanelTest)
+      .field("btnVideoWin", &canvasmanager::btnVideoWin)
+      .field("btnVideoLoss", &canvasmanager::btnVideoLoss)
+      .field("btnPause", &canvasmanager::btnPause)
+      .field("btnHome", &canvasmanager::btnHome)
+      .field("btnNext", &canvasmanager::btnNext)
+      .field("txtCoinsL", &canvasmanager::txtCoinsL)
+      .field("txtCoinsW", &canvasmanager::txtCoinsW)
+      .field("txtCoinsWin", &canvasmanager::txtCoinsWin)
+      .field("txtNumCoins", &canvasmanager::txtNumCoins)
+      .op("DisplayInfo", &canvasmanager::DisplayInfo)
+      .op("SetTextCoins", &canvasmanager::SetTextCoins)
       .op("ChangeMethod", &canvasmanager::ChangeMethod)
       .op("ExitMethod", &canvasmanager::ExitMethod)
+      .op("EliminatedTextMethod", &canvasmanager::EliminatedTextMethod)
+      .op("ShowWin", &canvasmanager::ShowWin)
+      .op("LossUI", &canvasmanager::LossUI)
+      .op("OnButtonPause", &canvasmanager::OnButtonPause)
+      .op("OnButtonNext", &canvasmanager::OnButtonNext)
+      .op("NextLevel", &canvasmanager::NextLevel)
       .op("OnButtonReplay", &canvasmanager::OnButtonReplay)
       .op("RetryMethod", &canvasmanager::RetryMethod)
       .op("Replay", &canvasmanager::Replay)
       .op("Restart", &canvasmanager::Restart)
       .op("MenuRetryMethod", &canvasmanager::MenuRetryMethod)
-      .op("EliminatedTextMethod", &canvasmanager::EliminatedTextMethod);
+      .op("OnButtonShop", &canvasmanager::OnButtonShop)
+      .op("HideAll", &canvasmanager::HideAll)
+      .op("exit", &canvasmanager::exit)
+      .op("ResetData", &canvasmanager::ResetData)
+      .op("OpenAll", &canvasmanager::OpenAll)
+      .op("AddCoins", &canvasmanager::AddCoins);
+}
+
+void canvasmanager::SetText(sd::Text* t, const std::string& value) {
+  if (t) t->text = value;
+}
+void canvasmanager::SetActive(sd::Button* b, bool on) {
+  if (b) b->gameObject().SetActive(on);
+}
+void canvasmanager::SetActive(sd::GameObject* g, bool on) {
+  if (g) g->SetActive(on);
+}
+
+int canvasmanager::LastLevel() {
+  // Build index n is level n; index 0 is the start scene.
+  const int built = sd::SceneManager::sceneCountInBuildSettings() - 1;
+  return built > 0 ? std::min(kLevelCount, built) : kLevelCount;
 }
 
 void canvasmanager::Awake() {
   Instance = this;
   levelNo = sd::SceneManager::activeBuildIndex();
-  if (winPanel) winPanel->SetActive(false);
+  SetActive(winPanel, false);
   if (gamemanager::levelRepeat) {
-    round_ = 2;
-    if (menuPanel) menuPanel->SetActive(false);
+    round = 2;
+    SetText(txtRound, "Round 2");
+    SetActive(menuPanel, false);
     // The bar of the runner eliminated in round 1 goes before the bars are collected. Index 0 is
     // the player's, which the race manager never removes: its bar stays too.
     sd::Transform* bars = uIPanel ? uIPanel->transform().GetChild(0) : nullptr;
@@ -51,23 +122,71 @@ void canvasmanager::Awake() {
       if (sd::Transform* bar = bars->GetChild(gamemanager::destroyObject))
         sd::DestroyImmediate(&bar->gameObject());
   } else {
-    if (menuPanel) menuPanel->SetActive(true);
-    round_ = 1;
+    SetActive(menuPanel, true);
+    round = 1;
+    SetText(txtRound, "Round 1");
   }
-  if (failPanel) failPanel->SetActive(false);
+  SetActive(failPanel, false);
+  SetActive(PanelTest, false);
+  // The persistent root's panels, whatever the scene set.
+  const DontDestroy* root = DontDestroy::Instance.get();
+  settingPanel = root ? root->settingPanel : nullptr;
+  levelPanel = root ? root->levelPanel : nullptr;
+  shopPanel = root ? root->shopPanel : nullptr;
+  sound = AudioManager::Instance;
+  SetText(txtNumCoins, CoinText(DataCache::NumCoin()));
 }
 
 void canvasmanager::Start() {
+  ads = AdmobAds::Instance;
+  dontDestroy = DontDestroy::Instance;
   if (gamemanager* gm = gamemanager::Instance.get()) crownPos = gm->crownPos;
   CollectStandings();
+  DisplayInfo();
   aS = GetComponent<sd::AudioSource>();
-  sd::Log::Info("{}", sd::BoolText(gamemanager::levelRepeat));
+  Log::Info("{}", sd::BoolText(gamemanager::levelRepeat));
+  SetText(txtLevelCur, fmt::format("Level {}", levelNo));
+  SetUpVideo();
+  if (btnPause)
+    btnPause->onClick.AddListener([self = sd::Ref<canvasmanager>(this)] {
+      if (self) self->OnButtonPause();
+    });
+  gameManager = gamemanager::Instance;
 }
 
 void canvasmanager::CollectStandings() {
-  if (!distanceMeter) return;
+  if (!distanceMeter) {
+    Log::Error(
+        "{}: canvasmanager.distanceMeter is not set: the race has no standings, no crown and no "
+        "elimination (it must be the first child of uIPanel, the progress-bar container)",
+        gameObject().path());
+    return;
+  }
   for (sd::Transform* bar : distanceMeter->children())
     sliders.emplace_back(bar->gameObject().GetComponent<SliderScript>());
+}
+
+void canvasmanager::DisplayInfo() {
+  const std::string text = fmt::format("Race {}", levelNo);
+  SetText(levelText, text);
+  SetText(shadowText, text);
+}
+
+void canvasmanager::SetTextCoins() {
+  const std::string text = CoinText(DataCache::NumCoin());
+  SetText(txtCoinsL, text);
+  SetText(txtCoinsW, text);
+}
+
+void canvasmanager::SetUpVideo() {
+  const sd::Ref<canvasmanager> self(this);
+  for (sd::Button* b : {btnVideoLoss.get(), btnVideoWin.get()}) {
+    if (!b) continue;
+    b->onClick.RemoveAllListeners();
+    b->onClick.AddListener([self, button = sd::Ref<sd::Button>(b)] {
+      if (self) self->OnButtonVideo(button.get());
+    });
+  }
 }
 
 void canvasmanager::Update() {
@@ -107,43 +226,121 @@ void canvasmanager::PlaceCrown() {
 }
 
 void canvasmanager::EliminatedTextMethod() {
-  if (sliders.empty()) return;
-  const SliderScript* last = sliders.back().get();
-  if (!last || !last->Player) return;
-  // The last bar is expected to be an AI runner's; on the player's own bar nothing happens.
-  sd::GameObject& runner = last->Player->gameObject();
-  if (enemyforce* finale = runner.GetComponent<enemyforce>()) finale->looseMethod();
-  if (enemyscript* ai = runner.GetComponent<enemyscript>()) ai->loose = true;
+  // The runner last in the standings; when that is the player's own bar (a course whose
+  // straight-line distances put the player last at the podium), the last AI runner instead.
+  for (auto it = sliders.rbegin(); it != sliders.rend(); ++it) {
+    const SliderScript* bar = it->get();
+    if (!bar || !bar->Player || bar->isPlayer) continue;
+    sd::GameObject& runner = bar->Player->gameObject();
+    if (enemyforce* finale = runner.GetComponent<enemyforce>()) finale->looseMethod();
+    if (enemyscript* ai = runner.GetComponent<enemyscript>()) ai->loose = true;
+    return;
+  }
+}
+
+void canvasmanager::ClickSound() {
+  if (AudioManager* s = AudioManager::Instance.get()) s->SoundClickButton();
+}
+
+void canvasmanager::ShowNotice(const std::string& text) {
+  DontDestroy* root = DontDestroy::Instance.get();
+  if (root && root->noticePanel)
+    root->noticePanel->ShowNotice(text, nullptr);
+  else
+    Log::Warning("no notice panel to show \"{}\" (the persistent root is missing)", text);
 }
 
 void canvasmanager::ShowWin() {
   gamemanager* gm = gamemanager::Instance.get();
   if (!gm || gm->stateGame == GameState::win) return;
   gm->stateGame = GameState::win;
-  if (AudioManager::Instance) AudioManager::Instance->SetSoundPlayer(SoundPlayerState::none, false);
-  if (winPanel) winPanel->SetActive(true);
+  if (AudioManager* s = AudioManager::Instance.get()) s->SetSoundPlayer(SoundPlayerState::none, false);
+  const bool lastDone = levelNo >= LastLevel() && round == 2;
+  if (lastDone) ShowNotice(kAllLevelsNotice);
+  SetActive(btnHome, lastDone);
+  SetActive(btnNext, !lastDone);
+  AdmobAds* service = ads.get();
+  SetActive(btnVideoWin, service && service->checkHasVideo());
+  SetActive(winPanel, true);
+  SetText(txtCoinsWin, fmt::format("+{0}", CoinManager::CoinBonusWin));
   DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusWin);
-  if (round_ == 2 && DataCache::LevelMax() < levelNo) DataCache::LevelMax(levelNo);
-  sd::Log::Info("+ coind when win{}", DataCache::NumCoin());
+  SetTextCoins();
+  if (round == 2 && DataCache::LevelMax() < levelNo) DataCache::LevelMax(levelNo);
+  Log::Info("+ coind when win{}", DataCache::NumCoin());
+  if (DontDestroy* root = dontDestroy.get(); root && root->checkRate()) root->ShowRate();
 }
 
 void canvasmanager::LossUI() {
   if (failPanel && failPanel->activeSelf()) return;
-  if (failPanel) failPanel->SetActive(true);
+  SetTextCoins();
+  AdmobAds* service = ads.get();
+  SetActive(btnVideoLoss, service && service->checkHasVideo());
+  SetActive(failPanel, true);
 }
 
-void canvasmanager::ChangeMethod() {
-  if (menuPanel) menuPanel->SetActive(false);
+void canvasmanager::OnButtonVideo(sd::Button* btnVideo) {
+  ClickSound();
+  AdmobAds* service = ads.get();
+  if (!service) return;
+  if (service->CheckLimitVideo()) {
+    ShowNotice(kNoMoreRewards);
+    return;
+  }
+  if (!service->checkHasVideo()) return;
+  service->ShowVideoAds([self = sd::Ref<canvasmanager>(this), button = sd::Ref<sd::Button>(btnVideo)] {
+    CheckDay::NumInDay(CheckDay::NumInDay() + 1);
+    DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusVideo);
+    if (button) button->gameObject().SetActive(false);
+    if (!self) return;
+    self->isWathVideo = true;
+    self->SetTextCoins();
+  });
 }
 
-void canvasmanager::ExitMethod() {
-  if (menuPanel) menuPanel->SetActive(true);
+void canvasmanager::OnButtonPause() {
+  ClickSound();
+  DontDestroy* root = DontDestroy::Instance.get();
+  if (!root || !root->pausePanel) {
+    // Hiding the HUD with no panel to bring it back would leave the player stuck.
+    Log::Warning("no pause panel (the persistent root is missing): the race goes on");
+    return;
+  }
+  HideAll();
+  root->pausePanel->Show([self = sd::Ref<canvasmanager>(this)] {
+    if (self) SetActive(self->uIPanel.get(), true);
+  });
+}
+
+void canvasmanager::OnButtonNext() {
+  ClickSound();
+  AdmobAds* service = ads.get();
+  if (!isWathVideo && service && service->checkHasInterstitial()) {
+    service->ShowInterstitial([self = sd::Ref<canvasmanager>(this)] {
+      if (self) self->NextLevel();
+    });
+  } else {
+    NextLevel();
+  }
+}
+
+void canvasmanager::NextLevel() {
+  if (gamemanager::killedno == 1) {
+    ++levelNo;
+    gamemanager::levelRepeat = false;
+    gamemanager::killedno = 0;
+  }
+  sd::SceneManager::LoadScene(levelNo);
 }
 
 void canvasmanager::OnButtonReplay() {
-  // The interstitial in front of the reload comes with the advert service; without one loaded the
-  // level reloads at once.
-  RetryMethod();
+  AdmobAds* service = ads.get();
+  if (!isWathVideo && service && service->checkHasInterstitial()) {
+    service->ShowInterstitial([self = sd::Ref<canvasmanager>(this)] {
+      if (self) self->RetryMethod();
+    });
+  } else {
+    sd::SceneManager::LoadScene(levelNo);
+  }
 }
 
 void canvasmanager::RetryMethod() { sd::SceneManager::LoadScene(levelNo); }
@@ -167,3 +364,44 @@ void canvasmanager::MenuRetryMethod() {
   gamemanager::levelRepeat = false;
   gamemanager::killedno = 0;
 }
+
+void canvasmanager::OnButtonShop(bool isWin) {
+  if (!shopPanel) {
+    Log::Warning("no shop panel (the persistent root is missing)");
+    return;
+  }
+  HideAll();
+  gameObject().SetActive(false);
+  SetActive(winPanel, false);
+  SetActive(failPanel, false);
+  shopPanel->Show([self = sd::Ref<canvasmanager>(this), isWin] {
+    if (!self) return;
+    self->gameObject().SetActive(true);
+    SetActive(isWin ? self->winPanel.get() : self->failPanel.get(), true);
+  });
+}
+
+void canvasmanager::HideAll() {
+  if (shopPanel) shopPanel->gameObject().SetActive(false);
+  SetActive(menuPanel, false);
+  SetActive(uIPanel, false);
+  SetActive(winPanel, false);
+  SetActive(failPanel, false);
+  if (settingPanel) settingPanel->gameObject().SetActive(false);
+  if (levelPanel) levelPanel->gameObject().SetActive(false);
+}
+
+void canvasmanager::ChangeMethod() { SetActive(menuPanel, false); }
+
+void canvasmanager::ExitMethod() { SetActive(menuPanel, true); }
+
+void canvasmanager::exit() {
+  sd::Application::Quit();
+  Log::Info("Quit");
+}
+
+void canvasmanager::ResetData() { sd::PlayerPrefs::DeleteAll(); }
+
+void canvasmanager::OpenAll() { DataCache::LevelMax(100); }
+
+void canvasmanager::AddCoins() { DataCache::NumCoin(DataCache::NumCoin() + 1000); }

@@ -1,13 +1,27 @@
 #pragma once
-// The level canvas: the home menu, the in-race HUD and the results screens of one level scene.
+// The level canvas: the home menu, the in-race HUD (progress bars, standings, crown, texts) and the
+// results screens of one level scene, and the moves they lead to: round 2, the next level, round 1
+// again, the shop, the pause panel.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
 
+class AdmobAds;
+class AudioManager;
+class DontDestroy;
+class LevelPanel;
+class SettingPanel;
+class ShopPanel;
 class SliderScript;
+class gamemanager;
 namespace sd {
 class AudioSource;
-}
+class Button;
+class InputField;
+class Text;
+}  // namespace sd
 
 class canvasmanager : public sd::Behaviour {
   SD_COMPONENT(canvasmanager)
@@ -20,21 +34,59 @@ class canvasmanager : public sd::Behaviour {
   sd::Ref<sd::GameObject> winPanel;
   sd::Ref<sd::GameObject> failPanel;
   int levelNo = 0;
+  sd::Ref<sd::Text> levelText;
+  sd::Ref<sd::Text> shadowText;
+  sd::Ref<sd::Text> eliminatedText, eliminatedShadow, nameText;
   // The standings: the progress bars, leader first.
   std::vector<sd::Ref<SliderScript>> sliders;
   // The progress-bar container (the first child of uIPanel); bar k belongs to participant k.
   sd::Ref<sd::Transform> distanceMeter;
   // The crown, taken from the race manager at the first frame.
   sd::Ref<sd::GameObject> crownPos;
-
   // The canvas object's own sound, taken at the first frame; the player's respawn switches it off.
   sd::Ref<sd::AudioSource> aS;
+  sd::Ref<sd::InputField> nameChange;
+  sd::Ref<sd::Text> txtLevelCur;
+  sd::Ref<sd::Text> txtRound;
 
+ private:
+  std::string changedname;
+  int round = 1;
+  sd::Ref<AdmobAds> ads;
+
+ public:
+  // The persistent root's panels, taken when the canvas is created.
+  sd::Ref<SettingPanel> settingPanel;
+  sd::Ref<LevelPanel> levelPanel;
+  sd::Ref<ShopPanel> shopPanel;
+  sd::Ref<sd::GameObject> PanelTest;
+  sd::Ref<sd::Button> btnVideoWin;
+  sd::Ref<sd::Button> btnVideoLoss;
+  sd::Ref<sd::Button> btnPause;
+  sd::Ref<sd::Button> btnHome;
+  sd::Ref<sd::Button> btnNext;
+
+ private:
+  sd::Ref<sd::Text> txtCoinsL;
+  sd::Ref<sd::Text> txtCoinsW;
+  sd::Ref<sd::Text> txtCoinsWin;
+  sd::Ref<sd::Text> txtNumCoins;
+  bool isWathVideo = false;
+  sd::Ref<AudioManager> sound;
+  sd::Ref<DontDestroy> dontDestroy;
+  sd::Ref<gamemanager> gameManager;
+
+ public:
   void Awake() override;
   void Start() override;
   // Re-sorts the standings while the race runs and puts the crown over the leader.
   void Update() override;
 
+  void DisplayInfo();
+  void SetTextCoins();
+  void SetUpVideo();
+  void ChangeMethod();
+  void ExitMethod();
   // Eliminates the runner last in the standings (the player has just taken a place).
   void EliminatedTextMethod();
 
@@ -42,9 +94,12 @@ class canvasmanager : public sd::Behaviour {
   void ShowWin();
   // Opens the loss screen, once while it is shown.
   void LossUI();
-  void ChangeMethod();
-  void ExitMethod();
-
+  // A rewarded video for coins, from the results screen's video button `btnVideo`.
+  void OnButtonVideo(sd::Button* btnVideo);
+  void OnButtonPause();
+  void OnButtonNext();
+  // Round 2 after a round-1 win, otherwise the next level's round 1.
+  void NextLevel();
   // Reloads this level; the round statics decide which round it becomes.
   void OnButtonReplay();
   void RetryMethod();
@@ -53,13 +108,28 @@ class canvasmanager : public sd::Behaviour {
   // Round 1 again, waiting on the home menu.
   void Restart();
   void MenuRetryMethod();
+  void OnButtonShop(bool isWin);
+  // Hides the in-level panels and the persistent ones a level opens.
+  void HideAll();
+  void exit();
+  // Test panel actions.
+  void ResetData();
+  void OpenAll();
+  void AddCoins();
 
-  int round() const { return round_; }
+  int currentRound() const { return round; }
+  // Whether a rewarded video was watched on this scene's results screens.
+  bool watchedVideo() const { return isWathVideo; }
+  // The highest level the build holds (at most 30): its round-2 win completes the game.
+  static int LastLevel();
 
  private:
   void CollectStandings();
   void SortStandings();
   void PlaceCrown();
-
-  int round_ = 1;
+  void ShowNotice(const std::string& text);
+  void ClickSound();
+  static void SetText(sd::Text* t, const std::string& value);
+  static void SetActive(sd::Button* b, bool on);
+  static void SetActive(sd::GameObject* g, bool on);
 };

@@ -9,6 +9,8 @@
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/render/Material.h"
 #include "engine/runtime/StandardSystems.h"
 #include "tests/engine/probe.h"
 
@@ -214,10 +216,24 @@ TEST(ContentPaths, OnlyPathsBelowTheAssetsFolderAreContent) {
                           "a\\..\\b", "C:/x.json", "\\\\server\\share"})
     EXPECT_NE(sd::Assets::ContentPathProblem(bad), "") << bad;
   std::string error;
-  EXPECT_FALSE(sd::Assets::ReadJson("../CMakeLists.txt", error));
-  EXPECT_NE(error.find("refused"), std::string::npos) << error;
-  EXPECT_FALSE(sd::Assets::ReadText(std::string(SD_SOURCE_DIR) + "/CMakeLists.txt", error));
-  EXPECT_TRUE(sd::Assets::ReadJson("settings.json", error)) << error;
+  EXPECT_FALSE(sd::Assets::ReadContentJson("../tests/engine/data/one.json", error));
+  EXPECT_NE(error.find("refused: a path that climbs out"), std::string::npos) << error;
+  EXPECT_FALSE(
+      sd::Assets::ReadContentJson(std::string(SD_SOURCE_DIR) + "/tests/engine/data/one.json", error));
+  EXPECT_NE(error.find("refused: an absolute path"), std::string::npos) << error;
+  EXPECT_TRUE(sd::Assets::ReadContentJson("settings.json", error)) << error;
+  // Asset names and the settings' build list are content too.
+  EXPECT_FALSE(sd::Assets::Load<sd::Material>("../../tests/engine/data/one", error));
+  EXPECT_NE(error.find("refused: a path that climbs out"), std::string::npos) << error;
+  sd::Assets::SetFileProvider([](const std::string&) -> std::optional<std::string> {
+    return R"({"buildScenes": ["scenes/start.json", "/home/someone/level.json"]})";
+  });
+  error.clear();
+  EXPECT_FALSE(sd::SceneManager::LoadSettings("settings.json", error));
+  EXPECT_EQ(error,
+            "settings.json: field 'buildScenes[1]': refused: an absolute path; content names files below the "
+            "assets folder");
+  sd::Assets::SetFileProvider(nullptr);
 }
 
 }  // namespace

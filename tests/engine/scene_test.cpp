@@ -49,6 +49,22 @@ TEST_F(SceneFiles, PrefabsReferencesAndOverridesResolve) {
             sd::World::Get().Find("right"));
 }
 
+TEST_F(SceneFiles, AnInstanceAddsObjectsInsideItsPrefab) {
+  auto r = sd::SceneLoader::LoadFromJson(json::parse(R"({"objects": [
+    {"name": "holder"},
+    {"prefab": "prefabs/pair.json", "name": "left",
+     "add": {"Kid": [{"name": "Extra", "components": [{"type": "CoreProbe", "other": "holder"}]}]},
+     "set": {"Kid/Extra:CoreProbe.count": 2}}]})"),
+                                         "level.json");
+  ASSERT_TRUE(r.ok) << r.message();
+  sd::GameObject* extra = sd::World::Get().Find("left/Kid/Extra");
+  ASSERT_TRUE(extra);
+  EXPECT_EQ(extra->GetComponent<CoreProbe>()->other.get(), sd::World::Get().Find("holder"))
+      << "references read as in the enclosing file";
+  EXPECT_EQ(extra->GetComponent<CoreProbe>()->count, 2) << "overrides reach the added objects";
+  EXPECT_EQ(extra->transform().GetSiblingIndex(), 0);
+}
+
 TEST_F(SceneFiles, AnInstanceSetsItsObjectsOwnKeysAndItsRenamesKeepThePrefabsReferences) {
   auto r = sd::SceneLoader::LoadFromJson(json::parse(R"({"objects": [
     {"prefab": "prefabs/pair.json", "name": "left",
@@ -95,9 +111,15 @@ TEST_F(SceneFiles, EveryKindOfFaultIsRefusedWithFileObjectAndField) {
       {R"({"objects": [{"components": []}]})", "level.json: object '?': every object needs a \"name\""},
       {R"({"objects": [{"name": "a", "set": {"Kid:CoreProbe.count": 1}}]})", "no child 'Kid'"},
       {R"({"things": []})", "expected a scene"},
+      {R"({"objects": [{"prefab": "prefabs/pair.json", "add": {"Nope": []}}]})",
+       "level.json: object 'pair': add \"Nope\": no child 'Nope'"},
+      {R"({"objects": [{"prefab": "prefabs/pair.json", "add": {"Kid": [{"name": "x", "colour": 1}]}}]})",
+       "level.json: object 'pair/Kid/x': unknown key \"colour\""},
   };
+  const std::string root = sd::Assets::Root();
   for (const Case& c : cases) {
     sd::FreshStart();
+    sd::Assets::SetRoot(root);
     auto r = sd::SceneLoader::LoadFromJson(json::parse(c.scene), "level.json");
     EXPECT_FALSE(r.ok) << c.scene;
     EXPECT_NE(r.message().find(c.message), std::string::npos) << "got: " << r.message();

@@ -83,7 +83,13 @@ TEST(SimScenario, AFreshLaunchInitialisesTheStoreOnceAndOpensLevelOne) {
   EXPECT_EQ(loads[1]["index"], 1);
   EXPECT_EQ(loads[1]["round"], 1);
   auto dump = nlohmann::json::parse(first.out.substr(first.out.find_last_of('\n', first.out.size() - 2) + 1));
-  EXPECT_EQ(dump, sdtest::FirstRunDump());
+  // The first-run keys, and the advert service's day check with today's date.
+  auto expected = sdtest::FirstRunDump();
+  expected["firstCheckDay"] = {{"type", "int"}, {"value", 1}};
+  ASSERT_TRUE(dump.contains("LastDayPlay"));
+  EXPECT_EQ(dump["LastDayPlay"]["type"], "string");
+  expected["LastDayPlay"] = dump["LastDayPlay"];
+  EXPECT_EQ(dump, expected);
 
   auto second = RunSim("--prefs " + db + " --start 0 --events --dump-prefs --max-seconds 1");
   ASSERT_EQ(second.code, 0) << second.err;

@@ -98,6 +98,7 @@ def cameras(recipe):
 
 
 def canvas(recipe, course=None):
+    """The level canvas prefab, with one progress bar per runner and the play control bound to the race manager."""
     def bar(i):
         comps = [rect((0.5, 1), size=(900, 24), pos=(0, -40 - 36 * i)),
                  {"type": "Slider", "minValue": 0, "maxValue": 100, "interactable": False}]
@@ -106,28 +107,10 @@ def canvas(recipe, course=None):
             comps.append({"type": "SliderScript", "PlatformA": "PlatformA", "PlatformB": "PlatformB",
                           "Player": who, "isPlayer": i == 0})
         return {"name": "Bar%d" % i, "components": comps}
-    bars = [bar(i) for i in range(recipe["runners"])]
-    countdown = [{"name": n, "active": False,
-                  "components": [rect(size=(600, 300)), text(label, 180, (1, 0.85, 0.2, 1))]}
-                 for n, label in (("Get", "READY"), ("Set", "SET"), ("Go", "GO!"))]
-    return {"name": "Canvas",
-            "components": [stretch(), {"type": "Canvas"}, {"type": "CanvasScaler", "referenceResolution": [1080, 1920]},
-                           {"type": "canvasmanager", "menuPanel": "Canvas/menuPanel", "uIPanel": "Canvas/uIPanel",
-                            "winPanel": "Canvas/winPanel", "failPanel": "Canvas/failPanel"}],
-            "children": [
-                {"name": "menuPanel", "components": [stretch()],
-                 "children": [button("btnPlay", "PLAY", "StartGameMethod", "gamemanager", "gamemanager", (0, -500)),
-                              {"name": "txtRound", "components": [rect(size=(600, 120), pos=(0, 600)),
-                                                                  text("Round 1", 96)]}]},
-                {"name": "uIPanel", "active": False, "components": [stretch()],
-                 "children": [{"name": "DistanceMeter", "components": [stretch()], "children": bars}]},
-                {"name": "winPanel", "active": False, "components": [stretch(), image("ui/white", (0, 0, 0, 0.6))],
-                 "children": [{"name": "Title", "components": [rect(size=(900, 200), pos=(0, 400)),
-                                                               text("YOU WIN!", 140)]}]},
-                {"name": "failPanel", "active": False, "components": [stretch(), image("ui/white", (0, 0, 0, 0.6))],
-                 "children": [{"name": "Title", "components": [rect(size=(900, 200), pos=(0, 400)),
-                                                               text("YOU LOSE", 140)]}]},
-            ] + countdown}
+    play = [{"target": "gamemanager", "component": "gamemanager", "op": "StartGameMethod"}]
+    return {"prefab": "prefabs/level_canvas.json", "name": "Canvas",
+            "add": {"uIPanel/DistanceMeter": [bar(i) for i in range(recipe["runners"])]},
+            "set": {"menuPanel/btnPlay:Button.onClick": play}}
 
 
 def level(recipe):
@@ -135,20 +118,18 @@ def level(recipe):
     course = build_course(recipe["course"], [lane(i) for i in range(recipe["runners"])]) if "course" in recipe else None
     if course:
         recipe = dict(recipe, respawn=course["respawn"])
+        # The win orbit's points, behind the podium, unless the recipe places them.
+        podium = [0, course["finish_y"], course["end"] + 24]
+        recipe.setdefault("orbit", [8, podium[1] + 4, podium[2] + 29])
+        recipe.setdefault("final", [0, podium[1] + 4, podium[2] + 49])
     objects = [race_manager(recipe),
                {"name": "PopEffect", "components": [{"type": "ParticleSystem", "startSize": 1, "loop": False}]},
                sound_service(), runners(recipe, course)] + cameras(recipe) + [canvas(recipe, course)]
     if course:
         objects += course["objects"] + [theme(recipe.get("theme", {}))]
-    if recipe.get("standalone"):
-        # Lets the level run on its own (the simulator's --start N): the start scene's persistent
-        # root, when there is one, stays the published one.
-        objects.append({"name": "DontDestroy", "components": [{"type": "DontDestroy", "maskEnemy": MASK_ENEMY}]})
+    # The persistent root is the start scene's; a level started on its own gets it from the start
+    # scene's prefab (see the simulator's --start).
     return {"objects": objects}
-
-
-# The layers an AI runner's look-ahead sees: all but "Ignore Raycast" (2) and the runners' bodies (8).
-MASK_ENEMY = ~((1 << 2) | (1 << 8))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -455,7 +436,7 @@ def build_course(stretches, lanes):
          "endOperation": "EnterFinishStretch"}]}]}
     return {"objects": [path] + c.objects + finish,
             "respawn": [percent_at(rz) for rz in c.respawn_z],
-            "end": z}
+            "end": z, "finish_y": finish_y}
 
 
 # The course's shared materials and the entries of the colour theme that recolours them: main,
@@ -574,7 +555,6 @@ def read_recipe(recipe):
 RECIPES = {
     "levels/dev.json": {
         "runners": 4,
-        "standalone": True,
         "names": ["Ana", "Bo", "Cyd", "Dee", "Eli", "Fay", "Gus", "Hal", "Ivy", "Jo", "Kit", "Lu"],
         "theme": {"ground": ["#6FCF97", "#9BE7B8", "#3FA66B"], "side": ["#EAF2F8", "#FFFFFF", "#A9BCCB"],
                   "hazard": ["#EB5757", "#FF8A80", "#B71C1C"], "accent": ["#F2C94C", "#FFE69A", "#E0A800"]},
@@ -602,6 +582,26 @@ RECIPES = {
             {"kind": "post", "length": 6},
             {"kind": "crowd", "side": "right"},
             {"kind": "run", "length": 4},
+        ],
+    },
+    "levels/level02.json": {
+        "runners": 5,
+        "names": ["Max", "Nia", "Oz", "Pip", "Quin", "Rae", "Sam", "Tao", "Uma", "Vic", "Wes", "Xia"],
+        "course": [
+            {"kind": "run", "length": 8},
+            {"kind": "block", "length": 6, "speed": 4},
+            {"kind": "run", "length": 4},
+            {"kind": "treadmill", "length": 10},
+            {"kind": "run", "length": 4},
+            {"kind": "crouch", "length": 10},
+            {"kind": "pause"},
+            {"kind": "jump", "length": 6},
+            {"kind": "run", "length": 4},
+            {"kind": "water", "length": 10},
+            {"kind": "post", "length": 8},
+            {"kind": "crawl", "length": 8},
+            {"kind": "ladder", "height": 3},
+            {"kind": "run", "length": 6},
         ],
     },
 }

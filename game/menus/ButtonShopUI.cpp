@@ -1,0 +1,79 @@
+#include "game/menus/ButtonShopUI.h"
+
+#include <fmt/format.h>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/menus/DontDestroy.h"
+#include "game/menus/NoticePanel.h"
+#include "game/menus/PanelListeners.h"
+#include "game/menus/ShopPanel.h"
+#include "game/services/AudioManager.h"
+#include "game/services/DataCache.h"
+
+SD_REGISTER_COMPONENT_BASE(ButtonShopUI, sd::Behaviour)
+
+void ButtonShopUI::Register(sd::TypeBuilder<ButtonShopUI>& t) {
+  t.field("imgIcon", &ButtonShopUI::imgIcon)
+      .field("imgLock", &ButtonShopUI::imgLock)
+      .field("imgVideo", &ButtonShopUI::imgVideo)
+      .field("imgSelect", &ButtonShopUI::imgSelect)
+      .field("imgNone", &ButtonShopUI::imgNone)
+      .field("btnBuy", &ButtonShopUI::btnBuy)
+      .field("txtPrite", &ButtonShopUI::txtPrite)
+      .field("clSelect", &ButtonShopUI::clSelect)
+      .field("clNormal", &ButtonShopUI::clNormal)
+      .op("OnButtonBuy", &ButtonShopUI::OnButtonBuy);
+}
+
+namespace {
+void Show(const sd::Ref<sd::Image>& img, bool on) {
+  if (img) img->gameObject().SetActive(on);
+}
+}  // namespace
+
+void ButtonShopUI::Start() {
+  if (!btnBuy) return;
+  btnBuy->onClick.RemoveAllListeners();
+  menus::OnClick(btnBuy.get(), this, &ButtonShopUI::OnButtonBuy);
+}
+
+void ButtonShopUI::Init(const SkinInfo& item, bool locked, bool isSelect, bool isNone) {
+  isLock = locked;
+  infor = item;
+  if (imgIcon) imgIcon->sprite = infor.icon;
+  if (txtPrite) txtPrite->gameObject().SetActive(infor.type == BuyType::byCoins);
+  Show(imgVideo, infor.type == BuyType::byVideo);
+  if (txtPrite) txtPrite->text = fmt::format("{0} <sprite=0>", infor.price);
+  const bool dance = infor.typeSkin == SkinType::dance;
+  Show(imgNone, isNone && !dance);
+  Show(imgIcon, !isNone || dance);
+  UpdateState(isLock, isSelect);
+}
+
+void ButtonShopUI::UpdateState(bool islock, bool isSelect) {
+  isLock = islock;
+  Show(imgLock, isLock);
+  if (imgSelect) imgSelect->color = isSelect ? clSelect : clNormal;
+}
+
+void ButtonShopUI::OnButtonBuy() {
+  if (AudioManager::Instance) AudioManager::Instance->SoundClickButton();
+  DontDestroy* root = DontDestroy::Instance.get();
+  if (isLock) {
+    if (infor.price > static_cast<float>(DataCache::NumCoin())) {
+      if (root && root->noticePanel)
+        root->noticePanel->ShowNotice("Not enough coins.\nWatch video to collect coins.", nullptr);
+      return;
+    }
+    DataCache::NumCoin(DataCache::NumCoin() - static_cast<int>(infor.price));
+  }
+  if (!isLock && DataCache::GetSkinState(infor.id) == 2) return;
+  DataCache::SetSkinSellect(infor.id, 2);
+  if (root) {
+    root->UpdateSkinCurrent(infor);
+    if (root->shopPanel) root->shopPanel->CheckSellectSkin(this, infor.typeSkin != SkinType::dance);
+  }
+  UpdateState(false, true);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// One item button of the shop: the item's icon, a lock while it is not owned, its price or a
+// video badge, and a frame colour that marks the item in use. Tapping buys a locked item or puts
+// an owned one into use.
+#include "engine/core/Engine.h"
+#include "game/menus/SkinInfo.h"
+
+namespace sd {
+class Button;
+class Image;
+class Text;
+}  // namespace sd
+
+class ButtonShopUI : public sd::Behaviour {
+  SD_COMPONENT(ButtonShopUI)
+
+ public:
+  SkinInfo infor;
+  bool isLock = false;
+  sd::Ref<sd::Image> imgIcon;
+  sd::Ref<sd::Image> imgLock;
+  sd::Ref<sd::Image> imgVideo;
+  sd::Ref<sd::Image> imgSelect;
+  sd::Ref<sd::Image> imgNone;
+  sd::Ref<sd::Button> btnBuy;
+  sd::Ref<sd::Text> txtPrite;
+  sd::Color clSelect = sd::Color::white();
+  sd::Color clNormal = sd::Color::white();
+
+  void Start() override;
+  void Init(const SkinInfo& infor, bool isLock, bool isSelect, bool isNone);
+  void UpdateState(bool islock, bool isSelect);
+  void OnButtonBuy();
+};

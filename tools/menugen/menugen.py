@@ -1,0 +1,510 @@
+#!/usr/bin/env python3
+"""Writes the start scene, the persistent root with its six panels, the item catalogue and the
+items' decorations and materials.
+
+    python3 tools/menugen/menugen.py            # writes every file below assets/
+    python3 tools/menugen/menugen.py --check    # fails when a committed file differs from what it writes
+
+The layout is for the 1080 x 1920 portrait canvas; positions are anchored positions from the
+centre of the parent unless said otherwise.
+"""
+import json
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ASSETS = os.path.join(ROOT, "assets")
+
+ROOT_PREFAB = "prefabs/persistent_root.json"
+# The layers an AI runner's look-ahead sees: all but "Ignore Raycast" (2) and the runners' bodies (8).
+MASK_ENEMY = ~((1 << 2) | (1 << 8))
+
+ORANGE = [0.99, 0.62, 0.13, 1]
+GREEN = [0.30, 0.78, 0.40, 1]
+RED = [0.90, 0.30, 0.28, 1]
+BLUE = [0.20, 0.55, 0.95, 1]
+PANEL = [0.14, 0.17, 0.27, 0.97]
+DIM = [0, 0, 0, 0.6]
+WHITE = [1, 1, 1, 1]
+
+
+# ---------------------------------------------------------------------------------------------
+# Widgets
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=None, size=(0, 0), pos=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max or anchor_min),
+            "sizeDelta": list(size), "anchoredPosition": list(pos), "pivot": list(pivot)}
+
+
+def stretch():
+    return rect((0, 0), (1, 1))
+
+
+def image(sprite="ui/round_rect", color=WHITE, raycast=True):
+    return {"type": "Image", "sprite": sprite, "color": list(color), "raycastTarget": raycast}
+
+
+def text(value, size=64, color=WHITE, align="MiddleCenter"):
+    return {"type": "Text", "text": value, "fontSize": size, "color": list(color), "raycastTarget": False,
+            "alignment": align}
+
+
+def label(name, value, size, pos, box=(900, 120), color=WHITE, align="MiddleCenter"):
+    return {"name": name, "components": [rect(size=box, pos=pos), text(value, size, color, align)]}
+
+
+def button(name, caption, pos, size=(420, 150), color=ORANGE, icon=None, active=True, font=64):
+    kids = []
+    if icon:
+        kids.append({"name": "Icon", "components": [rect(size=(96, 96), pos=(0, 0) if not caption else (-size[0] / 2 + 80, 0)),
+                                                     image(icon, WHITE, False)]})
+    if caption:
+        kids.append({"name": "Label", "components": [stretch(), text(caption, font)]})
+    return {"name": name, "active": active,
+            "components": [rect(size=size, pos=pos), image(color=color), {"type": "Button"}],
+            "children": kids}
+
+
+def close_button(pos):
+    return button("btnClose", None, pos, size=(120, 120), color=RED, icon="ui/icon_close")
+
+
+def slider(name, pos, width=600):
+    return {"name": name,
+            "components": [rect(size=(width, 56), pos=pos), image(color=[0.35, 0.38, 0.5, 1]),
+                           {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.5,
+                            "fillRect": name + "/Fill", "handleRect": name + "/HandleArea/Handle"}],
+            "children": [
+                {"name": "Fill", "components": [rect((0, 0), (0.5, 1)), image(color=ORANGE, raycast=False)]},
+                {"name": "HandleArea", "components": [stretch()],
+                 "children": [{"name": "Handle", "components": [rect((0.5, 0.5), size=(84, 84)),
+                                                                image("ui/circle", WHITE, False)]}]},
+            ]}
+
+
+def with_paths(obj, prefix):
+    """Prefixes the object paths that sliders name (they are written relative to their parent)."""
+    for c in obj.get("components", []):
+        for key in ("fillRect", "handleRect"):
+            if key in c:
+                c[key] = prefix + "/" + c[key]
+    return obj
+
+
+def dialog(name, box_size, title, children, active=False):
+    """A panel: a dim cover over the whole screen and a box in the middle holding `children`."""
+    return {"name": name, "active": active,
+            "components": [stretch(), image("ui/white", DIM)],
+            "children": [{"name": "Box", "components": [rect(size=box_size), image(color=PANEL)],
+                          "children": ([label("Title", title, 88, (0, box_size[1] / 2 - 100))] if title else [])
+                          + children}]}
+
+
+def volume_rows(panel, top):
+    rows = []
+    for i, (caption, name) in enumerate((("Music", "sliderMusic"), ("Sound", "sliderSound"))):
+        y = top - 170 * i
+        rows.append(label("Label" + caption, caption, 60, (-250, y), box=(260, 100), align="MiddleLeft"))
+        rows.append(with_paths(slider(name, (110, y), 440), panel + "/Box"))
+    return rows
+
+
+# ---------------------------------------------------------------------------------------------
+# The six panels
+
+def setting_panel():
+    p = dialog("settingPanel", (860, 720), "SETTINGS", volume_rows("settingPanel", 90) + [close_button((370, 300))])
+    p["components"].append({"type": "SettingPanel", "btnClose": "settingPanel/Box/btnClose",
+                            "sliderMusic": "settingPanel/Box/sliderMusic",
+                            "sliderSound": "settingPanel/Box/sliderSound"})
+    return p
+
+
+def pause_panel():
+    kids = volume_rows("pausePanel", 190) + [
+        button("btnReplay", "REPLAY", (0, -170), color=GREEN, icon="ui/icon_replay"),
+        button("btnHome", "HOME", (0, -350), color=BLUE, icon="ui/icon_home"),
+        close_button((370, 390)),
+    ]
+    p = dialog("pausePanel", (860, 900), "PAUSED", kids)
+    p["components"].append({"type": "PausePanel", "btnClose": "pausePanel/Box/btnClose",
+                            "sliderMusic": "pausePanel/Box/sliderMusic", "sliderSound": "pausePanel/Box/sliderSound",
+                            "btnHome": "pausePanel/Box/btnHome", "btnReplay": "pausePanel/Box/btnReplay"})
+    return p
+
+
+def confirm_panel():
+    kids = [label("txtContent", "", 56, (0, 30), box=(760, 260)),
+            button("btnYes", "YES", (-190, -200), size=(320, 140), color=GREEN),
+            button("btnNo", "NO", (190, -200), size=(320, 140), color=RED),
+            close_button((370, 240))]
+    p = dialog("confirmPanel", (860, 620), None, [label("txtTitle", "", 84, (0, 200))] + kids)
+    p["components"].append({"type": "PanelConfirm", "btnClose": "confirmPanel/Box/btnClose",
+                            "btnYes": "confirmPanel/Box/btnYes", "btnNo": "confirmPanel/Box/btnNo",
+                            "txtContent": "confirmPanel/Box/txtContent", "txtTitle": "confirmPanel/Box/txtTitle"})
+    return p
+
+
+def notice_panel():
+    kids = [label("noticeTx", "", 56, (0, 60), box=(780, 280)),
+            button("btnClose", "OK", (0, -170), size=(320, 140), color=GREEN)]
+    p = dialog("noticePanel", (860, 560), None, kids)
+    p["components"].append({"type": "NoticePanel", "btnClose": "noticePanel/Box/btnClose",
+                            "noticeTx": "noticePanel/Box/noticeTx"})
+    return p
+
+
+LEVELS = 30
+PER_PAGE = 20
+
+
+def level_panel():
+    view = (900, 1100)
+    pages = []
+    for n in range(2):
+        pages.append({"name": "Page%d" % (n + 1),
+                      "components": [rect(size=view),
+                                     {"type": "GridLayoutGroup", "cellSize": [190, 190], "spacing": [26, 26],
+                                      "columns": 4, "padding": [29, 45]}]})
+    scroll = {"name": "ScrollView",
+              "components": [rect(size=view, pos=(0, 40)), image("ui/white", [1, 1, 1, 0.04]), {"type": "Mask"},
+                             {"type": "ScrollRect", "content": "levelPanel/Box/ScrollView/Content",
+                              "horizontal": True, "vertical": False, "inertia": False},
+                             {"type": "ScrollSnapRect", "prevButton": "levelPanel/Box/btnPrev",
+                              "nextButton": "levelPanel/Box/btnNext", "unselectedPage": "ui/ring",
+                              "selectedPage": "ui/circle", "pageSelectionIcons": "levelPanel/Box/Dots",
+                              "numPage": "levelPanel/Box/PageNumber"}],
+              "children": [{"name": "Content", "components": [rect(size=view)], "children": pages}]}
+    dots = {"name": "Dots", "components": [rect(size=(200, 60), pos=(0, -590))],
+            "children": [{"name": "Dot%d" % (n + 1), "components": [rect(size=(40, 40), pos=(-40 + 80 * n, 0)),
+                                                                      image("ui/ring", WHITE, False)]}
+                         for n in range(2)]}
+    kids = [scroll, dots,
+            label("PageNumber", "1/2", 52, (0, -660), box=(300, 80)),
+            button("btnPrev", None, (-400, -620), size=(120, 120), color=BLUE, icon="ui/icon_arrow_left"),
+            button("btnNext", None, (400, -620), size=(120, 120), color=BLUE, icon="ui/icon_arrow_right"),
+            close_button((440, 720))]
+    p = dialog("levelPanel", (1000, 1560), "LEVELS", kids)
+    p["children"][0]["children"][0]["components"][0]["anchoredPosition"] = [0, 700]
+    template = {"name": "ButtonLevel",
+                "components": [rect(size=(190, 190)), image(color=ORANGE), {"type": "Button"},
+                               {"type": "ButtonLevel", "lockSp": "ui/icon_lock", "unlockSp": "ui/round_rect",
+                                "levelbtn": "levelPanel/Templates/ButtonLevel",
+                                "txtLevel": "levelPanel/Templates/ButtonLevel/Label"}],
+                "children": [{"name": "Label", "components": [stretch(), text("1", 80)]}]}
+    p["children"].append({"name": "Templates", "active": False, "components": [stretch()], "children": [template]})
+    p["components"].append({"type": "LevelPanel", "btnClose": "levelPanel/Box/btnClose",
+                            "btnLevel": "levelPanel/Templates/ButtonLevel",
+                            "LevelTran": ["levelPanel/Box/ScrollView/Content/Page%d" % (n + 1) for n in range(2)],
+                            "totalLevel": LEVELS, "unit": PER_PAGE})
+    return p
+
+
+PAGES = ["SKINS", "HEROES", "HATS", "GLASSES", "DANCE"]
+SELECT = [0.36, 0.86, 0.42, 1]
+NORMAL = [0.85, 0.87, 0.95, 1]
+TAB_NORMAL = [0.35, 0.38, 0.5, 1]
+TAB_PRESS = ORANGE
+
+
+def shop_panel():
+    tabs = []
+    for i, caption in enumerate(PAGES):
+        tabs.append({"name": "Tab%d" % i,
+                     "components": [rect(size=(196, 110), pos=(-424 + 212 * i, 0)), image("ui/white", [0, 0, 0, 0]),
+                                    {"type": "Button"}],
+                     "children": [{"name": "Mark", "components": [stretch(), image(color=TAB_NORMAL, raycast=True)]},
+                                  {"name": "Label", "components": [stretch(), text(caption, 38)]}]})
+    pages = []
+    for i in range(5):
+        pages.append({"name": "Page%d" % i,
+                      "components": [rect((0, 0), (1, 1)), image("ui/white", [1, 1, 1, 0.03]), {"type": "Mask"},
+                                     {"type": "ScrollRect", "content": "shopPanel/Bottom/Pages/Page%d/Content" % i,
+                                      "horizontal": False, "vertical": True, "inertia": True}],
+                      "children": [{"name": "Content",
+                                    "components": [rect((0, 1), (1, 1), size=(0, 900), pivot=(0.5, 1))],
+                                    "children": [{"name": "Grid",
+                                                  "components": [rect((0, 1), (1, 1), size=(0, 600), pivot=(0.5, 1)),
+                                                                 {"type": "GridLayoutGroup", "cellSize": [230, 250],
+                                                                  "spacing": [24, 24], "columns": 4,
+                                                                  "padding": [26, 24], "fitHeight": True}]}]}]})
+    bottom = {"name": "Bottom",
+              "components": [rect((0, 0), (1, 0.56)), image(color=PANEL)],
+              "children": [{"name": "Tabs", "components": [rect((0.5, 1), size=(1080, 110), pos=(0, -75))],
+                            "children": tabs},
+                           {"name": "Pages", "components": [rect((0, 0), (1, 1), size=(-40, -170), pos=(0, -75))],
+                            "children": pages}]}
+    top = [
+        {"name": "Coins", "components": [rect((0, 1), size=(420, 110), pos=(250, -90)), image(color=[0, 0, 0, 0.35])],
+         "children": [{"name": "txtNumCoins", "components": [stretch(), text("0 <sprite=0>", 60)]}]},
+        button("btnWatchVideo", "+300", (0, 0), size=(300, 120), color=GREEN, icon="ui/icon_video", font=52),
+        button("btnClose", None, (0, 0), size=(120, 120), color=RED, icon="ui/icon_close"),
+    ]
+    top[1]["components"][0] = rect((1, 1), size=(300, 120), pos=(-330, -90))
+    top[2]["components"][0] = rect((1, 1), size=(120, 120), pos=(-90, -90))
+    item = {"name": "ItemButton",
+            "components": [rect(size=(230, 250)), image(color=NORMAL), {"type": "Button"},
+                           {"type": "ButtonShopUI", "imgIcon": "shopPanel/Templates/ItemButton/Icon",
+                            "imgLock": "shopPanel/Templates/ItemButton/Lock",
+                            "imgVideo": "shopPanel/Templates/ItemButton/Video",
+                            "imgSelect": "shopPanel/Templates/ItemButton", "imgNone": "shopPanel/Templates/ItemButton/None",
+                            "btnBuy": "shopPanel/Templates/ItemButton", "txtPrite": "shopPanel/Templates/ItemButton/Price",
+                            "clSelect": SELECT, "clNormal": NORMAL}],
+            "children": [
+                {"name": "Icon", "components": [rect(size=(170, 170), pos=(0, 22)), image("ui/white", WHITE, False)]},
+                {"name": "None", "components": [rect(size=(120, 120), pos=(0, 22)), image("ui/ring", [0.4, 0.42, 0.5, 1], False)]},
+                {"name": "Price", "components": [rect(size=(220, 60), pos=(0, -92)), text("0 <sprite=0>", 40, [0.1, 0.1, 0.15, 1])]},
+                {"name": "Video", "components": [rect(size=(70, 70), pos=(0, -92)), image("ui/icon_video", [0.1, 0.1, 0.15, 1], False)]},
+                {"name": "Lock", "components": [rect(size=(80, 80), pos=(72, 82)), image("ui/icon_lock", [0.15, 0.15, 0.2, 1], False)]},
+            ]}
+    preview = {"name": "Preview", "position": [0, -500, 0],
+               "children": [
+                   {"name": "PreviewCamera", "position": [0, 1.35, -4.2], "rotation": {"euler": [6, 0, 0]},
+                    "components": [{"type": "Camera", "fieldOfView": 34, "farClipPlane": 40, "depth": 10,
+                                    "clearFlags": "SolidColor", "backgroundColor": [0.55, 0.78, 0.98, 1]}]},
+                   {"name": "Turntable", "position": [0, 0.35, 0], "rotation": {"euler": [0, 180, 0]},
+                    "components": [{"type": "Animator", "controller": "shop_preview"}],
+                    "children": [{"name": "Model", "components": [{"type": "Animator", "controller": "shop_preview"}],
+                                  "children": [
+                                      {"name": "Mesh", "position": [0, 0.9, 0], "scale": [0.6, 0.9, 0.6],
+                                       "components": [{"type": "SkinnedMeshRenderer", "mesh": "mesh/capsule",
+                                                       "material": "runner_player"}]},
+                                      {"name": "PosSkin", "position": [0, 1.85, 0]},
+                                      {"name": "PosSkinBonus", "position": [0, 0.9, 0]}]}]}]}
+    p = {"name": "shopPanel", "active": False, "components": [stretch()],
+         "children": [bottom] + top + [preview,
+                                        {"name": "Templates", "active": False, "components": [stretch()], "children": [item]}]}
+    p["components"].append({"type": "ShopPanel", "btnClose": "shopPanel/btnClose",
+                            "btnPages": ["shopPanel/Bottom/Tabs/Tab%d" % i for i in range(5)],
+                            "srPages": ["shopPanel/Bottom/Pages/Page%d" % i for i in range(5)],
+                            "data": "data/shop", "btnShopUI": "shopPanel/Templates/ItemButton",
+                            "cam": "shopPanel/Preview/PreviewCamera",
+                            "skinPrototype": "shopPanel/Preview/Turntable/Model/Mesh",
+                            "tranSkin": "shopPanel/Preview/Turntable/Model/PosSkin",
+                            "tranSkinBonus": "shopPanel/Preview/Turntable/Model/PosSkinBonus",
+                            "animRotation": "shopPanel/Preview/Turntable", "animModel": "shopPanel/Preview/Turntable/Model",
+                            "txtNumCoins": "shopPanel/Coins/txtNumCoins", "btnWatchVideo": "shopPanel/btnWatchVideo",
+                            "colorNormal": TAB_NORMAL, "colorPress": TAB_PRESS})
+    return p
+
+
+def pool_manager():
+    return {"name": "PoolManager",
+            "components": [{"type": "PoolManager", "startupPoolMode": "OnCreate",
+                            "startupPools": [{"size": 2, "prefab": "prefabs/deco/%s.json" % d} for d in DECO_FILES]}]}
+
+
+def persistent_root():
+    # Order is drawing order: the dialogs that other panels open come last, on top.
+    panels = [setting_panel(), level_panel(), shop_panel(), pause_panel(), confirm_panel(), notice_panel()]
+    return {"name": "DontDestroy",
+            "components": [rect(), {"type": "Canvas", "sortOrder": 20}, {"type": "CanvasScaler"},
+                           {"type": "DontDestroy", "settingPanel": "settingPanel", "levelPanel": "levelPanel",
+                            "shopPanel": "shopPanel", "confirmPanel": "confirmPanel", "noticePanel": "noticePanel",
+                            "pausePanel": "pausePanel", "maskEnemy": MASK_ENEMY, "maskEnemy2": MASK_ENEMY}],
+            "children": panels + [pool_manager(), {"name": "AdmobAds", "components": [{"type": "AdmobAds"}]}]}
+
+
+# ---------------------------------------------------------------------------------------------
+# The start scene
+
+def sound_service():
+    def source(name, clip=None, loop=False, play=False):
+        s = {"type": "AudioSource", "loop": loop, "playOnAwake": play}
+        if clip:
+            s["clip"] = clip
+        return {"name": name, "components": [s]}
+
+    return {"name": "Sound",
+            "components": [{"type": "AudioManager", "audioPlayer": "Sound/Player", "audioBackGround": "Sound/BackGround",
+                            "audioInGame": "Sound/InGame", "audioFX": "Sound/FX",
+                            "playerSounds": ["sfx/run_steps", "sfx/hurt"], "exfectSounds": ["sfx/click"]}],
+            "children": [source("Player"), source("BackGround", "music/background", True, True),
+                         source("InGame", "music/ingame", True), source("FX")]}
+
+
+def start_scene():
+    loading = {"name": "LoadingCanvas",
+               "components": [rect(), {"type": "Canvas"}, {"type": "CanvasScaler"}],
+               "children": [{"name": "Loading",
+                             "components": [stretch(), image("ui/white", [0.12, 0.16, 0.3, 1]),
+                                            {"type": "LoadingPanel", "progess": "LoadingCanvas/Loading/progess"}],
+                             "children": [label("Title", "STICK DASH", 140, (0, 300), box=(1000, 220), color=ORANGE),
+                                          label("Hint", "Hold to run, lift to stop", 56, (0, 100)),
+                                          with_paths(slider("progess", (0, -500), 800), "LoadingCanvas/Loading"),
+                                          label("Caption", "Loading...", 52, (0, -600))]}]}
+    loading["children"][0]["children"][2]["components"][2]["value"] = 0
+    loading["children"][0]["children"][2]["components"][2]["interactable"] = False
+    return {"objects": [{"prefab": ROOT_PREFAB}, sound_service(), loading]}
+
+
+# ---------------------------------------------------------------------------------------------
+# The catalogue, its materials and decorations
+
+def material(color, shader="standard"):
+    return {"shader": shader, "color": color}
+
+
+SKIN_COLORS = {
+    "lime": "#7ED321", "tangerine": "#FF8A1F", "cherry": "#E0245E", "grape": "#8E44AD", "snow": "#F4F7FB",
+    "midnight": "#1F2A44", "gold": "#F5C542", "robot": "#A7B1BD", "bee": "#F7D02C", "ninja": "#22252B",
+    "pumpkin": "#F07F13",
+}
+DECO_COLORS = {
+    "red": "#D93A3A", "black": "#1B1B1F", "white": "#F2F2F2", "gold": "#F2C230", "blue": "#2F6FDE",
+    "green": "#2FAE5B", "pink": "#FF6FB5", "brown": "#7A4A25", "grey": "#8A93A0", "glass": "#5EC8F2",
+    "steel": "#C9D1DB", "yellow": "#FFD93B",
+}
+
+
+def part(name, mesh, pos, scale, color, rot=None):
+    o = {"name": name, "position": list(pos), "scale": list(scale),
+         "components": [{"type": "MeshFilter", "mesh": "mesh/" + mesh},
+                        {"type": "MeshRenderer", "material": "deco/" + color}]}
+    if rot:
+        o["rotation"] = {"euler": list(rot)}
+    return o
+
+
+# Hats sit on the head's top (the anchor); glasses on the face, below and in front of it.
+FACE = (0, -0.27, 0.27)
+
+
+def face(dx, dy, dz):
+    return (FACE[0] + dx, FACE[1] + dy, FACE[2] + dz)
+
+
+DECOS = {
+    # hats
+    "cap": [part("Crown", "sphere", (0, 0, 0), (0.62, 0.36, 0.62), "red"),
+            part("Brim", "box", (0, -0.06, 0.3), (0.5, 0.04, 0.34), "red")],
+    "tophat": [part("Brim", "cylinder", (0, 0, 0), (0.8, 0.02, 0.8), "black"),
+               part("Tube", "cylinder", (0, 0.26, 0), (0.5, 0.26, 0.5), "black"),
+               part("Band", "cylinder", (0, 0.08, 0), (0.52, 0.05, 0.52), "red")],
+    "party": [part("Base", "cylinder", (0, 0.06, 0), (0.46, 0.06, 0.46), "pink"),
+              part("Mid", "cylinder", (0, 0.2, 0), (0.32, 0.08, 0.32), "pink"),
+              part("Top", "cylinder", (0, 0.34, 0), (0.18, 0.07, 0.18), "pink"),
+              part("Pom", "sphere", (0, 0.46, 0), (0.14, 0.14, 0.14), "yellow")],
+    "crown": [part("Ring", "cylinder", (0, 0.06, 0), (0.56, 0.06, 0.56), "gold")]
+    + [part("Spike%d" % i, "box", (0.22 * x, 0.2, 0.22 * z), (0.1, 0.18, 0.1), "gold", (0, 45, 0))
+       for i, (x, z) in enumerate(((1, 0), (-1, 0), (0, 1), (0, -1)))],
+    "beanie": [part("Dome", "sphere", (0, 0.02, 0), (0.64, 0.44, 0.64), "blue"),
+               part("Cuff", "cylinder", (0, -0.06, 0), (0.66, 0.06, 0.66), "white"),
+               part("Pom", "sphere", (0, 0.26, 0), (0.16, 0.16, 0.16), "white")],
+    "viking": [part("Dome", "sphere", (0, 0, 0), (0.64, 0.46, 0.64), "steel"),
+               part("HornL", "capsule", (-0.36, 0.12, 0), (0.1, 0.16, 0.1), "white", (0, 0, 40)),
+               part("HornR", "capsule", (0.36, 0.12, 0), (0.1, 0.16, 0.1), "white", (0, 0, -40))],
+    # glasses
+    "round": [part("LensL", "cylinder", face(-0.12, 0, 0), (0.18, 0.02, 0.18), "glass", (90, 0, 0)),
+              part("LensR", "cylinder", face(0.12, 0, 0), (0.18, 0.02, 0.18), "glass", (90, 0, 0)),
+              part("Bridge", "box", face(0, 0.02, 0), (0.08, 0.03, 0.03), "black")],
+    "shades": [part("Lenses", "box", face(0, 0, 0), (0.5, 0.13, 0.04), "black"),
+               part("Bar", "box", face(0, 0.07, 0), (0.54, 0.03, 0.05), "black")],
+    "star": [part("LensL", "box", face(-0.13, 0, 0), (0.17, 0.17, 0.03), "yellow", (0, 0, 45)),
+             part("LensR", "box", face(0.13, 0, 0), (0.17, 0.17, 0.03), "yellow", (0, 0, 45))],
+    "visor": [part("Band", "box", face(0, 0, 0), (0.56, 0.12, 0.05), "glass"),
+              part("Edge", "box", face(0, 0.07, 0), (0.58, 0.03, 0.06), "steel")],
+    "monocle": [part("Lens", "cylinder", face(0.12, 0, 0), (0.2, 0.02, 0.2), "glass", (90, 0, 0)),
+                part("Chain", "box", face(0.2, -0.16, 0), (0.02, 0.22, 0.02), "gold")],
+    "anaglyph": [part("LensL", "box", face(-0.12, 0, 0), (0.2, 0.12, 0.03), "red"),
+                 part("LensR", "box", face(0.12, 0, 0), (0.2, 0.12, 0.03), "blue"),
+                 part("Frame", "box", face(0, 0.07, 0), (0.5, 0.03, 0.04), "white")],
+    # skin decorations (on the body's middle)
+    "antenna": [part("Rod", "cylinder", (0, 1.0, 0), (0.04, 0.16, 0.04), "grey"),
+                part("Tip", "sphere", (0, 1.2, 0), (0.12, 0.12, 0.12), "red")],
+    "wings": [part("WingL", "sphere", (-0.26, 0.25, -0.28), (0.36, 0.5, 0.06), "white", (0, 20, 20)),
+              part("WingR", "sphere", (0.26, 0.25, -0.28), (0.36, 0.5, 0.06), "white", (0, -20, -20))],
+    "headband": [part("Band", "cylinder", (0, 0.72, 0), (0.64, 0.05, 0.64), "red"),
+                 part("Tail", "box", (0.1, 0.66, -0.34), (0.06, 0.24, 0.03), "red", (0, 0, 25))],
+    "stalk": [part("Stalk", "cylinder", (0, 1.0, 0), (0.08, 0.12, 0.08), "brown"),
+              part("Leaf", "sphere", (0.1, 1.06, 0), (0.18, 0.05, 0.1), "green")],
+    "sash": [part("Sash", "box", (0, 0.05, 0), (0.66, 0.12, 0.66), "red", (0, 0, 18))],
+}
+DECO_FILES = sorted(DECOS)
+
+
+def deco_prefab(name):
+    return {"name": name.capitalize(), "children": DECOS[name]}
+
+
+# Prices: winning every round pays 300 coins a level, so 600-900 coins is an item every two or
+# three levels.
+def entry(id_, name, kind, price, buy="byCoins", material_=None, deco=None):
+    e = {"id": id_, "name": name, "type": buy, "typeSkin": kind, "price": price}
+    if material_:
+        e["skinMaterial"] = material_
+    if deco:
+        e["decoObject"] = "prefabs/deco/%s.json" % deco
+    return e
+
+
+def catalogue():
+    return {
+        "Skins": [entry(-1, "Classic", "skin", 0, material_="runner_player"),
+                  entry(1, "Lime", "skin", 600, material_="skins/lime"),
+                  entry(2, "Tangerine", "skin", 600, material_="skins/tangerine"),
+                  entry(3, "Cherry", "skin", 700, material_="skins/cherry"),
+                  entry(4, "Grape", "skin", 700, "byVideo", material_="skins/grape"),
+                  entry(5, "Snow", "skin", 750, material_="skins/snow"),
+                  entry(6, "Midnight", "skin", 800, material_="skins/midnight", deco="sash"),
+                  entry(7, "Gold", "skin", 900, "byVideo", material_="skins/gold", deco="sash")],
+        "Characters": [entry(-2, "Classic", "skin", 0, material_="runner_player"),
+                       entry(8, "Robot", "skin", 800, material_="skins/robot", deco="antenna"),
+                       entry(9, "Bee", "skin", 850, material_="skins/bee", deco="wings"),
+                       entry(10, "Ninja", "skin", 850, "byVideo", material_="skins/ninja", deco="headband"),
+                       entry(11, "Pumpkin", "skin", 900, material_="skins/pumpkin", deco="stalk")],
+        "Hats": [entry(-3, "No hat", "hat", 0),
+                 entry(12, "Cap", "hat", 600, deco="cap"),
+                 entry(13, "Beanie", "hat", 650, deco="beanie"),
+                 entry(14, "Party hat", "hat", 700, "byVideo", deco="party"),
+                 entry(15, "Top hat", "hat", 750, deco="tophat"),
+                 entry(16, "Viking", "hat", 850, deco="viking"),
+                 entry(17, "Crown", "hat", 900, "byVideo", deco="crown")],
+        "Glass": [entry(-4, "No glasses", "glass", 0),
+                  entry(18, "Round", "glass", 600, deco="round"),
+                  entry(19, "Shades", "glass", 650, deco="shades"),
+                  entry(20, "3D", "glass", 700, "byVideo", deco="anaglyph"),
+                  entry(21, "Visor", "glass", 750, deco="visor"),
+                  entry(22, "Monocle", "glass", 800, deco="monocle"),
+                  entry(23, "Stars", "glass", 850, "byVideo", deco="star")],
+        "Dance": [entry(-5, "dance", "dance", 0),
+                  entry(24, "Win1", "dance", 600),
+                  entry(25, "Win2", "dance", 700),
+                  entry(26, "Win3", "dance", 750, "byVideo"),
+                  entry(27, "Win4", "dance", 800),
+                  entry(28, "Win5", "dance", 900, "byVideo")],
+    }
+
+
+def files():
+    out = {"prefabs/persistent_root.json": persistent_root(), "scenes/start.json": start_scene(),
+           "data/shop.json": catalogue()}
+    for name in DECO_FILES:
+        out["prefabs/deco/%s.json" % name] = deco_prefab(name)
+    for name, color in SKIN_COLORS.items():
+        out["materials/skins/%s.json" % name] = material(color)
+    for name, color in DECO_COLORS.items():
+        out["materials/deco/%s.json" % name] = material(color)
+    return out
+
+
+def write_all(check):
+    stale = []
+    for rel, doc in files().items():
+        path = os.path.join(ASSETS, rel)
+        text_out = json.dumps(doc, indent=1) + "\n"
+        if check:
+            if not os.path.exists(path) or open(path).read() != text_out:
+                stale.append(rel)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text_out)
+    if stale:
+        print("menugen: out of date: " + ", ".join(stale) + " (run tools/menugen/menugen.py)", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(write_all("--check" in sys.argv))
