@@ -469,9 +469,10 @@ def theme(colours):
 STRETCH_KEYS = {
     "run": {"length"}, "crawl": {"length"}, "jump": {"length"}, "water": {"length"}, "pause": set(),
     "ladder": {"height"}, "ramp": {"length", "drop"}, "crowd": {"side"}, "referee": {"side"},
-    "crouch": {"length", "speed"}, "treadmill": {"length"}, "post": {"length"}, "block": {"length"},
-    "glove": {"length", "speed"}, "laser": {"length", "speed"}, "balls": {"length", "plain", "speed"},
-    "stones": {"length"},
+    # "speed" is read by crouch, glove, laser and balls; the others take it and leave it unused.
+    "crouch": {"length", "speed"}, "treadmill": {"length", "speed"}, "post": {"length", "speed"},
+    "block": {"length", "speed"}, "glove": {"length", "speed"}, "laser": {"length", "speed"},
+    "balls": {"length", "plain", "speed"}, "stones": {"length", "speed"},
 }
 # Allowed ranges: a course is at most a few hundred units long.
 NUMBER_RANGES = {"length": (0.5, 200.0), "height": (0.5, 20.0), "drop": (-20.0, 20.0), "speed": (0.1, 50.0)}
@@ -492,7 +493,7 @@ def read_recipe(recipe):
     for key in recipe:
         if key not in known:
             fail(repr(key), "is not a recipe key (%s)" % ", ".join(sorted(known)))
-    for key in ("runners", "names", "orbit", "final"):
+    for key in ("runners", "names") + (() if "course" in recipe else ("orbit", "final")):
         if key not in recipe:
             fail(repr(key), "is missing")
     runners = recipe["runners"]
@@ -502,6 +503,8 @@ def read_recipe(recipe):
     if not isinstance(names, list) or len(names) < runners or not all(isinstance(n, str) and n for n in names):
         fail("'names'", "must list at least %d non-empty names" % runners)
     for key in ("orbit", "final"):
+        if key not in recipe:
+            continue
         v = recipe[key]
         if not isinstance(v, list) or len(v) != 3 or not all(_number(x) and abs(x) <= 1e4 for x in v):
             fail(repr(key), "must be a position [x, y, z] of numbers within 10000")
