@@ -7,6 +7,12 @@ FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 # Races `make soak` plays in one process.
 SOAK_RACES  ?= 2000
+# The web build: the site (what `make serve` serves) with its cmake folder inside, as a dot
+# folder that is never served.
+WEB_BUILD   ?= build-web
+WEB_CMAKE    = $(WEB_BUILD)/.cmake
+HOST        ?= 127.0.0.1
+PORT        ?= 8080
 JOBS        ?= $(shell nproc)
 ARGS        ?=
 # Extra cmake flags for $(BUILD), e.g. CMAKE_FLAGS=-DSD_PCH=OFF; a change reconfigures it.
@@ -22,27 +28,35 @@ TSAN_FLAGS  = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSD_WERROR=ON -DSD_SAN
 FUZZ_FLAGS  = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSD_FUZZ=ON -DSD_WERROR=OFF \
               -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 
-.PHONY: deps configure build play check sim bench asan tsan fuzz fuzz-check soak format format-check levels-check \
-        clean FORCE
+WEB_FLAGS   = -G Ninja -DCMAKE_BUILD_TYPE=Release -DSD_WERROR=ON -DSD_TESTS=OFF -DSD_BENCH=OFF \
+              -DSD_WEB_SITE=$(abspath $(WEB_BUILD))
+# emcc needs Debian's Node.js modules for optimised builds, and writes its temporary files to a
+# folder of ours.
+WEB_ENV     = NODE_PATH=/usr/share/nodejs TMPDIR=$(abspath $(WEB_CMAKE))/tmp
+
+.PHONY: deps configure build play check sim bench goldens asan tsan fuzz fuzz-check soak format \
+        format-check levels-check clean FORCE web-deps web-test-deps web serve web-check bench-web
 
 deps:
 	@bash scripts/install-deps.sh
 
 # A build folder is configured again whenever its flags change: they are kept in a stamp file,
 # rewritten only when they differ, that build.ninja depends on. The cache is started afresh so a
-# flag taken out is really gone. $(1) is the folder, $(2) the flags.
+# flag taken out is really gone. $(1) is the folder, $(2) the flags, $(3) what runs cmake (the
+# web build's emcmake), $(4) more set-up it needs.
 define configured
 $(1)/.cmake-flags: FORCE
 	@mkdir -p $(1)
 	@echo '$(2)' | cmp -s - $$@ || echo '$(2)' > $$@
-$(1)/build.ninja: $(1)/.cmake-flags | deps
+$(1)/build.ninja: $(1)/.cmake-flags | deps $(4)
 	rm -f $(1)/CMakeCache.txt
-	cmake -S . -B $(1) $(2)
+	$(3) cmake -S . -B $(1) $(2)
 endef
 $(eval $(call configured,$(BUILD),$(BUILD_FLAGS)))
 $(eval $(call configured,$(ASAN_BUILD),$(ASAN_FLAGS)))
 $(eval $(call configured,$(TSAN_BUILD),$(TSAN_FLAGS)))
 $(eval $(call configured,$(FUZZ_BUILD),$(FUZZ_FLAGS)))
+$(eval $(call configured,$(WEB_CMAKE),$(WEB_FLAGS),mkdir -p $(WEB_CMAKE)/tmp && $(WEB_ENV) emcmake,web-deps))
 
 configure: deps $(BUILD)/build.ninja
 
@@ -52,8 +66,10 @@ build: configure
 play: build
 	$(BUILD)/apps/stickdash $(ARGS)
 
-check: build fuzz-check
+# Every test: the native suites, then the web build end to end in headless Chromium.
+check: build fuzz-check web web-test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd tests/web && SD_WEB_SITE=$(abspath $(WEB_BUILD)) node --test e2e.test.mjs
 
 # A short run of each fuzz target from its committed seeds (tests/fuzz/corpus/).
 fuzz-check: deps $(FUZZ_BUILD)/build.ninja
@@ -81,8 +97,13 @@ soak: build
 sim: build
 	$(BUILD)/apps/stickdash-sim $(ARGS)
 
+# The frame benchmark draws with Mesa's llvmpipe on two threads, as its targets assume.
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b" --benchmark_min_time=0.2; done
+	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && LP_NUM_THREADS=2 "$$b" --benchmark_min_time=0.2; done
+
+# Renders the golden pictures of tests/golden/moments.txt afresh, after a change meant to change them.
+goldens: build
+	scripts/update-goldens.sh $(BUILD)
 
 # Tests under address and undefined-behaviour sanitizers.
 asan: deps $(ASAN_BUILD)/build.ninja
@@ -96,6 +117,30 @@ tsan: deps $(TSAN_BUILD)/build.ninja
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) --no-tests=error -R '$(TSAN_TESTS)'
 
+# The web build (emscripten, installed when missing): the game and its page in $(WEB_BUILD)/.
+web-deps:
+	@bash scripts/install-web-deps.sh
+
+web-test-deps:
+	@bash scripts/install-web-deps.sh --test
+
+web: deps web-deps $(WEB_CMAKE)/build.ninja
+	@mkdir -p $(WEB_CMAKE)/tmp
+	$(WEB_ENV) cmake --build $(WEB_CMAKE) -j $(JOBS)
+
+# Serves $(WEB_BUILD)/ on http://$(HOST):$(PORT)/ (HOST=0.0.0.0 for a phone on the same network).
+serve: web
+	python3 scripts/serve-web.py --dir $(WEB_BUILD) --host $(HOST) --port $(PORT)
+
+# Only the web build's end-to-end test.
+web-check: web web-test-deps
+	cd tests/web && SD_WEB_SITE=$(abspath $(WEB_BUILD)) node --test e2e.test.mjs
+
+# What a player downloads (gzip) and how long until the first interactive frame, in headless
+# Chromium.
+bench-web: web web-test-deps
+	cd tests/web && SD_WEB_SITE=$(abspath $(WEB_BUILD)) node bench.mjs
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
@@ -108,4 +153,4 @@ levels-check: deps
 	python3 tools/levelgen/levelgen.py --check
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -1,14 +1,19 @@
-// The desktop game: a window, the mouse button or the space bar as the finger.
-#define GLFW_INCLUDE_ES3
+// The desktop game: a window, the mouse button, the space bar or a touch as the finger.
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
 
+#include "apps/desktop/BackAction.h"
+#include "apps/desktop/Flags.h"
+#include "apps/desktop/Screenshot.h"
 #include "engine/ads/AdsSystem.h"
 #include "engine/audio/openal/OpenALOutput.h"
 #include "engine/core/Engine.h"
@@ -18,54 +23,129 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsPath.h"
 #include "engine/prefs/sqlite/SqlitePrefs.h"
+#include "engine/render/Screen.h"
+#include "engine/render/gl/GlBackend.h"
 #include "engine/runtime/GameSettings.h"
 #include "engine/runtime/StandardSystems.h"
 
 namespace {
 
+// The game's log on stderr; the engine's debug trace only with SD_LOG=debug.
 void LogToStderr() {
-  sd::Log::AddSink([](sd::LogLevel level, std::string_view text) {
+  const char* setting = std::getenv("SD_LOG");
+  const bool debug = setting && std::string_view(setting) == "debug";
+  sd::Log::AddSink([debug](sd::LogLevel level, std::string_view text) {
+    if (level == sd::LogLevel::Debug && !debug) return;
     std::fprintf(stderr, "[%s] %.*s\n", sd::LogLevelName(level), static_cast<int>(text.size()), text.data());
   });
 }
 
-}  // namespace
+struct WindowState {
+  bool fullscreen = false;
+  int x = 0, y = 0, width = 0, height = 0;  // the windowed place, to go back to
+  bool escape = false, focusLost = false, toggleFullscreen = false;
+  // A press since the last frame: a click quicker than a frame still reaches the game as a press
+  // in one frame and a release in the next.
+  bool pressed = false;
+  bool wasDown = false;
+};
 
-static int Play(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--help") {
-      std::puts(
-          "usage: stickdash\nPlays Stick Dash in a window. Hold the left mouse button or the space bar to "
-          "run.");
-      return 0;
-    }
+void ToggleFullscreen(GLFWwindow* w, WindowState& s) {
+  if (!s.fullscreen) {
+    glfwGetWindowPos(w, &s.x, &s.y);
+    glfwGetWindowSize(w, &s.width, &s.height);
+    GLFWmonitor* m = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = m ? glfwGetVideoMode(m) : nullptr;
+    if (!mode) return;
+    glfwSetWindowMonitor(w, m, 0, 0, mode->width, mode->height, mode->refreshRate);
+  } else {
+    glfwSetWindowMonitor(w, nullptr, s.x, s.y, s.width, s.height, 0);
   }
-  LogToStderr();
+  s.fullscreen = !s.fullscreen;
+}
+
+// A phone-shaped window, as tall as the screen comfortably allows.
+void DefaultWindowSize(int& w, int& h) {
+  int areaW = 1280, areaH = 720;
+  if (GLFWmonitor* m = glfwGetPrimaryMonitor()) {
+    int x = 0, y = 0;
+    glfwGetMonitorWorkarea(m, &x, &y, &areaW, &areaH);
+    if (areaW <= 0 || areaH <= 0)
+      if (const GLFWvidmode* mode = glfwGetVideoMode(m)) areaW = mode->width, areaH = mode->height;
+  }
+  h = std::clamp(static_cast<int>(areaH * 0.9), 320, 1200);
+  w = h * 9 / 16;
+  if (w > areaW) {
+    w = areaW;
+    h = w * 16 / 9;
+  }
+}
+
+int Play(const stickdash::Flags& flags) {
   if (!glfwInit()) {
-    std::fprintf(stderr,
-                 "stickdash: cannot open a window (no display?). For headless play use stickdash-sim.\n");
+    std::cerr << "stickdash: cannot open a window (no display?). Pictures without a display: "
+                 "stickdash --screenshot FILE.png; headless play: stickdash-sim.\n";
     return 1;
   }
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-  GLFWwindow* window = glfwCreateWindow(540, 960, "Stick Dash", nullptr, nullptr);
+  glfwWindowHint(GLFW_ALPHA_BITS, 8);
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  glfwWindowHint(GLFW_SAMPLES, 0);  // the renderer multisamples on its own
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  int w = flags.windowWidth, h = flags.windowHeight;
+  if (w <= 0) DefaultWindowSize(w, h);
+  GLFWwindow* window = glfwCreateWindow(w, h, "Stick Dash", nullptr, nullptr);
   if (!window) {
-    std::fprintf(stderr, "stickdash: cannot create an OpenGL ES 3.0 window\n");
+    std::cerr << "stickdash: cannot create an OpenGL ES 3.0 window\n";
     glfwTerminate();
     return 1;
   }
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
 
+  WindowState state;
+  glfwSetWindowUserPointer(window, &state);
+  glfwSetKeyCallback(window, [](GLFWwindow* win, int key, int, int action, int) {
+    auto* s = static_cast<WindowState*>(glfwGetWindowUserPointer(win));
+    if (action != GLFW_PRESS) return;
+    if (key == GLFW_KEY_F11) s->toggleFullscreen = true;
+    if (key == GLFW_KEY_ESCAPE) s->escape = true;
+    if (key == GLFW_KEY_SPACE) s->pressed = true;
+  });
+  glfwSetMouseButtonCallback(window, [](GLFWwindow* win, int button, int action, int) {
+    if (button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS)
+      static_cast<WindowState*>(glfwGetWindowUserPointer(win))->pressed = true;
+  });
+  glfwSetWindowFocusCallback(window, [](GLFWwindow* win, int focused) {
+    if (!focused) static_cast<WindowState*>(glfwGetWindowUserPointer(win))->focusLost = true;
+  });
+  if (flags.fullscreen) ToggleFullscreen(window, state);
+
+  // Sound through the default device at the stored volumes, or silence and one log line.
   sd::InstallStandardSystems({sd::Audio::Choose(std::getenv("SD_AUDIO"), [](std::string& why) {
     return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
   })});
-  sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(sd::DefaultPrefsPath()));
   std::string error;
+  sd::gl::GlBackend* renderer = sd::gl::InstallRenderer(flags.samples, error);
+  if (!renderer) {
+    std::cerr << "stickdash: " << error << '\n';
+    glfwTerminate();
+    return 1;
+  }
+  sd::Log::Info("====> renderer: {}", renderer->Describe());
+
+  const std::string prefs = flags.prefs ? *flags.prefs : sd::DefaultPrefsPath();
+  sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(prefs));
+  int fw = 0, fh = 0;
+  glfwGetFramebufferSize(window, &fw, &fh);
+  sd::Screen::SetSize(fw, fh);
   auto adSettings = sd::ads::Settings::Load("ads.json", error);
   if (!adSettings) {
-    std::fprintf(stderr, "stickdash: %s\n", error.c_str());
+    std::cerr << "stickdash: " << error << '\n';
     glfwTerminate();
     return 2;
   }
@@ -73,46 +153,54 @@ static int Play(int argc, char** argv) {
       {{sd::Phase::BeginFrame, 20}}, *adSettings,
       sd::ads::Options{static_cast<std::uint64_t>(std::time(nullptr))});
   if (!sd::LoadGameSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error)) {
-    std::fprintf(stderr, "stickdash: %s\n", error.c_str());
+    std::cerr << "stickdash: " << error << '\n';
     glfwTerminate();
     return 2;
   }
 
   double last = glfwGetTime();
-  bool wasDown = false;
   while (!glfwWindowShouldClose(window) && !sd::Application::QuitRequested() &&
          !sd::World::Get().quitRequested()) {
     glfwPollEvents();
-    double x = 0, y = 0;
-    int w = 0, h = 0;
-    glfwGetCursorPos(window, &x, &y);
-    glfwGetWindowSize(window, &w, &h);
-    bool down = glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS ||
+    // Keys and focus act between frames, as the interface's own callbacks do.
+    if (state.toggleFullscreen) ToggleFullscreen(window, state);
+    if (state.escape) stickdash::Back();
+    if (state.focusLost) stickdash::PauseRace();
+    state.toggleFullscreen = state.escape = state.focusLost = false;
+
+    glfwGetFramebufferSize(window, &fw, &fh);
+    int ww = 0, wh = 0;
+    glfwGetWindowSize(window, &ww, &wh);
+    if (fw <= 0 || fh <= 0) {  // minimised
+      glfwWaitEvents();
+      last = glfwGetTime();
+      continue;
+    }
+    sd::Screen::SetSize(fw, fh);
+    double cx = 0, cy = 0;
+    glfwGetCursorPos(window, &cx, &cy);
+    // Window coordinates to drawing pixels (they differ on high-density screens), y up.
+    const double sx = ww > 0 ? static_cast<double>(fw) / ww : 1,
+                 sy = wh > 0 ? static_cast<double>(fh) / wh : 1;
+    bool down = state.pressed || glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS ||
                 glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS;
+    state.pressed = false;
     // An advert on screen takes the pointer: a press goes to its close control, not to the game.
     if (ads.overlay()) {
-      if (down && !wasDown && w > 0 && h > 0)
-        ads.Click({static_cast<float>(x / w), static_cast<float>((h - y) / h)});
-      wasDown = down;
+      if (down && !state.wasDown && ww > 0 && wh > 0)
+        ads.Click({static_cast<float>(cx / ww), static_cast<float>((wh - cy) / wh)});
+      state.wasDown = down;
       down = false;
     } else {
-      wasDown = down;
+      state.wasDown = down;
     }
-    sd::Input::SetPointer(down, {static_cast<float>(x), static_cast<float>(h - y)});
+    sd::Input::SetPointer(down, {static_cast<float>(cx * sx), static_cast<float>(fh - cy * sy)});
+
     const double now = glfwGetTime();
     sd::World::Get().Step(now - last);
     last = now;
+    renderer->SetTarget(0, fw, fh);
     sd::World::Get().Render();
-
-    int fw = 0, fh = 0;
-    glfwGetFramebufferSize(window, &fw, &fh);
-    glViewport(0, 0, fw, fh);
-    // Until the renderer draws the scene: a sky colour that shows the finger state.
-    if (down)
-      glClearColor(0.98f, 0.78f, 0.35f, 1);
-    else
-      glClearColor(0.45f, 0.72f, 0.95f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     glfwSwapBuffers(window);
   }
   sd::ResetAll();
@@ -121,13 +209,31 @@ static int Play(int argc, char** argv) {
   return 0;
 }
 
-// The game itself never throws; should a library it calls do so, the player gets a message, not an
-// abort with nothing said.
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::string error;
+  auto flags = stickdash::ParseFlags(argc, argv, error);
+  if (!flags) {
+    std::cerr << "stickdash: " << error << '\n';
+    return 2;
+  }
+  if (flags->help) {
+    std::cout << stickdash::Usage();
+    return 0;
+  }
+  if (flags->version) {
+    std::cout << "stickdash " << SD_VERSION << '\n';
+    return 0;
+  }
+  if (flags->screenshot) return stickdash::RunScreenshot(*flags);
+  LogToStderr();
+  // The game itself never throws; should a library it calls do so, the player gets a message,
+  // not an abort with nothing said.
   try {
-    return Play(argc, argv);
+    return Play(*flags);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "stickdash: stopped by an unexpected fault: %s\n", e.what());
+    std::cerr << "stickdash: stopped by an unexpected fault: " << e.what() << '\n';
     return 1;
   }
 }

@@ -162,12 +162,13 @@ namespace {
 
 class Session {
  public:
-  Session(const Options& o, std::ostream& out, std::ostream& err)
-      : o_(o), err_(err), log_(o.events ? &out : nullptr), out_(out) {}
+  Session(const Options& o, std::ostream& out, std::ostream& err, const Hooks& hooks)
+      : o_(o), hooks_(hooks), err_(err), log_(o.events ? &out : nullptr), out_(out) {}
 
   int Run() {
     ResetAll();
     InstallStandardSystems();  // headless: the silent output, with the same playing state
+    if (hooks_.install) hooks_.install();
     Random::InitState(o_.seed);
     // Warnings and errors always reach stderr; the rest of the game log only with --log.
     logSink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
@@ -237,6 +238,7 @@ class Session {
     }
 
     int code = Loop();
+    if (code == 0 && hooks_.atEnd) code = hooks_.atEnd();
     Finish();
     return code;
   }
@@ -264,13 +266,13 @@ class Session {
 
   int ScriptError(const std::string& error) {
     log_.Emit("error", {{"message", error}});
-    err_ << "stickdash-sim: " << error << '\n';
+    err_ << hooks_.program << ": " << error << '\n';
     Finish();
     return 2;
   }
 
   int Fail(int code, const std::string& message) {
-    err_ << "stickdash-sim: " << message << '\n';
+    err_ << hooks_.program << ": " << message << '\n';
     Finish();
     return code;
   }
@@ -289,6 +291,7 @@ class Session {
   }
 
   const Options& o_;
+  const Hooks& hooks_;
   std::ostream& err_;
   BoundedLines errors_{err_};
   EventLog log_;
@@ -304,11 +307,11 @@ class Session {
 
 }  // namespace
 
-int Run(const Options& options, std::ostream& out, std::ostream& err) {
+int Run(const Options& options, std::ostream& out, std::ostream& err, const Hooks& hooks) {
   try {
-    return Session(options, out, err).Run();
+    return Session(options, out, err, hooks).Run();
   } catch (const std::exception& e) {
-    err << "stickdash-sim: " << e.what() << '\n';
+    err << hooks.program << ": " << e.what() << '\n';
     return 1;
   }
 }

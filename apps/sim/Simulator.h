@@ -1,5 +1,6 @@
 #pragma once
 // stickdash-sim: plays the real game headlessly with a scripted or bot finger.
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -77,8 +78,20 @@ class BoundedLines {
 // Parses argv; nullopt with `error` set on a bad flag.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
+// What a program that embeds the simulator adds to a run.
+struct Hooks {
+  // The name messages start with.
+  std::string program = "stickdash-sim";
+  // Right after the standard systems are installed, before any scene loads: installs the
+  // program's own systems (the renderer of a screenshot run).
+  std::function<void()> install;
+  // After the last frame of a run that ended well (by time, --until or a quit), with the world
+  // as that frame left it; returns the exit code (0 to keep the run's own).
+  std::function<int()> atEnd;
+};
+
 // One run; returns the exit code (0 done, 2 bad input or refused scene, 1 other failure).
-int Run(const Options& options, std::ostream& out, std::ostream& err);
+int Run(const Options& options, std::ostream& out, std::ostream& err, const Hooks& hooks = {});
 
 int Main(int argc, char** argv);
 

@@ -33,7 +33,7 @@ void Animator::setController(const std::shared_ptr<AnimatorController>& controll
   blendElapsed_ = blendDuration_ = 0;
   if (!controller_) return;
   for (const AnimatorParameter& p : controller_->parameters) params_.push_back(p.defaultValue ? 1 : 0);
-  current_ = Start(controller_->defaultState);
+  current_ = FromStart(controller_->defaultState);
 }
 
 void Animator::WarnOnce(const std::string& what, const std::string& name) const {
@@ -66,7 +66,7 @@ void Animator::Play(const std::string& stateName) {
     WarnOnce("Play: no state", stateName);
     return;
   }
-  current_ = Start(s);
+  current_ = FromStart(s);
   next_ = Playback{};
 }
 
@@ -97,7 +97,7 @@ void Animator::OnDisable() {
 // ---------------------------------------------------------------------------------------------
 // Playback
 
-Animator::Playback Animator::Start(int state) const {
+Animator::Playback Animator::FromStart(int state) const {
   Playback p;
   p.state = state;
   return p;
@@ -141,13 +141,13 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
 
 void Animator::Begin(const AnimatorTransition& t) {
   if (t.blend <= 0) {
-    current_ = Start(t.to);
+    current_ = FromStart(t.to);
     next_ = Playback{};
     return;
   }
   // A transition during a cross-fade completes the fade at once and fades from its target.
   if (next_.state >= 0) current_ = next_;
-  next_ = Start(t.to);
+  next_ = FromStart(t.to);
   blendElapsed_ = 0;
   blendDuration_ = t.blend;
 }

@@ -67,7 +67,8 @@ class Animator : public Behaviour {
     bool fresh = true;     // just started: events at time 0 are still due
     bool wrapped = false;  // a cycle ended during the last step
   };
-  Playback Start(int state) const;
+  // A state played from its beginning.
+  Playback FromStart(int state) const;
   void Step(Playback& p, double dt, std::vector<std::string>& fired) const;
   bool AtEnd(const Playback& p) const;
   bool ConditionsHold(const AnimatorTransition& t) const;

@@ -1,9 +1,9 @@
 #include "engine/core/Assets.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -107,8 +107,8 @@ std::optional<std::string> Assets::ReadUserFile(const std::string& path, std::st
     error = "an empty file path";
     return std::nullopt;
   }
-  std::error_code ec;
-  if (std::filesystem::is_directory(PathOf(path), ec)) {
+  struct stat st;
+  if (::stat(PathOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     error = path + ": is a folder, not a file";
     return std::nullopt;
   }

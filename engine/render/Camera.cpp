@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 
 namespace sd {
@@ -23,6 +24,13 @@ Camera* Camera::main() {
       if (c->enabled()) return c;
   }
   return nullptr;
+}
+
+void Camera::OnEnable() {
+  if (auto* r = World::Get().Find<RenderSystem>()) r->Add(*this);
+}
+void Camera::OnDisable() {
+  if (auto* r = World::Get().Find<RenderSystem>()) r->Remove(*this);
 }
 
 float Camera::aspect() const { return Screen::aspect(); }

@@ -33,6 +33,10 @@ class Camera : public Behaviour {
   glm::mat4 projectionMatrix() const;
   // Pixels from the bottom left of the screen; z is the distance in front of the camera.
   Vector3 WorldToScreenPoint(const Vector3& world) const;
+
+  // Joins the render system, when the program draws.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace sd

@@ -12,6 +12,7 @@
 //   "mesh/plane"    10 × 10 in x-z, facing +y
 //   "mesh/quad"     1 × 1 in x-y, facing -z (towards a camera looking along +z)
 //   "mesh/wedge"    1 × 1 × 1 ramp rising from y = -0.5 at z = -0.5 to y = 0.5 at z = 0.5
+//   "mesh/crown"    a five-pointed crown 1 across and 0.88 high (to the balls on its points), on y = 0
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ class Mesh : public Asset {
   std::vector<Vector3> normals;
   std::vector<Vector2> uvs;
   std::vector<std::uint32_t> indices;
+
+  // A coarser version drawn instead when the mesh covers only a few pixels (may be empty).
+  std::shared_ptr<Mesh> lod;
 
   size_t vertexCount() const { return positions.size(); }
   size_t triangleCount() const { return indices.size() / 3; }
@@ -48,6 +52,7 @@ std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 2, int segmen
 std::shared_ptr<Mesh> Plane(float size = 10, int cells = 10);
 std::shared_ptr<Mesh> Quad(float size = 1);
 std::shared_ptr<Mesh> Wedge(const Vector3& size = {1, 1, 1});
+std::shared_ptr<Mesh> Crown(int points = 5);
 // The mesh a procedural name stands for, or empty with `error` set.
 std::shared_ptr<Mesh> ByName(const std::string& name, std::string& error);
 }  // namespace meshes

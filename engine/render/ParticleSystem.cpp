@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include "engine/render/RenderSystem.h"
+
 namespace sd {
 
 SD_REGISTER_COMPONENT_BASE(ParticleSystem, Behaviour)
@@ -24,7 +26,12 @@ void ParticleSystem::Register(TypeBuilder<ParticleSystem>& t) {
 }
 
 void ParticleSystem::OnEnable() {
+  if (auto* r = World::Get().Find<RenderSystem>()) r->Add(*this);
   if (playOnAwake) Play();
+}
+
+void ParticleSystem::OnDisable() {
+  if (auto* r = World::Get().Find<RenderSystem>()) r->Remove(*this);
 }
 
 void ParticleSystem::Play() {

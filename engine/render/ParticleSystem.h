@@ -65,7 +65,9 @@ class ParticleSystem : public Behaviour {
   const std::vector<Particle>& particles() const { return particles_; }
   float time() const { return time_; }
 
+  // Joins the render system (when the program draws) and plays when playOnAwake is set.
   void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
  private:

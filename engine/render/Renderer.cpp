@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/render/RenderSystem.h"
+
 namespace sd {
 
 SD_REGISTER_ABSTRACT_BASE(Renderer, Behaviour)
@@ -8,6 +10,13 @@ void Renderer::Register(TypeBuilder<Renderer>& t) {
   t.property("material", &Renderer::sharedMaterial, &Renderer::setSharedMaterial)
       .field("castShadows", &Renderer::castShadows)
       .field("receiveShadows", &Renderer::receiveShadows);
+}
+
+void Renderer::OnEnable() {
+  if (auto* r = World::Get().Find<RenderSystem>()) r->Add(*this);
+}
+void Renderer::OnDisable() {
+  if (auto* r = World::Get().Find<RenderSystem>()) r->Remove(*this);
 }
 
 void Renderer::setSharedMaterial(std::shared_ptr<Material> m) {

@@ -31,6 +31,10 @@ class Renderer : public Behaviour {
   bool castShadows = true;
   bool receiveShadows = true;
 
+  // Joins the render system, when the program draws.
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   std::shared_ptr<Material> shared_;
   std::shared_ptr<Material> instance_;

@@ -101,9 +101,14 @@ std::shared_ptr<Texture> ByName(const std::string& name, std::string& error) {
     t = Checks(64, 64, 8, white, grey);
   else if (name == "tex/gradient")
     t = Gradient(4, 64, Color::black(), white);
+  else if (name == "tex/finish") {
+    t = Checks(2, 2, 1, white, Color{0.12f, 0.12f, 0.16f, 1});
+    t->filterLinear = false;
+  }
   if (!t) {
-    error = "no texture \"" + name +
-            "\" (procedural textures: tex/white, tex/stripes, tex/bands, tex/checks, tex/gradient)";
+    error =
+        "no texture \"" + name +
+        "\" (procedural textures: tex/white, tex/stripes, tex/bands, tex/checks, tex/gradient, tex/finish)";
     return nullptr;
   }
   t->name = name;

@@ -2,7 +2,8 @@
 // An RGBA8 image held in memory, rows from the bottom up (texture coordinate v = 0 is row 0).
 //
 // Procedural textures are made by name through the asset cache:
-//   "tex/white", "tex/stripes", "tex/bands", "tex/checks", "tex/gradient"
+//   "tex/white", "tex/stripes", "tex/bands", "tex/checks", "tex/gradient",
+//   "tex/finish" (2 × 2 black and white squares, unfiltered: a finish line's chequers)
 #include <cstdint>
 #include <memory>
 #include <string>

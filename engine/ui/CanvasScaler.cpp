@@ -7,6 +7,7 @@ SD_REGISTER_COMPONENT_BASE(CanvasScaler, Behaviour)
 void CanvasScaler::Register(TypeBuilder<CanvasScaler>& t) {
   t.field("uiScaleMode", &CanvasScaler::uiScaleMode)
       .field("referenceResolution", &CanvasScaler::referenceResolution)
+      .field("screenMatchMode", &CanvasScaler::screenMatchMode)
       .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
       .field("scaleFactor", &CanvasScaler::scaleFactor);
 }
@@ -16,6 +17,8 @@ float CanvasScaler::ScaleFor(int screenWidth, int screenHeight) const {
     return scaleFactor > 0 ? scaleFactor : 1.0f;
   const float lw = std::log2(static_cast<float>(screenWidth) / referenceResolution.x);
   const float lh = std::log2(static_cast<float>(screenHeight) / referenceResolution.y);
+  if (screenMatchMode == ScreenMatchMode::Expand) return std::exp2(std::min(lw, lh));
+  if (screenMatchMode == ScreenMatchMode::Shrink) return std::exp2(std::max(lw, lh));
   const float m = math::Clamp01(matchWidthOrHeight);
   return std::exp2(lw + (lh - lw) * m);
 }

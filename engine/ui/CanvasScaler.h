@@ -3,6 +3,10 @@
 // reference resolution and scaled to the real screen, matching its width (match 0), its height
 // (match 1) or a blend of both on a logarithmic scale; with ConstantPixelSize a canvas unit is
 // `scaleFactor` pixels.
+//
+// screenMatchMode Expand keeps the whole reference rectangle on screen, whatever the screen's
+// shape (the canvas grows along the screen's longer side: a portrait layout stays whole in a
+// landscape window); Shrink fills the screen with it, cutting along the other side.
 #include "engine/core/Engine.h"
 
 namespace sd {
@@ -12,12 +16,18 @@ inline std::vector<EnumEntry> sd_enum_entries(ScaleMode*) {
   return {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}};
 }
 
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+inline std::vector<EnumEntry> sd_enum_entries(ScreenMatchMode*) {
+  return {{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}};
+}
+
 class CanvasScaler : public Behaviour {
   SD_COMPONENT(CanvasScaler)
 
  public:
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   Vector2 referenceResolution{1080, 1920};
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0;
   float scaleFactor = 1;
 

@@ -6,7 +6,7 @@ SD_REGISTER_COMPONENT_BASE(Image, Graphic)
 
 void Image::Register(TypeBuilder<Image>& t) {
   t.field("sprite", &Image::sprite)
-      .field("type", &Image::imageType)
+      .field("imageType", &Image::imageType)  // "type" names the component in a scene file
       .field("fillMethod", &Image::fillMethod)
       .field("preserveAspect", &Image::preserveAspect)
       .property("fillAmount", &Image::fillAmount, &Image::setFillAmount)

@@ -19,7 +19,8 @@ void Text::Register(TypeBuilder<Text>& t) {
       .field("alignment", &Text::alignment)
       .field("richText", &Text::richText)
       .field("wordWrap", &Text::wordWrap)
-      .field("sprites", &Text::sprites);
+      .field("sprites", &Text::sprites)
+      .field("fontStyle", &Text::fontStyle);
 }
 
 std::vector<TextRun> Text::runs() const {

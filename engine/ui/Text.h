@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Sprite.h"
@@ -28,6 +29,8 @@ inline std::vector<EnumEntry> sd_enum_entries(TextAnchor*) {
           {"MiddleRight", 5}, {"LowerLeft", 6},   {"LowerCenter", 7}, {"LowerRight", 8}};
 }
 
+inline std::vector<EnumEntry> sd_enum_entries(FontStyle*) { return {{"Normal", 0}, {"Bold", 1}}; }
+
 class Text : public Graphic {
   SD_COMPONENT(Text)
 
@@ -38,6 +41,8 @@ class Text : public Graphic {
   bool richText = true;
   bool wordWrap = true;
   std::vector<std::shared_ptr<Sprite>> sprites;
+  // The interface's house style is bold.
+  FontStyle fontStyle = FontStyle::Bold;
 
   // What to draw: the parsed runs, or the whole text as one run when richText is off.
   std::vector<TextRun> runs() const;

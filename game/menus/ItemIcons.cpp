@@ -33,8 +33,7 @@ glm::mat4 Place(const sd::Vector3& at, const sd::Vector3& scale, float rollDegre
 // The runner's body as the runner prefab builds it: a capsule 1.8 high standing on the origin.
 const sd::Vector3 kBodyAt{0, 0.9f, 0};
 const sd::Vector3 kBodyScale{0.6f, 0.9f, 0.6f};
-// Where the runner's anchors sit (the prefab's PosSkin and PosSkinBonus).
-const sd::Vector3 kHatAnchor{0, 1.85f, 0};
+// Where the runner's decoration anchor sits (the prefab's PosSkinBonus).
 const sd::Vector3 kBonusAnchor{0, 0.9f, 0};
 
 void Body(std::vector<Part>& out, const sd::Color& color) {

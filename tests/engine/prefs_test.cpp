@@ -16,7 +16,9 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsDump.h"
 #include "engine/prefs/PrefsPath.h"
+#include "engine/prefs/TextPrefs.h"
 #include "engine/prefs/sqlite/SqlitePrefs.h"
+#include "tests/engine/MemoryTextStore.h"
 #include "tests/engine/TempDir.h"
 
 namespace {
@@ -65,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BackendKind{"Memory", [](const TempDir&) { return std::make_unique<sd::MemoryPrefs>(); }},
         BackendKind{"Sqlite",
-                    [](const TempDir& d) { return std::make_unique<sd::SqlitePrefs>(d / "prefs.db"); }}),
+                    [](const TempDir& d) { return std::make_unique<sd::SqlitePrefs>(d / "prefs.db"); }},
+        BackendKind{"Text",
+                    [](const TempDir&) {
+                      return std::make_unique<sd::TextPrefs>(std::make_unique<sd::testing::MemoryTextStore>(),
+                                                             "stickdash/");
+                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 const std::vector<sd::PrefEntry>& AwkwardEntries() {

@@ -26,6 +26,7 @@ TEST(ProceduralMesh, EveryMeshIsWellFormedAndFacesOutwards) {
       {"mesh/wedge", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true, {0, -0.2f, 0.2f}},
       {"mesh/plane", {-5, 0, -5}, {5, 0, 5}, false},
       {"mesh/quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, false},
+      {"mesh/crown", {-0.5f, 0, -0.47553f}, {0.5f, 0.88f, 0.47553f}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

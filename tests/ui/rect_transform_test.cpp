@@ -12,6 +12,7 @@ struct ScreenCase {
   int width, height;
   float match;
   float scale;  // pixels per canvas unit
+  ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
 };
 
 // A 200 × 100 box anchored to the top-right corner, its pivot on its own top-right corner, 20
@@ -24,6 +25,10 @@ TEST_F(RectTransformTest, AnchorsAndPivotInPortraitAndLandscape) {
       {"landscape, match width", 1920, 1080, 0, 1920.0f / 1080},
       {"landscape, match height", 1920, 1080, 1, 1080.0f / 1920},
       {"landscape, halfway", 1920, 1080, 0.5f, 1},
+      // Expand keeps the whole reference layout on screen, shrink fills the screen with it.
+      {"landscape, expand", 1920, 1080, 0, 1080.0f / 1920, ScreenMatchMode::Expand},
+      {"tall phone, expand", 1080, 2400, 0, 1, ScreenMatchMode::Expand},
+      {"landscape, shrink", 1920, 1080, 0, 1920.0f / 1080, ScreenMatchMode::Shrink},
   };
   GameObject* box = Widget("box", canvas, {0, 0}, {200, 100});
   auto* rt = box->GetComponent<RectTransform>();
@@ -42,6 +47,7 @@ TEST_F(RectTransformTest, AnchorsAndPivotInPortraitAndLandscape) {
     SCOPED_TRACE(c.name);
     Screen::SetSize(c.width, c.height);
     canvas->GetComponent<CanvasScaler>()->matchWidthOrHeight = c.match;
+    canvas->GetComponent<CanvasScaler>()->screenMatchMode = c.mode;
     const float s = c.scale;
     EXPECT_NEAR(rt->scaleFactor(), s, 1e-4);
     const Rect r = rt->worldRect();

@@ -8,6 +8,7 @@ A recipe names the level's runners and its course; the parts every level shares 
 sound service, cameras, canvas with home menu, HUD and results screens) are made here.
 """
 import json
+import math
 import os
 import sys
 
@@ -61,11 +62,16 @@ def race_manager(recipe):
                             "popEffects": "PopEffect", "playerPos": "partcipants/Player",
                             "randomNames": recipe["names"], "Player": "partcipants/Player"},
                            {"type": "AudioSource", "enabled": False, "clip": "sfx/hurt", "playOnAwake": True}],
-            "children": [{"name": "Crown", "position": [0, 3, 0]}]}
+            "children": [{"name": "Crown", "position": [0, 3, 0], "scale": [0.45, 0.45, 0.45],
+                          "components": [{"type": "MeshFilter", "mesh": "mesh/crown"},
+                                         {"type": "MeshRenderer", "material": "crown", "castShadows": False}]}]}
 
 
 def lane(i):
     return [0, -1.6, 1.6, -3.0, 3.0, -0.8][i % 6]
+
+
+AI_COLOURS = ["runner_ai_red", "runner_ai_green", "runner_ai_purple", "runner_ai_yellow", "runner_ai_teal"]
 
 
 def runners(recipe, course):
@@ -78,18 +84,19 @@ def runners(recipe, course):
              "set": {":SplineFollower.spline": "Course/Path", ":SplineFollower.offset": [lane(0), 0]}}]
     for i in range(1, recipe["runners"]):
         kids.append({"prefab": "prefabs/runner_ai.json", "name": "AI%d" % i, "position": [lane(i), 0, 0],
-                     "set": {":SplineFollower.spline": "Course/Path", ":SplineFollower.offset": [lane(i), 0]}})
+                     "set": {":SplineFollower.spline": "Course/Path", ":SplineFollower.offset": [lane(i), 0],
+                             "Body/Model/Mesh:SkinnedMeshRenderer.material": AI_COLOURS[(i - 1) % len(AI_COLOURS)]}})
     return {"name": "partcipants", "children": kids}
 
 
 def cameras(recipe):
     return [
         {"name": "StartCamera", "tag": "MainCamera", "position": [0, 4, -7], "rotation": {"euler": [15, 0, 0]},
-         "components": [{"type": "Camera", "fieldOfView": 60},
+         "components": [{"type": "Camera", "fieldOfView": 60, "clearFlags": "Skybox"},
                         {"type": "CameraFollow", "Player": "partcipants/Player", "nextCamera": "RaceCamera",
                          "mainCamera": True}]},
         {"name": "RaceCamera", "active": False, "position": [0, 6, -9], "rotation": {"euler": [25, 0, 0]},
-         "components": [{"type": "Camera", "fieldOfView": 60},
+         "components": [{"type": "Camera", "fieldOfView": 60, "clearFlags": "Skybox"},
                         {"type": "CameraFollow", "Player": "partcipants/Player", "cameraRotate": "CameraOrbit",
                          "lastPos": "CameraFinal"}]},
         {"name": "CameraOrbit", "position": recipe["orbit"]},
@@ -97,16 +104,40 @@ def cameras(recipe):
     ]
 
 
+# The runners' colours on their progress bars: the player's, then the AI runners' (AI_COLOURS).
+BAR_COLOURS = {"runner_player": [0.18, 0.50, 0.93, 1], "runner_ai_red": [0.92, 0.34, 0.34, 1],
+               "runner_ai_green": [0.18, 0.71, 0.42, 1], "runner_ai_purple": [0.61, 0.32, 0.88, 1],
+               "runner_ai_yellow": [0.95, 0.73, 0.23, 1], "runner_ai_teal": [0.12, 0.76, 0.79, 1]}
+
+
 def canvas(recipe, course=None):
     """The level canvas prefab, with one progress bar per runner and the play control bound to the race manager."""
     def bar(i):
-        comps = [rect((0.5, 1), size=(900, 24), pos=(0, -40 - 36 * i)),
-                 {"type": "Slider", "minValue": 0, "maxValue": 100, "interactable": False}]
+        path = "Canvas/uIPanel/DistanceMeter/Bar%d" % i
+        comps = [rect((0.5, 1), size=(700, 30), pos=(-60, -60 - 42 * i)),
+                 {"type": "Slider", "minValue": 0, "maxValue": 100, "interactable": False,
+                  "fillRect": path + "/FillArea/Fill", "handleRect": path + "/HandleArea/Handle"}]
         if course:
             who = "partcipants/Player" if i == 0 else "partcipants/AI%d" % i
             comps.append({"type": "SliderScript", "PlatformA": "PlatformA", "PlatformB": "PlatformB",
                           "Player": who, "isPlayer": i == 0})
-        return {"name": "Bar%d" % i, "components": comps}
+        colour = BAR_COLOURS["runner_player" if i == 0 else AI_COLOURS[(i - 1) % len(AI_COLOURS)]]
+        sliced = dict(image(color=(0.08, 0.10, 0.22, 0.35), raycast=False), imageType="Sliced")
+        fill = dict(image(color=colour, raycast=False), imageType="Sliced")
+        # The bar: a dark track, the runner's colour filling it, the runner's name on it (the bar
+        # takes its runner's name), a marker at the runner's place.
+        return {"name": "Bar%d" % i, "components": comps, "children": [
+            {"name": "Back", "components": [stretch(), sliced]},
+            {"name": "FillArea", "components": [stretch()], "children": [
+                {"name": "Fill", "components": [rect((0, 0), (0, 1), pivot=(0, 0.5)), fill]}]},
+            {"name": "Name", "components": [rect((0, 0), (1, 1), size=(-36, 0), pos=(4, 0)),
+                                            dict(text("", 24), alignment="MiddleLeft"), {"type": "NameLabel",
+                                                                                         "target": path}]},
+            {"name": "HandleArea", "components": [stretch()], "children": [
+                {"name": "Handle", "components": [rect((0, 0.5), size=(40, 40)), image("ui/circle", raycast=False)],
+                 "children": [{"name": "Dot", "components": [rect(size=(28, 28)),
+                                                             image("ui/circle", colour, raycast=False)]}]}]},
+        ]}
     play = [{"target": "gamemanager", "component": "gamemanager", "op": "StartGameMethod"}]
     return {"prefab": "prefabs/level_canvas.json", "name": "Canvas",
             "add": {"uIPanel/DistanceMeter": [bar(i) for i in range(recipe["runners"])]},
@@ -118,18 +149,34 @@ def level(recipe):
     course = build_course(recipe["course"], [lane(i) for i in range(recipe["runners"])]) if "course" in recipe else None
     if course:
         recipe = dict(recipe, respawn=course["respawn"])
-        # The win orbit's points, behind the podium, unless the recipe places them.
+        # The win orbit passes beside the finish stretch and ends facing the podium, unless set.
         podium = [0, course["finish_y"], course["end"] + 24]
-        recipe.setdefault("orbit", [8, podium[1] + 4, podium[2] + 29])
-        recipe.setdefault("final", [0, podium[1] + 4, podium[2] + 49])
+        recipe.setdefault("orbit", [7, podium[1] + 5, podium[2] - 9])
+        recipe.setdefault("final", [0, podium[1] + 5.5, podium[2] + 12])
+    else:
+        podium = [0, 0, 0]
     objects = [race_manager(recipe),
-               {"name": "PopEffect", "components": [{"type": "ParticleSystem", "startSize": 1, "loop": False}]},
+               {"name": "PopEffect", "position": [podium[0], podium[1] + 3, podium[2]],
+                "components": [{"type": "ParticleSystem", "startSize": 0.55, "loop": False, "duration": 2,
+                                "startLifetime": 3.5, "startSpeed": 8, "gravityModifier": 0.22, "coneAngle": 65,
+                                "maxParticles": 500, "emission": {"rateOverTime": 90, "burstCount": 160},
+                                "material": "confetti"}]},
+               environment(recipe),
                sound_service(), runners(recipe, course)] + cameras(recipe) + [canvas(recipe, course)]
     if course:
         objects += course["objects"] + [theme(recipe.get("theme", {}))]
+        # Far below the course, a wide floor the fog fades into the sky.
+        objects.append({"name": "Backdrop", "position": [0, -9, course["end"] / 2], "scale": [200, 1, 200],
+                        "components": [{"type": "MeshFilter", "mesh": "mesh/plane"},
+                                       {"type": "MeshRenderer", "material": "backdrop", "castShadows": False}]})
     # The persistent root is the start scene's; a level started on its own gets it from the start
     # scene's prefab (see the simulator's --start).
     return {"objects": objects}
+
+
+def environment(recipe):
+    """The scene's sky, light and fog (RenderSettings); a recipe's "look" sets any of its fields."""
+    return {"name": "Environment", "components": [dict({"type": "RenderSettings"}, **recipe.get("look", {}))]}
 
 
 # ---------------------------------------------------------------------------------------------
@@ -145,13 +192,18 @@ PLAYER_AI_EVENTS = {
 }
 
 
-def box(name, center, size, trigger=False, tag=None, extra=None, mesh=True, color=None, material=None):
-    comps = [{"type": "BoxCollider", "size": [1, 1, 1], "isTrigger": trigger}]
+def box(name, center, size, trigger=False, tag=None, extra=None, mesh=True, color=None, material=None, shadow=True,
+        mesh_name="mesh/box", collider=True):
+    """A box with a collider (unless `collider` is off) and a mesh (unless `mesh` is off); `shadow`
+    off for the ground and whatever else lies flat on it, which would cast no shadow worth drawing."""
+    comps = [{"type": "BoxCollider", "size": [1, 1, 1], "isTrigger": trigger}] if collider else []
     if mesh:
         renderer = {"type": "MeshRenderer"}
         if material:
             renderer["material"] = material
-        comps += [{"type": "MeshFilter", "mesh": "mesh/box"}, renderer]
+        if not shadow:
+            renderer["castShadows"] = False
+        comps += [{"type": "MeshFilter", "mesh": mesh_name}, renderer]
     comps += extra or []
     o = {"name": name, "position": list(center), "scale": list(size), "components": comps}
     if tag:
@@ -180,7 +232,8 @@ class Course:
         self.points.append((0.0, self.y, self.z))
 
     def ground(self, z0, z1, name):
-        self.objects.append(box(name, (0, self.y - 0.5, (z0 + z1) / 2), (8, 1, z1 - z0), material="track_ground"))
+        self.objects.append(box(name, (0, self.y - 0.5, (z0 + z1) / 2), (8, 1, z1 - z0), material="track_ground",
+                                shadow=False))
 
     def respawn(self, zz):
         """A respawn point at zz; returns its 1-based number as text, the name of its volumes."""
@@ -363,7 +416,8 @@ def build_course(stretches, lanes):
             c.advance(z0 + length)
             c.events.append((c.z, leave))
             c.ground(z0, c.z, "Ground%d" % i)
-            c.objects.append(box("Tunnel%d" % i, (0, c.y + 1.3, (z0 + c.z) / 2), (8, 0.4, length), material="track_side"))
+            # The roof is see-through, so the camera keeps the runners inside in view.
+            c.objects.append(box("Tunnel%d" % i, (0, c.y + 1.3, (z0 + c.z) / 2), (8, 0.4, length), material="tunnel_roof"))
             c.forbid(z0, c.z, "the crawl tunnel Tunnel%d" % i)
         elif kind == "ladder":
             height = st["height"]
@@ -385,7 +439,11 @@ def build_course(stretches, lanes):
             c.forbid(z0, c.z, "the jump gap of stretch %d" % i)
         elif kind == "water":
             c.objects.append(box("swim", (0, c.y, z0 + 0.5), (8, 3, 1), trigger=True, tag="swim", mesh=False))
-            c.objects.append(box("Basin%d" % i, (0, c.y - 1.5, z0 + length / 2), (8, 1, length), material="track_side"))
+            c.objects.append(box("Basin%d" % i, (0, c.y - 1.5, z0 + length / 2), (8, 1, length), material="track_side",
+                                 shadow=False))
+            # The water itself: its surface just below the banks, down to the basin's floor.
+            c.objects.append(box("Water%d" % i, (0, c.y - 0.55, z0 + length / 2), (8, 0.9, length), material="water",
+                                 shadow=False, collider=False))
             c.advance(z0 + length)
             c.objects.append(box("run", (0, c.y, c.z - 0.5), (8, 3, 1), trigger=True, tag="run", mesh=False))
             c.forbid(z0, c.z, "the water basin Basin%d" % i)
@@ -396,8 +454,12 @@ def build_course(stretches, lanes):
                 c.points.append((0.0, c.y - drop * k / n, z0 + length * k / n))
             c.y -= drop
             c.z = z0 + length
-            c.objects.append(box("Ramp%d" % i, (0, c.y + drop / 2 - 0.5, (z0 + c.z) / 2), (8, 1, length),
-                                 material="track_ground"))
+            # A slab sloping with the path, its top on the path.
+            slope = math.atan2(drop, length)
+            ramp = box("Ramp%d" % i, (0, round(c.y + drop / 2 - 0.5 / math.cos(slope), 4), (z0 + c.z) / 2),
+                       (8, 1, round(math.hypot(length, drop), 4)), material="track_ground", shadow=False)
+            ramp["rotation"] = {"euler": [round(math.degrees(slope), 4), 0, 0]}
+            c.objects.append(ramp)
         elif kind == "pause":
             c.events.append((z0, ["RandomStop"]))
         else:
@@ -426,15 +488,26 @@ def build_course(stretches, lanes):
     finish_y = c.y
     z = c.z
     finish = [
-        box("FinishGround", (0, finish_y - 0.5, z + 15), (8, 1, 30), material="track_ground"),
-        box("Podium", (0, finish_y + 1, z + 24), (8, 2, 4), trigger=True, tag="climb", material="hazard_accent"),
+        box("FinishGround", (0, finish_y - 0.5, z + 15), (8, 1, 30), material="track_ground", shadow=False),
+        box("FinishLine", (0, finish_y + 0.005, z + 0.4), (8, 0.02, 0.8), material="finish_line", shadow=False,
+            collider=False),
+        # An arch over the finish line.
+        box("ArchLeft", (-4.3, finish_y + 2.2, z + 0.4), (0.5, 4.4, 0.5), material="arch", collider=False),
+        box("ArchRight", (4.3, finish_y + 2.2, z + 0.4), (0.5, 4.4, 0.5), material="arch", collider=False),
+        box("ArchBanner", (0, finish_y + 4.2, z + 0.4), (9.1, 0.9, 0.3), material="finish_banner", collider=False),
+        # The podium volume takes the places; the runners stop on the gold pad at its front.
+        box("Podium", (0, finish_y + 1, z + 24), (8, 2, 4), trigger=True, tag="climb", mesh=False),
+        box("PodiumPad", (0, finish_y + 0.03, z + 21.8), (7, 0.06, 4.4), material="hazard_accent", shadow=False,
+            mesh_name="mesh/cylinder", collider=False),
         {"name": "PlatformA", "position": [0, 0, 0]},
         {"name": "PlatformB", "position": [0, finish_y, z + 24]},
     ]
     path = {"name": "Course", "children": [{"name": "Path", "components": [
         {"type": "SplinePath", "points": [list(p) for p in points], "triggers": triggers,
          "endOperation": "EnterFinishStretch"}]}]}
-    return {"objects": [path] + c.objects + finish,
+    # The start pad the runners line up on, behind the first stretch.
+    start = box("StartGround", (0, -0.5, -3), (8, 1, 6), material="track_ground", shadow=False)
+    return {"objects": [path, start] + c.objects + finish,
             "respawn": [percent_at(rz) for rz in c.respawn_z],
             "end": z, "finish_y": finish_y}
 
@@ -561,8 +634,6 @@ RECIPES = {
         "names": ["Ana", "Bo", "Cyd", "Dee", "Eli", "Fay", "Gus", "Hal", "Ivy", "Jo", "Kit", "Lu"],
         "theme": {"ground": ["#6FCF97", "#9BE7B8", "#3FA66B"], "side": ["#EAF2F8", "#FFFFFF", "#A9BCCB"],
                   "hazard": ["#EB5757", "#FF8A80", "#B71C1C"], "accent": ["#F2C94C", "#FFE69A", "#E0A800"]},
-        "orbit": [8, 4, 175],
-        "final": [0, 4, 195],
         "course": [
             {"kind": "referee", "side": "left"},
             {"kind": "run", "length": 2},

@@ -259,18 +259,24 @@ def shop_panel():
             ]}
     preview = {"name": "Preview", "position": [0, -500, 0],
                "children": [
-                   {"name": "PreviewCamera", "position": [0, 1.35, -4.2], "rotation": {"euler": [6, 0, 0]},
+                   # Frames the model in the upper half of the screen, above the item pages.
+                   {"name": "PreviewCamera", "position": [0, 1.6, -9.8], "rotation": {"euler": [11, 0, 0]},
                     "components": [{"type": "Camera", "fieldOfView": 34, "farClipPlane": 40, "depth": 10,
                                     "clearFlags": "SolidColor", "backgroundColor": [0.55, 0.78, 0.98, 1]}]},
                    {"name": "Turntable", "position": [0, 0.35, 0], "rotation": {"euler": [0, 180, 0]},
                     "components": [{"type": "Animator", "controller": "shop_preview"}],
                     "children": [{"name": "Model", "components": [{"type": "Animator", "controller": "shop_preview"}],
                                   "children": [
-                                      {"name": "Mesh", "position": [0, 0.9, 0], "scale": [0.6, 0.9, 0.6],
+                                      {"name": "Mesh",
                                        "components": [{"type": "SkinnedMeshRenderer", "mesh": "mesh/capsule",
-                                                       "material": "runner_player"}]},
-                                      {"name": "PosSkin", "position": [0, 1.85, 0]},
-                                      {"name": "PosSkinBonus", "position": [0, 0.9, 0]}]}]}]}
+                                                       "material": "runner_player"},
+                                                      {"type": "StickFigure", "height": 1.8,
+                                                       "headFollowers": ["shopPanel/Preview/Turntable/Model/PosSkin"],
+                                                       "bodyFollowers": [
+                                                           "shopPanel/Preview/Turntable/Model/PosSkinBonus"]}]},
+                                      # The items are made for a head 0.6 across; the stick figure's is 0.34.
+                                      {"name": "PosSkin", "position": [0, 1.85, 0], "scale": [0.57, 0.57, 0.72]},
+                                      {"name": "PosSkinBonus", "position": [0, 0.9, 0], "scale": [0.55, 1, 0.55]}]}]}]}
     p = {"name": "shopPanel", "active": False, "components": [stretch()],
          "children": [bottom] + top + [preview,
                                         {"name": "Templates", "active": False, "components": [stretch()], "children": [item]}]}
@@ -298,7 +304,7 @@ def persistent_root():
     # Order is drawing order: the dialogs that other panels open come last, on top.
     panels = [setting_panel(), level_panel(), shop_panel(), pause_panel(), confirm_panel(), notice_panel()]
     return {"name": "DontDestroy",
-            "components": [rect(), {"type": "Canvas", "sortOrder": 20}, {"type": "CanvasScaler"},
+            "components": [rect(), {"type": "Canvas", "sortOrder": 20}, {"type": "CanvasScaler", "screenMatchMode": "Expand"},
                            {"type": "DontDestroy", "settingPanel": "settingPanel", "levelPanel": "levelPanel",
                             "shopPanel": "shopPanel", "confirmPanel": "confirmPanel", "noticePanel": "noticePanel",
                             "pausePanel": "pausePanel", "maskEnemy": MASK_ENEMY, "maskEnemy2": MASK_ENEMY}],
@@ -325,7 +331,7 @@ def sound_service():
 
 def start_scene():
     loading = {"name": "LoadingCanvas",
-               "components": [rect(), {"type": "Canvas"}, {"type": "CanvasScaler"}],
+               "components": [rect(), {"type": "Canvas"}, {"type": "CanvasScaler", "screenMatchMode": "Expand"}],
                "children": [{"name": "Loading",
                              "components": [stretch(), image("ui/white", [0.12, 0.16, 0.3, 1]),
                                             {"type": "LoadingPanel", "progess": "LoadingCanvas/Loading/progess"}],

@@ -4,8 +4,11 @@
 #include <AL/alc.h>
 #ifndef __EMSCRIPTEN__
 #include <AL/alext.h>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
+#include <cstdio>
 #include <map>
 
 #include "engine/audio/AudioClip.h"
@@ -74,9 +77,36 @@ struct OpenALOutput::Impl {
 OpenALOutput::OpenALOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 OpenALOutput::~OpenALOutput() = default;
 
+namespace {
+// Opens the default device with the sound libraries' own complaints kept off the terminal (ALSA
+// prints a dozen lines when a machine has no sound card); the caller reports the outcome in one
+// line of its own.
+ALCdevice* OpenQuietly() {
+#ifdef __EMSCRIPTEN__
+  return alcOpenDevice(nullptr);
+#else
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int null = open("/dev/null", O_WRONLY);
+  if (saved < 0 || null < 0) {
+    if (saved >= 0) close(saved);
+    if (null >= 0) close(null);
+    return alcOpenDevice(nullptr);
+  }
+  dup2(null, 2);
+  close(null);
+  ALCdevice* device = alcOpenDevice(nullptr);
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  return device;
+#endif
+}
+}  // namespace
+
 std::unique_ptr<OpenALOutput> OpenALOutput::OpenDefault(std::string& error) {
   auto impl = std::make_unique<Impl>();
-  impl->device = alcOpenDevice(nullptr);
+  impl->device = OpenQuietly();
   if (!impl->device) {
     error = "OpenAL could not open the default device";
     return nullptr;

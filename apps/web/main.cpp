@@ -1,0 +1,311 @@
+// The web game: a WebGL 2 canvas through emscripten's GLFW, frames on the browser's animation
+// frames, the first touch as the finger, the browser's sound, local storage for the saved game.
+#define GLFW_INCLUDE_ES3
+#include <GLFW/glfw3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "apps/desktop/BackAction.h"
+#include "apps/web/Finger.h"
+#include "apps/web/PageEvents.h"
+#include "engine/ads/AdsSystem.h"
+#include "engine/audio/openal/OpenALOutput.h"
+#include "engine/core/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/device/Handheld.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsDump.h"
+#include "engine/prefs/web/BrowserPrefs.h"
+#include "engine/render/Screen.h"
+#include "engine/render/gl/GlBackend.h"
+#include "engine/runtime/GameSettings.h"
+#include "engine/runtime/StandardSystems.h"
+#include "engine/ui/RectTransform.h"
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr int kVibrateMs = 80;
+
+struct Page {
+  GLFWwindow* window = nullptr;
+  sd::gl::GlBackend* renderer = nullptr;
+  sd::web::Finger finger;
+  sd::ads::AdsSystem* ads = nullptr;
+  bool wasDown = false;  // the finger in the last frame, for presses on an advert
+  std::unique_ptr<sd::web::PageEvents> events;
+  double lastMs = 0;
+  double ratio = 1;  // canvas pixels per CSS pixel
+  bool started = false;
+  // Set by the page's callbacks, acted on at the start of the next frame.
+  bool hidden = false, back = false;
+  int width = 0, height = 0;
+};
+Page page;
+
+// Canvas pixels from CSS pixels relative to the canvas.
+sd::Vector2 CanvasPoint(double x, double y) {
+  return {static_cast<float>(x * page.ratio), static_cast<float>(y * page.ratio)};
+}
+
+std::vector<sd::web::Finger::Touch> Changed(const EmscriptenTouchEvent* e) {
+  std::vector<sd::web::Finger::Touch> out;
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (t.isChanged)
+      out.push_back(
+          {t.identifier, CanvasPoint(static_cast<double>(t.targetX), static_cast<double>(t.targetY))});
+  }
+  return out;
+}
+
+// Returning true keeps the browser from scrolling, zooming or making mouse events of a touch.
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+  switch (type) {
+    case EMSCRIPTEN_EVENT_TOUCHSTART: page.finger.TouchStart(Changed(e)); break;
+    case EMSCRIPTEN_EVENT_TOUCHMOVE: page.finger.TouchMove(Changed(e)); break;
+    default: page.finger.TouchEnd(Changed(e)); break;
+  }
+  return EM_TRUE;
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+  if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+  // The canvas sits at the top left of the page, so page coordinates are canvas coordinates.
+  const sd::Vector2 p = CanvasPoint(static_cast<double>(e->clientX), static_cast<double>(e->clientY));
+  switch (type) {
+    case EMSCRIPTEN_EVENT_MOUSEDOWN: page.finger.MouseDown(p); break;
+    case EMSCRIPTEN_EVENT_MOUSEUP: page.finger.MouseUp(p); break;
+    default: page.finger.MouseMove(p); break;
+  }
+  return type != EMSCRIPTEN_EVENT_MOUSEMOVE;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+  const std::string code = e->code;
+  if (code == "Escape") {
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN && !e->repeat) page.back = true;
+    return EM_TRUE;
+  }
+  if (code != "Space") return EM_FALSE;
+  page.finger.Key(type == EMSCRIPTEN_EVENT_KEYDOWN);
+  return EM_TRUE;
+}
+
+// A page that goes to the background (another tab, the phone's home screen) or loses the focus
+// pauses the race, as an app would.
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (e->hidden) page.hidden = true;
+  return EM_FALSE;
+}
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+  page.hidden = true;
+  return EM_FALSE;
+}
+
+// The canvas fills the page; its drawing buffer follows its size in device pixels.
+void FitCanvas() {
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+  page.ratio = emscripten_get_device_pixel_ratio();
+  if (page.ratio <= 0) page.ratio = 1;
+  const int w = std::max(1, static_cast<int>(std::lround(cssW * page.ratio)));
+  const int h = std::max(1, static_cast<int>(std::lround(cssH * page.ratio)));
+  if (w == page.width && h == page.height) return;
+  page.width = w;
+  page.height = h;
+  emscripten_set_canvas_element_size(kCanvas, w, h);
+  sd::Screen::SetSize(w, h);
+}
+
+// Tells the page something it shows: "started" with the first frame on screen, "failed" with a
+// message, "interactive" once a level's first frame is on screen.
+// clang-format off
+EM_JS(void, sd_page_notify, (const char* what, const char* detail), {
+  if (typeof Module.onGameEvent === 'function') Module.onGameEvent(UTF8ToString(what), UTF8ToString(detail));
+});
+// clang-format on
+
+void Frame() {
+  if (page.back) stickdash::Back();
+  if (page.hidden) stickdash::PauseRace();
+  page.back = page.hidden = false;
+  FitCanvas();
+  const sd::web::Finger::State f = page.finger.Sample();
+  bool down = f.down;
+  // An advert on screen takes the finger: a press goes to its close control, not to the game.
+  if (page.ads && page.ads->overlay()) {
+    if (down && !page.wasDown && page.width > 0 && page.height > 0)
+      page.ads->Click({f.position.x / static_cast<float>(page.width),
+                       1.0f - f.position.y / static_cast<float>(page.height)});
+    page.wasDown = down;
+    down = false;
+  } else {
+    page.wasDown = down;
+  }
+  sd::Input::SetPointer(down, {f.position.x, static_cast<float>(page.height) - f.position.y});
+
+  const double now = emscripten_get_now();
+  sd::World::Get().Step((now - page.lastMs) / 1000.0);
+  page.lastMs = now;
+
+  page.renderer->SetTarget(0, page.width, page.height);
+  sd::World::Get().Render();
+  page.events->AfterFrame();
+  if (!page.started) {
+    page.started = true;
+    sd_page_notify("started", "");
+  }
+}
+
+void LogToConsole() {
+  sd::Log::AddSink([](sd::LogLevel level, std::string_view text) {
+    std::fprintf(stderr, "[%s] %.*s\n", sd::LogLevelName(level), static_cast<int>(text.size()), text.data());
+  });
+}
+
+// 1 when the browser draws WebGL in software (SwiftShader, llvmpipe): the renderer then does
+// without multisampling, as it does on the desktop. Browsers hide the name unless asked for it.
+// clang-format off
+EM_JS(int, sd_page_software_gl, (), {
+  try {
+    var gl = Module.ctx;
+    var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+    var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
+    return /SwiftShader|llvmpipe|softpipe|Software/i.test(name) ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
+// clang-format on
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "stickdash: %s\n", message.c_str());
+  sd_page_notify("failed", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+// What the page, its tests and the browser's console may ask the game. The answers are JSON.
+extern "C" {
+
+// The screen rectangle of the active object called `name` (a user-interface object), in CSS
+// pixels from the canvas's top left: {"x", "y", "width", "height"}, or null.
+EMSCRIPTEN_KEEPALIVE const char* sd_page_locate(const char* name) {
+  static std::string answer;
+  nlohmann::json out = nullptr;
+  sd::GameObject* go = sd::World::Get().Find(name ? name : "");
+  if (auto* rt = go ? go->GetComponent<sd::RectTransform>() : nullptr) {
+    const sd::Rect r = rt->worldRect();
+    out = {{"x", r.x / page.ratio},
+           {"y", (page.height - r.y - r.height) / page.ratio},
+           {"width", r.width / page.ratio},
+           {"height", r.height / page.ratio}};
+  }
+  answer = out.dump();
+  return answer.c_str();
+}
+
+// Every key of the preference store with its type and value.
+EMSCRIPTEN_KEEPALIVE const char* sd_page_prefs() {
+  static std::string answer;
+  answer = sd::DumpPrefs(sd::PlayerPrefs::Backend()).dump();
+  return answer.c_str();
+}
+
+// Writes through the game's store, as the simulator's script lines do: {"key": value}, a whole
+// number as an int, another number as a float, a text as a string. Returns "" or what was wrong
+// (nothing is written then).
+EMSCRIPTEN_KEEPALIVE const char* sd_page_set_prefs(const char* json) {
+  static std::string answer;
+  answer.clear();
+  auto values = nlohmann::json::parse(json ? json : "", nullptr, false);
+  if (!values.is_object()) return answer = "expected an object of key: value", answer.c_str();
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    const auto& v = it.value();
+    const bool isInt =
+        v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX;
+    if (!isInt && !v.is_number_float() && !v.is_string())
+      return answer = "\"" + it.key() + "\" must be a 32-bit whole number, a number or a text",
+             answer.c_str();
+  }
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    const auto& v = it.value();
+    if (v.is_number_integer())
+      sd::PlayerPrefs::SetInt(it.key(), v.get<std::int32_t>());
+    else if (v.is_number())
+      sd::PlayerPrefs::SetFloat(it.key(), v.get<float>());
+    else
+      sd::PlayerPrefs::SetString(it.key(), v.get<std::string>());
+  }
+  return answer.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+  LogToConsole();
+  sd::Assets::SetRoot("/assets");
+
+  if (!glfwInit()) return Fail("the browser gives no drawing surface");
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  glfwWindowHint(GLFW_ALPHA_BITS, 0);
+  FitCanvas();
+  page.window = glfwCreateWindow(page.width, page.height, "Stick Dash", nullptr, nullptr);
+  if (!page.window) return Fail("this browser has no WebGL 2, which the game needs");
+  glfwMakeContextCurrent(page.window);
+
+  sd::InstallStandardSystems({sd::Audio::Choose(nullptr, [](std::string& why) {
+    return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
+  })});
+  std::string error;
+  page.renderer =
+      sd::gl::InstallRenderer(sd_page_software_gl() ? 1 : sd::gl::GlRenderer::kAutoSamples, error);
+  if (!page.renderer) return Fail(error);
+  sd::Log::Info("====> renderer: {}", page.renderer->Describe());
+  sd::PlayerPrefs::SetBackend(sd::OpenBrowserPrefs());
+  sd::Handheld::SetVibrateHook([] { emscripten_vibrate(kVibrateMs); });
+
+  emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+  emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+  emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+  emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+  emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+  // Releases and moves outside the canvas still end or move a press that began on it.
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnMouse);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, OnMouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
+
+  page.events = std::make_unique<sd::web::PageEvents>();
+  page.events->SetInteractiveHook([](int index) {
+    if (index >= 1) sd_page_notify("interactive", std::to_string(index).c_str());
+  });
+
+  // The browser gives the page no threads: the advert stand-in raises its events between frames,
+  // and the advert service still hands them to the next frame through the main-thread queue.
+  auto adSettings = sd::ads::Settings::Load("ads.json", error);
+  if (!adSettings) return Fail(error);
+  page.ads = &sd::World::Get().Install<sd::ads::AdsSystem>(
+      {{sd::Phase::BeginFrame, 20}}, *adSettings,
+      sd::ads::Options{static_cast<std::uint64_t>(emscripten_get_now()), false, false});
+  if (!sd::LoadGameSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error))
+    return Fail(error);
+
+  page.lastMs = emscripten_get_now();
+  emscripten_set_main_loop(Frame, 0, false);
+  return 0;
+}

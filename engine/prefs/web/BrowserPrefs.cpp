@@ -1,0 +1,134 @@
+#include "engine/prefs/web/BrowserPrefs.h"
+
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/MemoryPrefs.h"
+#include "engine/prefs/TextPrefs.h"
+
+namespace {
+
+// Texts cross as UTF-8 in wasm memory; the page never builds script from them. (JavaScript
+// below: not for clang-format.)
+// clang-format off
+
+// 1 when local storage can be written, else 0 with the browser's reason in `why`.
+EM_JS(int, sd_storage_probe, (char* why, int size), {
+  try {
+    var probe = 'stickdash-probe';
+    localStorage.setItem(probe, '1');
+    localStorage.removeItem(probe);
+    return 1;
+  } catch (e) {
+    stringToUTF8(String(e && e.name ? e.name + ': ' + e.message : e), why, size);
+    return 0;
+  }
+});
+
+// The keys as a JSON array; returns the length in UTF-8 bytes, and copies the text when `out`
+// has room for it (call once to size, once to fill).
+EM_JS(int, sd_storage_keys, (char* out, int size), {
+  var keys = [];
+  try {
+    for (var i = 0; i < localStorage.length; ++i) keys.push(localStorage.key(i));
+  } catch (e) {
+  }
+  var text = JSON.stringify(keys);
+  var n = lengthBytesUTF8(text);
+  if (out && size > n) stringToUTF8(text, out, size);
+  return n;
+});
+
+// The value's length in UTF-8 bytes (-1 when absent), copied into `out` when it fits.
+EM_JS(int, sd_storage_get, (const char* key, char* out, int size), {
+  var value = null;
+  try {
+    value = localStorage.getItem(UTF8ToString(key));
+  } catch (e) {
+  }
+  if (value === null) return -1;
+  var n = lengthBytesUTF8(value);
+  if (out && size > n) stringToUTF8(value, out, size);
+  return n;
+});
+
+EM_JS(int, sd_storage_set, (const char* key, const char* value, char* why, int size), {
+  try {
+    localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+    return 1;
+  } catch (e) {
+    stringToUTF8(String(e && e.name ? e.name + ': ' + e.message : e), why, size);
+    return 0;
+  }
+});
+
+EM_JS(void, sd_storage_remove, (const char* key), {
+  try {
+    localStorage.removeItem(UTF8ToString(key));
+  } catch (e) {
+  }
+});
+
+// clang-format on
+
+// Calls `fill(buffer, size)` once to size the text and once to copy it.
+template <class Fill>
+std::string Fetch(Fill fill, int n) {
+  if (n < 0) return {};
+  std::string out(static_cast<std::size_t>(n) + 1, '\0');
+  fill(out.data(), n + 1);
+  out.resize(static_cast<std::size_t>(n));
+  return out;
+}
+
+class LocalStorage final : public sd::TextStore {
+ public:
+  std::vector<std::string> Keys() const override {
+    const std::string text =
+        Fetch([](char* b, int n) { sd_storage_keys(b, n); }, sd_storage_keys(nullptr, 0));
+    std::vector<std::string> keys;
+    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_array())
+      for (const auto& k : parsed)
+        if (k.is_string()) keys.push_back(k.get<std::string>());
+    return keys;
+  }
+
+  std::optional<std::string> Get(const std::string& key) const override {
+    const int n = sd_storage_get(key.c_str(), nullptr, 0);
+    if (n < 0) return std::nullopt;
+    return Fetch([&](char* b, int size) { sd_storage_get(key.c_str(), b, size); }, n);
+  }
+
+  bool Set(const std::string& key, const std::string& value, std::string& error) override {
+    char why[256] = {};
+    if (sd_storage_set(key.c_str(), value.c_str(), why, sizeof why)) return true;
+    error = why;
+    return false;
+  }
+
+  void Remove(const std::string& key) override { sd_storage_remove(key.c_str()); }
+};
+
+}  // namespace
+
+namespace sd {
+
+std::unique_ptr<PrefsBackend> OpenBrowserPrefs() {
+  char why[256] = {};
+  if (!sd_storage_probe(why, sizeof why)) {
+    Log::Error(
+        "preferences: the browser gives this page no local storage ({}); progress is kept for this visit "
+        "only",
+        why);
+    return std::make_unique<MemoryPrefs>();
+  }
+  Log::Info("====> preferences: the browser's local storage");
+  return std::make_unique<TextPrefs>(std::make_unique<LocalStorage>(), "stickdash/");
+}
+
+}  // namespace sd

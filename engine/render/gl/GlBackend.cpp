@@ -1,0 +1,47 @@
+#include "engine/render/gl/GlBackend.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "engine/render/gl/AdOverlay.h"
+#include "engine/runtime/GroundProbe.h"
+
+namespace sd::gl {
+
+namespace {
+// CPU time of the calling thread, milliseconds: what drawing costs this thread, without the time it
+// spends waiting for the GPU (or for a software rasterizer's own threads).
+double ThreadMilliseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+}  // namespace
+
+void GlBackend::Draw(const RenderList& list) {
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = Clock::now();
+  uiBuilder_.Build(ui_);
+  // An advert on screen covers everything.
+  if (const auto* ads = World::Get().Find<ads::AdsSystem>())
+    if (const auto overlay = ads->overlay())
+      DrawAdOverlay(*overlay, ads->settings().duration, uiBuilder_, ui_, width_, height_);
+  const auto t1 = Clock::now();
+  const double cpu0 = ThreadMilliseconds();
+  gl_.Draw(list, ui_, fbo_, width_, height_);
+  submitCpuMs_ = ThreadMilliseconds() - cpu0;
+  const auto t2 = Clock::now();
+  uiMs_ = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  submitMs_ = std::chrono::duration<double, std::milli>(t2 - t1).count();
+}
+
+GlBackend* InstallRenderer(int samples, std::string& error) {
+  auto backend = std::make_unique<GlBackend>(samples);
+  if (!backend->Init(error)) return nullptr;
+  GlBackend* gl = backend.get();
+  RenderSystem& r = World::Get().Install<RenderSystem>({{Phase::Render, 0}}, std::move(backend));
+  r.SetGroundProbe(PhysicsGroundProbe());
+  return gl;
+}
+
+}  // namespace sd::gl

@@ -1,0 +1,55 @@
+#pragma once
+// The OpenGL ES backend of the render system: draws the world's render list, the user interface
+// over it and, when an advert is on screen, the advert over everything, into a target framebuffer. Needs a
+// current ES 3.0 context for its whole life.
+//
+//   std::string error;
+//   auto* gl = sd::gl::InstallRenderer(4, error);  // after the standard systems, before scenes
+//   ...
+//   gl->SetTarget(0, width, height);
+//   World::Get().Step(dt);
+//   World::Get().Render();
+#include <string>
+
+#include "engine/render/RenderSystem.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/UiDrawList.h"
+
+namespace sd::gl {
+
+class GlBackend : public RenderBackend {
+ public:
+  // Samples per pixel: 1 turns multisampling off, GlRenderer::kAutoSamples suits the device.
+  explicit GlBackend(int samples = GlRenderer::kAutoSamples) { gl_.samples = samples; }
+  bool Init(std::string& error) { return gl_.Init(error); }
+
+  // Framebuffer `fbo` (0: the window's) of the given size in pixels.
+  void SetTarget(unsigned fbo, int width, int height) {
+    fbo_ = fbo;
+    width_ = width;
+    height_ = height;
+  }
+  void Draw(const RenderList& list) override;
+
+  const FrameStats& stats() const { return gl_.stats(); }
+  // The last frame: time building the interface's list, time handing everything to GL, and the CPU
+  // time this thread spent doing the latter (without waiting for drawing to finish).
+  double uiMilliseconds() const { return uiMs_; }
+  double submitMilliseconds() const { return submitMs_; }
+  double submitCpuMilliseconds() const { return submitCpuMs_; }
+  std::string Describe() const { return gl_.Describe(); }
+
+ private:
+  GlRenderer gl_;
+  UiDrawBuilder uiBuilder_;
+  UiDrawList ui_;
+  unsigned fbo_ = 0;
+  int width_ = 0, height_ = 0;
+  double uiMs_ = 0, submitMs_ = 0, submitCpuMs_ = 0;
+};
+
+// Installs the render system with a GL backend in the Render phase, shadows finding the ground by
+// physics ray casts; returns the backend, or null with `error` when the context cannot draw.
+GlBackend* InstallRenderer(int samples, std::string& error);
+
+}  // namespace sd::gl

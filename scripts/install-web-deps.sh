@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what the web build needs, only what is missing; safe to run again.
+#   scripts/install-web-deps.sh          emscripten (and Node.js, which it runs on)
+#   scripts/install-web-deps.sh --test   also Chromium and the test's npm packages (tests/web)
+# The native packages (scripts/install-deps.sh) bring the header-only libraries both builds use.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+want_test=0
+[ "${1:-}" = "--test" ] && want_test=1
+
+# fonttools cuts the fonts down to the characters the game draws.
+packages=(emscripten python3 fonttools)
+command -v node >/dev/null || packages+=(nodejs)
+if [ "$want_test" = 1 ]; then
+  packages+=(chromium)
+  command -v npm >/dev/null || packages+=(npm)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-web-deps: installing ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "install-web-deps: need root or sudo to install ${missing[*]}" >&2; exit 1; }
+    sudo_cmd=(sudo)
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The test's packages, exactly as the lock file pins them (playwright-core only drives the
+# browser: it downloads none of its own).
+if [ "$want_test" = 1 ]; then
+  stamp=tests/web/node_modules/.package-lock.json
+  if [ ! -f "$stamp" ] || [ tests/web/package-lock.json -nt "$stamp" ]; then
+    echo "install-web-deps: npm ci in tests/web"
+    (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi
