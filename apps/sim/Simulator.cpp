@@ -1,5 +1,7 @@
 #include "apps/sim/Simulator.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -57,8 +59,8 @@ const char* const kUsage =
     "  --dump-prefs       at exit, print every stored key with its type and value as one JSON object\n"
     "  --help             this text\n"
     "\n"
-    "Exit status: 0 when the run ends by time or --until; 2 on a bad flag, script line or scene; 1 "
-    "otherwise.\n";
+    "Exit status: 0 when the run ends by time or --until; 2 on a bad flag, script line or scene, or\n"
+    "when the game asks for a scene that is not in the build list; 1 otherwise.\n";
 
 namespace {
 bool ParseNumber(const std::string& s, double& out) {
@@ -105,6 +107,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.start = static_cast<int>(n);
     } else if (flag == "--scene") {
       if (!value(v)) return std::nullopt;
+      if (v.empty()) return error = "--scene needs a scene file below the assets folder", std::nullopt;
       o.scene = v;
     } else if (flag == "--seed") {
       long long n = 0;
@@ -122,6 +125,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         return error = "--max-seconds needs seconds >= 0, not '" + v + "'", std::nullopt;
     } else if (flag == "--script") {
       if (!value(v)) return std::nullopt;
+      if (v.empty()) return error = "--script needs a file path", std::nullopt;
       o.script = v;
     } else if (flag == "--bot") {
       if (!value(v)) return std::nullopt;
@@ -144,6 +148,13 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       return std::nullopt;
     }
   }
+  // A frame time so small that the run would never end (or the clock would stop moving).
+  if (o.maxSeconds / o.dt > static_cast<double>(kMaxFrames) || o.dt < 1e-6) {
+    error = fmt::format(
+        "--dt {} with --max-seconds {} makes more than {} frames; use a longer --dt or fewer seconds", o.dt,
+        o.maxSeconds, kMaxFrames);
+    return std::nullopt;
+  }
   return o;
 }
 
@@ -161,7 +172,7 @@ class Session::Impl {
     // Warnings and errors always reach stderr; the rest of the game log only with --log.
     logSink_ = Log::AddSink(
         [this](LogLevel level, std::string_view text) {
-          err_ << "[" << LogLevelName(level) << " frame " << Time::frameCount() << "] " << text << '\n';
+          errors_.Line(LogLevelName(level), Time::frameCount(), text);
         },
         o_.log ? LogLevel::Debug : LogLevel::Warning);
     if (o_.prefs)
@@ -196,7 +207,7 @@ class Session::Impl {
     o_.ads.ApplyTo(*adSettings);
     World::Get().Install<ads::AdsSystem>({{Phase::BeginFrame, 20}}, *adSettings, ads::Options{o_.seed, true});
     if (o_.script) {
-      auto text = Assets::ReadText(*o_.script, error);
+      auto text = Assets::ReadUserFile(*o_.script, error);
       if (!text) return Fail(2, "--script: " + error);
       script_ = Script::Parse(*text, *o_.script, error);
       if (!script_) return Fail(2, error);
@@ -236,7 +247,8 @@ class Session::Impl {
   }
 
   std::optional<int> Frame() {
-    if (untilSeen_) return End(0);
+    if (untilSeen_ || frames_ >= kMaxFrames) return End(0);
+    ++frames_;
     const double t = Time::unscaledTime();
     if (t >= o_.maxSeconds - 1e-9) return End(0);
     if (script_ && !script_->RunDue(t, log_, scriptError_)) return ScriptError(scriptError_);
@@ -256,7 +268,8 @@ class Session::Impl {
   void Finish() {
     if (finished_) return;
     finished_ = true;
-    if (o_.dumpPrefs) out_ << DumpPrefs(PlayerPrefs::Backend()).dump() << '\n';
+    errors_.Flush();
+    if (o_.dumpPrefs) out_ << DumpText(DumpPrefs(PlayerPrefs::Backend())) << '\n';
     PlayerPrefs::SetWriteObserver(nullptr);
     SceneManager::SetLoadedObserver(nullptr);
     SceneManager::SetFailedObserver(nullptr);
@@ -289,12 +302,14 @@ class Session::Impl {
   const Options& o_;
   const Hooks hooks_;
   std::ostream& err_;
+  BoundedLines errors_{err_};
   EventLog log_;
   std::ostream& out_;
   std::optional<Script> script_;
   std::unique_ptr<Bot> bot_;
   std::vector<std::unique_ptr<Observer>> observers_;
   std::string scriptError_;
+  long long frames_ = 0;
   bool untilSeen_ = false;
   bool finished_ = false;
   std::string sceneError_;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "engine/ads/AdSettings.h"
 
@@ -29,6 +30,52 @@ struct Options {
 };
 
 extern const char* const kUsage;
+
+// Frames one run may take (--max-seconds / --dt), and warning or error lines printed in full.
+constexpr long long kMaxFrames = 20'000'000;
+constexpr int kMaxLogLines = 200;
+
+// The game log on stderr, bounded: a line repeated straight after itself is counted instead of
+// printed again, and past kMaxLogLines lines the rest are only counted.
+class BoundedLines {
+ public:
+  explicit BoundedLines(std::ostream& out) : out_(out) {}
+  void Line(const char* level, long long frame, std::string_view text) {
+    std::string body = std::string(level) + "] " + std::string(text);
+    if (body == last_) {
+      ++repeats_;
+      lastFrame_ = frame;
+      return;
+    }
+    EndRepeats();
+    last_ = std::move(body);
+    if (printed_ >= kMaxLogLines) {
+      ++dropped_;
+      return;
+    }
+    ++printed_;
+    out_ << "[" << level << " frame " << frame << "] " << text << '\n';
+  }
+  void Flush() {
+    EndRepeats();
+    if (dropped_ > 0)
+      out_ << "[" << dropped_ << " more log lines left out after the first " << kMaxLogLines << "]\n";
+    dropped_ = 0;
+  }
+
+ private:
+  void EndRepeats() {
+    if (repeats_ > 0 && printed_ <= kMaxLogLines && dropped_ == 0)
+      out_ << "[the line above repeated " << repeats_ << " more times, up to frame " << lastFrame_ << "]\n";
+    else
+      dropped_ += repeats_;
+    repeats_ = 0;
+  }
+  std::ostream& out_;
+  std::string last_;
+  long long repeats_ = 0, lastFrame_ = 0, dropped_ = 0;
+  int printed_ = 0;
+};
 
 // Parses argv; nullopt with `error` set on a bad flag.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);

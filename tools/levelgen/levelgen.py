@@ -145,6 +145,7 @@ def canvas(recipe, course=None):
 
 
 def level(recipe):
+    read_recipe(recipe)
     course = build_course(recipe["course"], [lane(i) for i in range(recipe["runners"])]) if "course" in recipe else None
     if course:
         recipe = dict(recipe, respawn=course["respawn"])
@@ -531,6 +532,100 @@ def theme(colours):
             calls.append({"target": "Theme", "component": "materialmanager", "op": op, "arg": name})
     return {"name": "Theme", "components": [{"type": "materialmanager", "materials": entries},
                                             {"type": "CourseHooks", "onStart": calls}]}
+
+
+# ---------------------------------------------------------------------------------------------
+# Reading a recipe: every key and value is checked before anything is built, so a bad recipe
+# stops with one message naming the field instead of an exception from deep inside, a scene with
+# numbers the loader refuses, or a course too long to finish building.
+
+STRETCH_KEYS = {
+    "run": {"length"}, "crawl": {"length"}, "jump": {"length"}, "water": {"length"}, "pause": set(),
+    "ladder": {"height"}, "ramp": {"length", "drop"}, "crowd": {"side"}, "referee": {"side"},
+    # "speed" is read by crouch, glove, laser and balls; the others take it and leave it unused.
+    "crouch": {"length", "speed"}, "treadmill": {"length", "speed"}, "post": {"length", "speed"},
+    "block": {"length", "speed"}, "glove": {"length", "speed"}, "laser": {"length", "speed"},
+    "balls": {"length", "plain", "speed"}, "stones": {"length", "speed"},
+}
+# Allowed ranges: a course is at most a few hundred units long.
+NUMBER_RANGES = {"length": (0.5, 200.0), "height": (0.5, 20.0), "drop": (-20.0, 20.0), "speed": (0.1, 50.0)}
+MAX_STRETCHES = 200
+
+
+def _number(v):
+    return isinstance(v, (int, float)) and not isinstance(v, bool) and v == v and abs(v) != float("inf")
+
+
+def read_recipe(recipe):
+    def fail(where, what):
+        raise SystemExit("levelgen: recipe: %s: %s" % (where, what))
+
+    if not isinstance(recipe, dict):
+        fail("the recipe", "must be an object")
+    known = {"runners", "standalone", "names", "theme", "orbit", "final", "course", "respawn"}
+    for key in recipe:
+        if key not in known:
+            fail(repr(key), "is not a recipe key (%s)" % ", ".join(sorted(known)))
+    for key in ("runners", "names") + (() if "course" in recipe else ("orbit", "final")):
+        if key not in recipe:
+            fail(repr(key), "is missing")
+    runners = recipe["runners"]
+    if not isinstance(runners, int) or isinstance(runners, bool) or not 2 <= runners <= 12:
+        fail("'runners'", "must be a whole number from 2 to 12")
+    names = recipe["names"]
+    if not isinstance(names, list) or len(names) < runners or not all(isinstance(n, str) and n for n in names):
+        fail("'names'", "must list at least %d non-empty names" % runners)
+    for key in ("orbit", "final"):
+        if key not in recipe:
+            continue
+        v = recipe[key]
+        if not isinstance(v, list) or len(v) != 3 or not all(_number(x) and abs(x) <= 1e4 for x in v):
+            fail(repr(key), "must be a position [x, y, z] of numbers within 10000")
+    if "standalone" in recipe and not isinstance(recipe["standalone"], bool):
+        fail("'standalone'", "must be true or false")
+    if "theme" in recipe:
+        colours = recipe["theme"]
+        if not isinstance(colours, dict):
+            fail("'theme'", "must be an object of material name: [main, top, bottom]")
+        for name, value in colours.items():
+            if name not in THEME_MATERIALS:
+                fail("'theme.%s'" % name, "is not a themed material (%s)" % ", ".join(sorted(THEME_MATERIALS)))
+            if not isinstance(value, list) or len(value) != 3 or not all(
+                    isinstance(c, str) and len(c) == 7 and c[0] == "#" and
+                    all(ch in "0123456789abcdefABCDEF" for ch in c[1:]) for c in value):
+                fail("'theme.%s'" % name, "must be three colours \"#RRGGBB\"")
+    if "course" in recipe:
+        course = recipe["course"]
+        if not isinstance(course, list) or not 1 <= len(course) <= MAX_STRETCHES:
+            fail("'course'", "must be a list of 1 to %d stretches" % MAX_STRETCHES)
+        for i, st in enumerate(course):
+            where = "stretch %d" % i
+            if not isinstance(st, dict) or not isinstance(st.get("kind"), str) or st["kind"] not in STRETCH_KEYS:
+                fail(where, "must be an object with a \"kind\" (%s)" % ", ".join(sorted(STRETCH_KEYS)))
+            allowed = STRETCH_KEYS[st["kind"]]
+            for key, value in st.items():
+                if key == "kind":
+                    continue
+                if key not in allowed:
+                    fail("%s (%s)" % (where, st["kind"]), "has no %r" % key)
+                if key in NUMBER_RANGES:
+                    lo, hi = NUMBER_RANGES[key]
+                    if not _number(value) or not lo <= value <= hi:
+                        fail("%s (%s)" % (where, st["kind"]), "%r must be a number from %g to %g" % (key, lo, hi))
+                elif key == "side" and value not in ("left", "right"):
+                    fail("%s (%s)" % (where, st["kind"]), "'side' must be \"left\" or \"right\"")
+                elif key == "plain" and (not isinstance(value, list) or not all(
+                        isinstance(n, int) and not isinstance(n, bool) and 0 <= n < runners for n in value)):
+                    fail("%s (%s)" % (where, st["kind"]), "'plain' must list lanes from 0 to %d" % (runners - 1))
+            for key in {"ladder": ("height",), "ramp": ("drop",)}.get(st["kind"], ()):
+                if key not in st:
+                    fail("%s (%s)" % (where, st["kind"]), "%r is missing" % key)
+    elif "respawn" in recipe:
+        r = recipe["respawn"]
+        if not isinstance(r, list) or not all(_number(x) and 0 <= x <= 1 for x in r):
+            fail("'respawn'", "must list fractions from 0 to 1")
+    else:
+        fail("the recipe", "needs a 'course' (or, for a bare scene, 'respawn')")
 
 
 RECIPES = {
