@@ -2,6 +2,11 @@
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
 TSAN_BUILD  ?= build-tsan
+FUZZ_BUILD  ?= build-fuzz
+# How long `make fuzz` runs each fuzz target (make check runs each for a few seconds).
+FUZZ_SECONDS ?= 60
+# Races `make soak` plays in one process.
+SOAK_RACES  ?= 2000
 # The web build: the site (what `make serve` serves) with its cmake folder inside, as a dot
 # folder that is never served.
 WEB_BUILD   ?= build-web
@@ -19,14 +24,18 @@ TSAN_TESTS  ?= MainThread|Queue|Ads|Thread|Log
 BUILD_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSD_WERROR=ON $(CMAKE_FLAGS)
 ASAN_FLAGS  = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSD_WERROR=ON -DSD_SANITIZE=address -DSD_BENCH=OFF
 TSAN_FLAGS  = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSD_WERROR=ON -DSD_SANITIZE=thread -DSD_BENCH=OFF
+# The fuzz targets: clang 14 with libFuzzer; clang's own warnings are not errors there.
+FUZZ_FLAGS  = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSD_FUZZ=ON -DSD_WERROR=OFF \
+              -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+
 WEB_FLAGS   = -G Ninja -DCMAKE_BUILD_TYPE=Release -DSD_WERROR=ON -DSD_TESTS=OFF -DSD_BENCH=OFF \
               -DSD_WEB_SITE=$(abspath $(WEB_BUILD))
 # emcc needs Debian's Node.js modules for optimised builds, and writes its temporary files to a
 # folder of ours.
 WEB_ENV     = NODE_PATH=/usr/share/nodejs TMPDIR=$(abspath $(WEB_CMAKE))/tmp
 
-.PHONY: deps configure build play check sim bench goldens asan tsan format format-check levels-check clean FORCE \
-        web-deps web-test-deps web serve web-check bench-web
+.PHONY: deps configure build play check sim bench goldens asan tsan fuzz fuzz-check soak format \
+        format-check levels-check clean FORCE web-deps web-test-deps web serve web-check bench-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -46,6 +55,7 @@ endef
 $(eval $(call configured,$(BUILD),$(BUILD_FLAGS)))
 $(eval $(call configured,$(ASAN_BUILD),$(ASAN_FLAGS)))
 $(eval $(call configured,$(TSAN_BUILD),$(TSAN_FLAGS)))
+$(eval $(call configured,$(FUZZ_BUILD),$(FUZZ_FLAGS)))
 $(eval $(call configured,$(WEB_CMAKE),$(WEB_FLAGS),mkdir -p $(WEB_CMAKE)/tmp && $(WEB_ENV) emcmake,web-deps))
 
 configure: deps $(BUILD)/build.ninja
@@ -57,16 +67,40 @@ play: build
 	$(BUILD)/apps/stickdash $(ARGS)
 
 # Every test: the native suites, then the web build end to end in headless Chromium.
-check: build web web-test-deps
+check: build fuzz-check web web-test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd tests/web && SD_WEB_SITE=$(abspath $(WEB_BUILD)) node --test e2e.test.mjs
+
+# A short run of each fuzz target from its committed seeds (tests/fuzz/corpus/).
+fuzz-check: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) --no-tests=error -R '^Fuzz\.'
+
+# Each fuzz target for FUZZ_SECONDS, growing its corpus in the build folder; the last figures of
+# each run are printed at the end.
+fuzz: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@set -e; for t in $(FUZZ_BUILD)/tests/fuzz/fuzz_*; do \
+	  name=$${t##*/fuzz_}; mkdir -p $(FUZZ_BUILD)/tests/fuzz/corpus/$$name; \
+	  echo "== $$name: $(FUZZ_SECONDS) s"; \
+	  SD_AUDIO=silent $$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+	    $(FUZZ_BUILD)/tests/fuzz/corpus/$$name tests/fuzz/corpus/$$name > $(FUZZ_BUILD)/fuzz-$$name.log 2>&1 \
+	    || { tail -60 $(FUZZ_BUILD)/fuzz-$$name.log; exit 1; }; \
+	done
+	python3 tests/fuzz/recipe_fuzz.py --seconds $(FUZZ_SECONDS) > $(FUZZ_BUILD)/fuzz-recipe.log
+	@for f in $(FUZZ_BUILD)/fuzz-*.log; do echo "== $$f"; grep -E '^(Done|recipe_fuzz)|DONE|stat::(number_of_executed_units|peak_rss_mb)' $$f; done
+
+# Races back to back in one process, resident memory every 100 races: flat within noise.
+soak: build
+	$(BUILD)/apps/stickdash-soak --races $(SOAK_RACES)
 
 sim: build
 	$(BUILD)/apps/stickdash-sim $(ARGS)
 
-# The frame benchmark draws with Mesa's llvmpipe on two threads, as its targets assume.
+# Every benchmark program (the frame benchmark draws with Mesa's llvmpipe on two threads, as its
+# targets assume); the simulator's ends with the summary table.
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && LP_NUM_THREADS=2 "$$b" --benchmark_min_time=0.2; done
+	@set -e; for b in $(BUILD)/bench/bench_*; do echo "== $$b"; LP_NUM_THREADS=2 "$$b" --benchmark_min_time=0.2; done
 
 # Renders the golden pictures of tests/golden/moments.txt afresh, after a change meant to change them.
 goldens: build
@@ -120,4 +154,4 @@ levels-check: deps
 	python3 tools/levelgen/levelgen.py --check
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format python3
+  build-essential cmake ninja-build pkg-config clang-format
+  clang-14 libclang-rt-14-dev python3
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libfmt-dev libglm-dev libstb-dev fonts-dejavu-core
   libsqlite3-dev libbullet-dev libopenal-dev

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -227,5 +228,12 @@ int main(int argc, char** argv) {
   }
   if (flags->screenshot) return stickdash::RunScreenshot(*flags);
   LogToStderr();
-  return Play(*flags);
+  // The game itself never throws; should a library it calls do so, the player gets a message,
+  // not an abort with nothing said.
+  try {
+    return Play(*flags);
+  } catch (const std::exception& e) {
+    std::cerr << "stickdash: stopped by an unexpected fault: " << e.what() << '\n';
+    return 1;
+  }
 }

@@ -1,9 +1,10 @@
 // Finger policies for the simulator's --bot flag.
 #include <algorithm>
-#include <map>
+#include <string_view>
 #include <vector>
 
 #include "apps/sim/Extensions.h"
+#include "engine/core/CachedComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/spline/SplineFollower.h"
@@ -21,6 +22,10 @@ class HoldBot : public Bot {
 
 // A hazard volume as the smart bot sees it: where its box or sphere is and how it moves.
 struct Seen {
+  const GameObject* object = nullptr;
+  // The volume's collider, remembered between frames.
+  CachedComponent<BoxCollider> box;
+  CachedComponent<SphereCollider> ball;
   Vector3 position{0};  // of the volume's centre
   Quaternion rotation{1, 0, 0, 0};
   Vector3 velocity{0}, acceleration{0};
@@ -95,49 +100,58 @@ class SmartBot : public Bot {
       ahead.push_back(path->Evaluate(percent) + right * offset.x + Vector3(0, offset.y, 0));
     }
 
-    std::map<const GameObject*, Seen> seen;
     float runHit = 1e9f, stopHit = 1e9f;
-    for (GameObject* h : GameObject::FindGameObjectsWithTag("enemy")) {
-      const Collider* col = h->GetComponent<Collider>();
-      if (!col) continue;
+    seen_.clear();
+    for (GameObject* h : World::Get().Objects()) {
+      if (std::string_view(h->tag) != "enemy" || !h->activeInHierarchy()) continue;
       const Transform& t = h->transform();
-      Seen s;
+      if (glm::length(t.position() - here) > 16) continue;
+      Seen* before = Last(h);
+      seen_.push_back(Seen{});
+      Seen& s = seen_.back();
+      s.object = h;
+      if (before) {
+        s.box = before->box;
+        s.ball = before->ball;
+      }
+      const BoxCollider* box = s.box.Get(*h);
+      const SphereCollider* ball = box ? nullptr : s.ball.Get(*h);
+      if (!box && !ball) {
+        seen_.pop_back();
+        continue;
+      }
       s.rotation = t.rotation();
       const Vector3 scale = glm::abs(t.lossyScale());
-      s.position = t.position() + s.rotation * (col->center() * scale);
-      if (const auto* b = h->GetComponent<BoxCollider>()) {
-        s.half = b->size() * scale * 0.5f;
-      } else if (const auto* sp = h->GetComponent<SphereCollider>()) {
-        s.sphere = true;
-        s.half = Vector3(sp->radius() * std::max(std::max(scale.x, scale.y), scale.z));
+      const Collider& col = box ? static_cast<const Collider&>(*box) : *ball;
+      s.position = t.position() + s.rotation * (col.center() * scale);
+      if (box) {
+        s.half = box->size() * scale * 0.5f;
       } else {
-        s.half = scale * 0.5f;
+        s.sphere = true;
+        s.half = Vector3(ball->radius() * std::max(std::max(scale.x, scale.y), scale.z));
       }
-      if (glm::length(s.position - here) > 15) continue;
-      if (auto it = last_.find(h); it != last_.end() && dt > 0) {
-        const Seen& before = it->second;
-        s.frames = before.frames + 1;
-        s.velocity = (s.position - before.position) / dt;
+      if (before && dt > 0) {
+        s.frames = before->frames + 1;
+        s.velocity = (s.position - before->position) / dt;
         // A volume put somewhere else at once (a stone back at the top, a ball that sank) has no motion
         // to go by; a turn at a way point is no steady pull.
         if (glm::length(s.velocity) > 40) {
           s.velocity = Vector3(0);
           s.frames = 0;
         } else if (s.frames >= 2) {
-          s.acceleration = (s.velocity - before.velocity) / dt;
+          s.acceleration = (s.velocity - before->velocity) / dt;
           if (glm::length(s.acceleration) > 150) s.acceleration = Vector3(0);
         }
-        const Quaternion turn = s.rotation * glm::inverse(it->second.rotation);
+        const Quaternion turn = s.rotation * glm::inverse(before->rotation);
         const float angle = 2 * std::acos(std::clamp(std::fabs(turn.w), 0.0f, 1.0f));
         if (angle > 1e-5f) {
           const Vector3 axis = glm::normalize(Vector3(turn.x, turn.y, turn.z)) * (turn.w < 0 ? -1.0f : 1.0f);
           s.spin = axis * (angle / dt);
         }
       }
-      seen[h] = s;
       for (size_t k = 0; k < ahead.size(); ++k) {
         const float time = static_cast<float>(k) * kStep;
-        if (time >= std::min(runHit, stopHit) && time >= runHit && time >= stopHit) break;
+        if (time >= runHit && time >= stopHit) break;
         const Vector3 centre = s.position + s.velocity * time + s.acceleration * (0.5f * time * time);
         const float spun = glm::length(s.spin) * time;
         const Quaternion rotation =
@@ -146,7 +160,7 @@ class SmartBot : public Bot {
         if (time < stopHit && Touches(s, rotation, centre, here)) stopHit = time;
       }
     }
-    last_.swap(seen);
+    last_.swap(seen_);
     // Hold on when that is safe for the moment ahead, or at least no worse than waiting; a player
     // kept waiting this long by what looks like danger tries anyway.
     const bool hold = runHit >= stopHit || now - waitingSince_ > kPatience;
@@ -155,7 +169,15 @@ class SmartBot : public Bot {
   }
 
  private:
-  std::map<const GameObject*, Seen> last_;
+  // The hazard as seen in the last frame; the hazards come in the same order every frame.
+  Seen* Last(const GameObject* h) {
+    for (Seen& s : last_)
+      if (s.object == h) return &s;
+    return nullptr;
+  }
+
+  // Hazards seen, kept between frames so their room is reused.
+  std::vector<Seen> last_, seen_;
   Ref<playerScript> player_;
   double lastTime_ = 0;
   double waitingSince_ = 0;

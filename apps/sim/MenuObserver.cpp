@@ -104,17 +104,23 @@ class MenuObserver : public Observer {
 
   // Every change of the worn items after the first look.
   void WatchWorn(DontDestroy* root, EventLog& log) {
-    std::vector<std::pair<int, int>> now;
-    for (const SkinInfo& s : root->skinCurrent) now.emplace_back(static_cast<int>(s.typeSkin), s.id);
+    const std::vector<SkinInfo>& items = root->skinCurrent;
+    auto worn = [&](size_t i) {
+      return std::pair<int, int>(static_cast<int>(items[i].typeSkin), items[i].id);
+    };
+    // Most frames nothing changed: nothing to report and nothing to keep anew.
+    bool same = seenWorn_ && items.size() == worn_.size();
+    for (size_t i = 0; same && i < items.size(); ++i) same = worn_[i] == worn(i);
+    if (same) return;
     if (seenWorn_) {
-      for (size_t i = 0; i < now.size(); ++i) {
-        if (i < worn_.size() && worn_[i] == now[i]) continue;
-        log.Emit("item_worn",
-                 {{"id", now[i].second}, {"kind", KindName(static_cast<SkinType>(now[i].first))}});
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (i < worn_.size() && worn_[i] == worn(i)) continue;
+        log.Emit("item_worn", {{"id", items[i].id}, {"kind", KindName(items[i].typeSkin)}});
       }
     }
     seenWorn_ = true;
-    worn_ = std::move(now);
+    worn_.clear();
+    for (size_t i = 0; i < items.size(); ++i) worn_.push_back(worn(i));
   }
 
   void WatchRatePrompt(DontDestroy* root, EventLog& log) {

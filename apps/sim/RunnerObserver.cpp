@@ -3,6 +3,7 @@
 #include <map>
 
 #include "apps/sim/Extensions.h"
+#include "engine/core/CachedComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/spline/SplineFollower.h"
 #include "game/race/gamemanager.h"
@@ -34,17 +35,17 @@ class RunnerObserver : public Observer {
 
       bool hit = false;
       double target = 0;
-      if (auto* p = go->GetComponent<playerScript>()) {
+      if (auto* p = s.player.Get(*go)) {
         hit = p->isHit();
         target = p->pendingRespawn();
-      } else if (auto* e = go->GetComponent<enemyscript>()) {
+      } else if (auto* e = s.ai.Get(*go)) {
         hit = e->isHit();
         target = e->pendingRespawn();
         if (e->retired() && !s.retired)
           log.Emit("runner_retired", {{"name", go->name}, {"index", go->transform().GetSiblingIndex()}});
         s.retired = e->retired();
         // Held back by its look-ahead: something seen ahead, and neither hit nor pausing.
-        auto* f = go->GetComponent<SplineFollower>();
+        auto* f = s.follower.Get(*go);
         const bool stopped = gm->gameStart && e->isActiveAndEnabled() && f && !f->follow() &&
                              e->sawSomething() && !e->isHit() && !e->waiting() && !e->retired();
         if (stopped && !s.stopped)
@@ -53,7 +54,7 @@ class RunnerObserver : public Observer {
       }
       if (hit && !s.hit) log.Emit("runner_hit", {{"name", go->name}, {"respawn", target}});
       if (!hit && s.hit) {
-        auto* f = go->GetComponent<SplineFollower>();
+        auto* f = s.follower.Get(*go);
         log.Emit("runner_respawned", {{"name", go->name}, {"percent", f ? f->clampedPercent() : 0.0}});
       }
       s.hit = hit;
@@ -71,6 +72,9 @@ class RunnerObserver : public Observer {
     bool hit = false;
     bool retired = false;
     bool stopped = false;
+    CachedComponent<playerScript> player;
+    CachedComponent<enemyscript> ai;
+    CachedComponent<SplineFollower> follower;
   };
   std::vector<State> runners_;
   bool lost_ = false;

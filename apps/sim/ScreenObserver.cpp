@@ -1,6 +1,6 @@
 // Watches the screens: the level canvas's panels, the persistent panels, the results screens as
 // they open and every text the notice panel shows.
-#include <map>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,23 +23,25 @@ class ScreenObserver : public Observer {
  public:
   void AfterFrame(EventLog& log) override {
     canvasmanager* canvas = canvasmanager::Instance.get();
-    std::vector<std::pair<const char*, GameObject*>> panels;
+    // The panels to watch this frame, in this order (a fixed list: nothing is made per frame).
+    std::array<std::pair<Slot, GameObject*>, kSlots> panels;
+    size_t count = 0;
     if (canvas) {
-      panels = {{"menuPanel", canvas->menuPanel.get()},
-                {"uIPanel", canvas->uIPanel.get()},
-                {"winPanel", canvas->winPanel.get()},
-                {"failPanel", canvas->failPanel.get()}};
+      panels[count++] = {kMenu, canvas->menuPanel.get()};
+      panels[count++] = {kHud, canvas->uIPanel.get()};
+      panels[count++] = {kWin, canvas->winPanel.get()};
+      panels[count++] = {kFail, canvas->failPanel.get()};
     }
     NoticePanel* notice = nullptr;
     if (const DontDestroy* root = DontDestroy::Instance.get()) {
       auto object = [](const auto& panel) { return panel ? &panel->gameObject() : nullptr; };
       notice = root->noticePanel.get();
-      panels.insert(panels.end(), {{"settingPanel", object(root->settingPanel)},
-                                   {"levelPanel", object(root->levelPanel)},
-                                   {"shopPanel", object(root->shopPanel)},
-                                   {"confirmPanel", object(root->confirmPanel)},
-                                   {"noticePanel", object(root->noticePanel)},
-                                   {"pausePanel", object(root->pausePanel)}});
+      panels[count++] = {kSetting, object(root->settingPanel)};
+      panels[count++] = {kLevel, object(root->levelPanel)};
+      panels[count++] = {kShop, object(root->shopPanel)};
+      panels[count++] = {kConfirm, object(root->confirmPanel)};
+      panels[count++] = {kNotice, object(root->noticePanel)};
+      panels[count++] = {kPause, object(root->pausePanel)};
     }
     // A notice is reported when it comes up, and again when a new text replaces the one on show.
     const bool noticeShown = notice && notice->gameObject().activeInHierarchy();
@@ -48,25 +50,31 @@ class ScreenObserver : public Observer {
       log.Emit("notice", {{"text", noticeText_}});
     }
     noticeWas_ = noticeShown;
-    for (auto& [name, panel] : panels) {
+    for (size_t i = 0; i < count; ++i) {
+      const auto [slot, panel] = panels[i];
+      const char* name = kNames[slot];
       const bool shown = panel && panel->activeInHierarchy();
-      bool& was = shown_[name];
+      bool& was = shown_[slot];
       if (shown == was) continue;
       was = shown;
       log.Emit("panel", {{"name", name}, {"shown", shown}});
       if (!shown) continue;
-      if (std::string(name) == "winPanel")
+      if (slot == kWin)
         log.Emit(
             "win_screen",
             {{"level", canvas->levelNo}, {"round", canvas->currentRound()}, {"coins", DataCache::NumCoin()}});
-      if (std::string(name) == "failPanel")
+      if (slot == kFail)
         log.Emit("loss_screen", {{"level", canvas->levelNo}, {"round", canvas->currentRound()}});
     }
   }
 
  private:
-  // Whether each panel was on screen after the last frame, by name, across scene loads.
-  std::map<std::string, bool> shown_;
+  enum Slot { kMenu, kHud, kWin, kFail, kSetting, kLevel, kShop, kConfirm, kNotice, kPause, kSlots };
+  static constexpr const char* kNames[kSlots] = {"menuPanel",    "uIPanel",    "winPanel",  "failPanel",
+                                                 "settingPanel", "levelPanel", "shopPanel", "confirmPanel",
+                                                 "noticePanel",  "pausePanel"};
+  // Whether each panel was on screen after the last frame, across scene loads.
+  std::array<bool, kSlots> shown_{};
   bool noticeWas_ = false;
   std::string noticeText_;
 };

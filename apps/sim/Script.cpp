@@ -1,8 +1,11 @@
 #include "apps/sim/Script.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 
+#include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
 
@@ -104,12 +107,16 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
   while (std::getline(in, raw)) {
     ++number;
     if (raw.find_first_not_of(" \t\r") == std::string::npos) continue;
-    nlohmann::json j;
-    try {
-      j = nlohmann::json::parse(raw);
-    } catch (const nlohmann::json::parse_error&) {
-      return fail("not a JSON object");
+    std::string why;
+    auto parsed = Assets::ParseJson(raw, "", why);
+    if (!parsed) {
+      // ":1:column: what" for a number or nesting beyond the limits; plain text is simply not JSON.
+      if (why.find("syntax error") != std::string::npos) return fail("not a JSON object");
+      const size_t column = why.find(':', 1);
+      error = file + ":" + std::to_string(number) + why.substr(column == std::string::npos ? 0 : column);
+      return std::nullopt;
     }
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) return fail("not a JSON object");
     Line l;
     l.number = number;
@@ -173,9 +180,21 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
       ++actions;
       l.kind = Kind::Prefs;
       if (!j["prefs"].is_object()) return fail("\"prefs\" must be an object of key: value");
-      for (auto it = j["prefs"].begin(); it != j["prefs"].end(); ++it)
-        if (!it.value().is_number() && !it.value().is_string())
+      for (auto it = j["prefs"].begin(); it != j["prefs"].end(); ++it) {
+        const auto& v = it.value();
+        if (!v.is_number() && !v.is_string())
           return fail("preference \"" + it.key() + "\" must be a number or a text");
+        // The store holds 32-bit integers and floats: a value that does not fit is refused, not wrapped.
+        if (v.is_number_unsigned() ? v.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()
+                                   : v.is_number_integer() &&
+                                         (v.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
+                                          v.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()))
+          return fail("preference \"" + it.key() + "\": " + v.dump() +
+                      " does not fit a stored integer (-2147483648 to 2147483647)");
+        if (v.is_number_float() && !detail::FitsFloat(v.get<double>()))
+          return fail("preference \"" + it.key() + "\": " + v.dump() +
+                      " is beyond the range of a stored float");
+      }
       l.prefs = j["prefs"];
     }
     if (actions != 1)
@@ -199,9 +218,18 @@ void Script::Attach(EventLog& log) {
 }
 
 bool Script::RunDue(double t, EventLog& log, std::string& error) {
+  // An "on" line can be set off again by the event its own action raises (or by a line it sets
+  // off): bounded, so such a script stops with a message instead of spinning inside one frame.
+  int runs = 0;
   for (Line& l : lines_) {
     while (!l.due.empty() && l.due.front() <= t + 1e-9) {
       l.due.erase(l.due.begin());
+      if (++runs > kMaxRunsPerFrame) {
+        error = file_ + ":" + std::to_string(l.number) + ": script lines ran more than " +
+                std::to_string(kMaxRunsPerFrame) +
+                " times in one frame: an \"on\" line is set off by the event its own action causes";
+        return false;
+      }
       if (!Run(l, log, error)) return false;
     }
   }
@@ -216,9 +244,10 @@ bool Script::Run(Line& l, EventLog& log, std::string& error) {
       for (auto it = l.prefs.begin(); it != l.prefs.end(); ++it) {
         const auto& v = it.value();
         if (v.is_number_integer())
-          PlayerPrefs::SetInt(it.key(), v.get<std::int32_t>());
+          PlayerPrefs::SetInt(it.key(),
+                              static_cast<std::int32_t>(v.get<std::int64_t>()));  // checked when read
         else if (v.is_number())
-          PlayerPrefs::SetFloat(it.key(), v.get<float>());
+          PlayerPrefs::SetFloat(it.key(), static_cast<float>(v.get<double>()));
         else
           PlayerPrefs::SetString(it.key(), v.get<std::string>());
       }

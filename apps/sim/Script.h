@@ -37,6 +37,9 @@ class Script {
   // The finger state the script last set, if any.
   std::optional<bool> pointer() const { return pointer_; }
 
+  // Actions that may run within one frame before the script is stopped as looping.
+  static constexpr int kMaxRunsPerFrame = 10000;
+
  private:
   enum class Kind { Pointer, Click, Call, Prefs };
   struct Line {

@@ -1,5 +1,7 @@
 #include "apps/sim/Simulator.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -62,8 +64,8 @@ const char* const kUsage =
     "                     per fault, \"scene: object path: what is wrong\"; exit status 1 when any\n"
     "  --help             this text\n"
     "\n"
-    "Exit status: 0 when the run ends by time or --until; 2 on a bad flag, script line or scene; 1 "
-    "otherwise.\n";
+    "Exit status: 0 when the run ends by time or --until; 2 on a bad flag, script line or scene, or\n"
+    "when the game asks for a scene that is not in the build list; 1 otherwise.\n";
 
 namespace {
 bool ParseNumber(const std::string& s, double& out) {
@@ -114,6 +116,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       o.start = static_cast<int>(n);
     } else if (flag == "--scene") {
       if (!value(v)) return std::nullopt;
+      if (v.empty()) return error = "--scene needs a scene file below the assets folder", std::nullopt;
       o.scene = v;
     } else if (flag == "--seed") {
       long long n = 0;
@@ -131,6 +134,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         return error = "--max-seconds needs seconds >= 0, not '" + v + "'", std::nullopt;
     } else if (flag == "--script") {
       if (!value(v)) return std::nullopt;
+      if (v.empty()) return error = "--script needs a file path", std::nullopt;
       o.script = v;
     } else if (flag == "--bot") {
       if (!value(v)) return std::nullopt;
@@ -153,26 +157,33 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       return std::nullopt;
     }
   }
+  // A frame time so small that the run would never end (or the clock would stop moving).
+  if (o.maxSeconds / o.dt > static_cast<double>(kMaxFrames) || o.dt < 1e-6) {
+    error = fmt::format(
+        "--dt {} with --max-seconds {} makes more than {} frames; use a longer --dt or fewer seconds", o.dt,
+        o.maxSeconds, kMaxFrames);
+    return std::nullopt;
+  }
   return o;
 }
 
-namespace {
-
-class Session {
+class Session::Impl {
  public:
-  Session(const Options& o, std::ostream& out, std::ostream& err, const Hooks& hooks)
-      : o_(o), hooks_(hooks), err_(err), log_(o.events ? &out : nullptr), out_(out) {}
+  Impl(const Options& o, std::ostream& out, std::ostream& err, Hooks hooks)
+      : o_(o), hooks_(std::move(hooks)), err_(err), log_(o.events ? &out : nullptr), out_(out) {}
+  ~Impl() { Finish(); }
 
-  int Run() {
+  std::optional<int> Begin(const nlohmann::json* scene) {
     ResetAll();
     InstallStandardSystems();  // headless: the silent output, with the same playing state
     if (hooks_.install) hooks_.install();
     Random::InitState(o_.seed);
     // Warnings and errors always reach stderr; the rest of the game log only with --log.
-    logSink_ = Log::AddSink([this](LogLevel level, std::string_view text) {
-      if (o_.log || level >= LogLevel::Warning)
-        err_ << "[" << LogLevelName(level) << " frame " << Time::frameCount() << "] " << text << '\n';
-    });
+    logSink_ = Log::AddSink(
+        [this](LogLevel level, std::string_view text) {
+          errors_.Line(LogLevelName(level), Time::frameCount(), text);
+        },
+        o_.log ? LogLevel::Debug : LogLevel::Warning);
     if (o_.prefs)
       PlayerPrefs::SetBackend(std::make_unique<SqlitePrefs>(*o_.prefs));
     else
@@ -205,7 +216,7 @@ class Session {
     o_.ads.ApplyTo(*adSettings);
     World::Get().Install<ads::AdsSystem>({{Phase::BeginFrame, 20}}, *adSettings, ads::Options{o_.seed, true});
     if (o_.script) {
-      auto text = Assets::ReadText(*o_.script, error);
+      auto text = Assets::ReadUserFile(*o_.script, error);
       if (!text) return Fail(2, "--script: " + error);
       script_ = Script::Parse(*text, *o_.script, error);
       if (!script_) return Fail(2, error);
@@ -231,7 +242,13 @@ class Session {
       sceneError_ = "scene " + std::to_string(index) + " refused:\n" + msg;
     });
 
-    if (o_.scene) {
+    if (scene) {
+      auto r = SceneLoader::LoadFromJson(*scene);
+      if (!r.ok) return Fail(2, r.message());
+      nlohmann::json fields = {{"index", -1}, {"file", "<memory>"}};
+      for (auto& ob : observers_) ob->SceneLoaded(-1, fields);
+      log_.Emit("scene_loaded", fields);
+    } else if (o_.scene) {
       auto r = SceneLoader::Load(*o_.scene);
       if (!r.ok) return Fail(2, r.message());
       log_.Emit("scene_loaded", {{"index", -1}, {"file", *o_.scene}});
@@ -241,32 +258,47 @@ class Session {
     } else if (!SceneManager::LoadNow(o_.start, error)) {
       return Fail(2, error);
     }
+    return std::nullopt;
+  }
 
-    int code = Loop();
-    if (code == 0 && hooks_.atEnd) code = hooks_.atEnd();
-    Finish();
-    return code;
+  std::optional<int> Frame() {
+    if (untilSeen_ || frames_ >= kMaxFrames) return End(0);
+    ++frames_;
+    const double t = Time::unscaledTime();
+    if (t >= o_.maxSeconds - 1e-9) return End(0);
+    if (script_ && !script_->RunDue(t, log_, scriptError_)) return ScriptError(scriptError_);
+    if (untilSeen_) return End(0);
+    const bool down = script_ && script_->pointer() ? *script_->pointer() : bot_->FingerDown();
+    Input::SetPointerDown(down);
+    World::Get().Step(o_.dt);
+    if (!sceneError_.empty()) return Fail(2, sceneError_);
+    for (auto& ob : observers_) ob->AfterFrame(log_);
+    if (Application::QuitRequested() || World::Get().quitRequested()) {
+      log_.Emit("quit");
+      return End(0);
+    }
+    return std::nullopt;
+  }
+
+  void Finish() {
+    if (finished_) return;
+    finished_ = true;
+    errors_.Flush();
+    if (o_.dumpPrefs) out_ << DumpText(DumpPrefs(PlayerPrefs::Backend())) << '\n';
+    PlayerPrefs::SetWriteObserver(nullptr);
+    SceneManager::SetLoadedObserver(nullptr);
+    SceneManager::SetFailedObserver(nullptr);
+    ResetAll();
+    if (logSink_) Log::RemoveSink(logSink_);
+    logSink_ = 0;
   }
 
  private:
-  int Loop() {
-    std::string error;
-    while (!untilSeen_) {
-      const double t = Time::unscaledTime();
-      if (t >= o_.maxSeconds - 1e-9) break;
-      if (script_ && !script_->RunDue(t, log_, error)) return ScriptError(error);
-      if (untilSeen_) break;
-      const bool down = script_ && script_->pointer() ? *script_->pointer() : bot_->FingerDown();
-      Input::SetPointerDown(down);
-      World::Get().Step(o_.dt);
-      if (!sceneError_.empty()) return Fail(2, sceneError_);
-      for (auto& ob : observers_) ob->AfterFrame(log_);
-      if (Application::QuitRequested() || World::Get().quitRequested()) {
-        log_.Emit("quit");
-        break;
-      }
-    }
-    return 0;
+  // A run that ended well (by time, --until or a quit): the program's last word, then the end.
+  int End(int code) {
+    if (code == 0 && hooks_.atEnd) code = hooks_.atEnd();
+    Finish();
+    return code;
   }
 
   int ScriptError(const std::string& error) {
@@ -282,38 +314,37 @@ class Session {
     return code;
   }
 
-  void Finish() {
-    if (finished_) return;
-    finished_ = true;
-    if (o_.dumpPrefs) out_ << DumpPrefs(PlayerPrefs::Backend()).dump() << '\n';
-    PlayerPrefs::SetWriteObserver(nullptr);
-    SceneManager::SetLoadedObserver(nullptr);
-    SceneManager::SetFailedObserver(nullptr);
-    ResetAll();
-    if (logSink_) Log::RemoveSink(logSink_);
-    logSink_ = 0;
-  }
-
   const Options& o_;
-  const Hooks& hooks_;
+  const Hooks hooks_;
   std::ostream& err_;
+  BoundedLines errors_{err_};
   EventLog log_;
   std::ostream& out_;
   std::optional<Script> script_;
   std::unique_ptr<Bot> bot_;
   std::vector<std::unique_ptr<Observer>> observers_;
   std::set<std::string> untilKinds_;
+  std::string scriptError_;
+  long long frames_ = 0;
   bool untilSeen_ = false;
   bool finished_ = false;
   std::string sceneError_;
   int logSink_ = 0;
 };
 
-}  // namespace
+Session::Session(const Options& options, std::ostream& out, std::ostream& err, Hooks hooks)
+    : impl_(std::make_unique<Impl>(options, out, err, std::move(hooks))) {}
+Session::~Session() = default;
+std::optional<int> Session::Begin(const nlohmann::json* scene) { return impl_->Begin(scene); }
+std::optional<int> Session::Frame() { return impl_->Frame(); }
+void Session::Finish() { impl_->Finish(); }
 
 int Run(const Options& options, std::ostream& out, std::ostream& err, const Hooks& hooks) {
   try {
-    return Session(options, out, err, hooks).Run();
+    Session session(options, out, err, hooks);
+    if (auto code = session.Begin()) return *code;
+    for (;;)
+      if (auto code = session.Frame()) return *code;
   } catch (const std::exception& e) {
     err << hooks.program << ": " << e.what() << '\n';
     return 1;

@@ -1,9 +1,12 @@
 #pragma once
 // stickdash-sim: plays the real game headlessly with a scripted or bot finger.
 #include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ads/AdSettings.h"
@@ -32,6 +35,52 @@ struct Options {
 
 extern const char* const kUsage;
 
+// Frames one run may take (--max-seconds / --dt), and warning or error lines printed in full.
+constexpr long long kMaxFrames = 20'000'000;
+constexpr int kMaxLogLines = 200;
+
+// The game log on stderr, bounded: a line repeated straight after itself is counted instead of
+// printed again, and past kMaxLogLines lines the rest are only counted.
+class BoundedLines {
+ public:
+  explicit BoundedLines(std::ostream& out) : out_(out) {}
+  void Line(const char* level, long long frame, std::string_view text) {
+    std::string body = std::string(level) + "] " + std::string(text);
+    if (body == last_) {
+      ++repeats_;
+      lastFrame_ = frame;
+      return;
+    }
+    EndRepeats();
+    last_ = std::move(body);
+    if (printed_ >= kMaxLogLines) {
+      ++dropped_;
+      return;
+    }
+    ++printed_;
+    out_ << "[" << level << " frame " << frame << "] " << text << '\n';
+  }
+  void Flush() {
+    EndRepeats();
+    if (dropped_ > 0)
+      out_ << "[" << dropped_ << " more log lines left out after the first " << kMaxLogLines << "]\n";
+    dropped_ = 0;
+  }
+
+ private:
+  void EndRepeats() {
+    if (repeats_ > 0 && printed_ <= kMaxLogLines && dropped_ == 0)
+      out_ << "[the line above repeated " << repeats_ << " more times, up to frame " << lastFrame_ << "]\n";
+    else
+      dropped_ += repeats_;
+    repeats_ = 0;
+  }
+  std::ostream& out_;
+  std::string last_;
+  long long repeats_ = 0, lastFrame_ = 0, dropped_ = 0;
+  int printed_ = 0;
+};
+
 // Parses argv; nullopt with `error` set on a bad flag.
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
 
@@ -49,6 +98,30 @@ struct Hooks {
 
 // One run; returns the exit code (0 done, 2 bad input or refused scene, 1 other failure).
 int Run(const Options& options, std::ostream& out, std::ostream& err, const Hooks& hooks = {});
+
+// One run taken a frame at a time (Run drives one to its end; benchmarks step one themselves).
+// Exit codes are Run's.
+class Session {
+ public:
+  Session(const Options& options, std::ostream& out, std::ostream& err, Hooks hooks = {});
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // A fresh world with the game's systems, the store, the script and the first scene: the build
+  // index or scene file of the options, or `scene`, a scene document held in memory. Empty when
+  // the run is ready for its first frame, else the exit code of a run that ended here.
+  std::optional<int> Begin(const nlohmann::json* scene = nullptr);
+  // One frame with the script, the bot and the observers. Empty while the run goes on, else its
+  // exit code.
+  std::optional<int> Frame();
+  // Dumps the store when asked and resets the world; a second call does nothing.
+  void Finish();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 int Main(int argc, char** argv);
 

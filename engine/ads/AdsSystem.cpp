@@ -130,6 +130,9 @@ void Core::Advance(double now) {
     RaiseDue(lk);
     return;
   }
+  // Nothing due: the event thread would raise nothing, so it is not woken (a round trip to it
+  // every frame costs more than the rest of the frame).
+  if (queue_.empty() || queue_.begin()->first.first > clock_ + 1e-9) return;
   const std::uint64_t ticket = ++asked_;
   wake_.notify_all();
   settled_.wait(lk, [&] { return done_ >= ticket || stop_; });

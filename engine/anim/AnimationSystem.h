@@ -7,6 +7,7 @@
 namespace sd {
 
 class Animator;
+class StickFigure;
 
 class AnimationSystem : public System {
  public:
@@ -15,8 +16,15 @@ class AnimationSystem : public System {
   void Remove(Animator& a);
   void PostUpdate() override;
 
+  // Stick figures are posed only when something draws them: the render system calls PoseFigures
+  // before it lists a frame, so a headless run spends nothing on poses.
+  void Add(StickFigure& f);
+  void Remove(StickFigure& f);
+  void PoseFigures();
+
  private:
   ComponentList<Animator> animators_;  // in the order they were enabled
+  ComponentList<StickFigure> figures_;
 };
 
 }  // namespace sd

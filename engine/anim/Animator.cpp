@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/Engine.h"
@@ -31,28 +32,54 @@ void Animator::setController(const std::shared_ptr<AnimatorController>& controll
   warned_.clear();
   current_ = next_ = Playback{};
   blendElapsed_ = blendDuration_ = 0;
+  timed_.clear();
+  quiet_ = Quiet{};
+  nameSlots_.fill(NameSlot{});
+  ++paramsRevision_;
   if (!controller_) return;
   for (const AnimatorParameter& p : controller_->parameters) params_.push_back(p.defaultValue ? 1 : 0);
+  timed_.assign(controller_->states.size(), 0);
+  for (const AnimatorTransition& t : controller_->transitions) {
+    if (!t.exitTime) continue;
+    if (t.from == AnimatorController::kAnyState)
+      std::fill(timed_.begin(), timed_.end(), 1);
+    else if (t.from >= 0 && t.from < static_cast<int>(timed_.size()))
+      timed_[static_cast<size_t>(t.from)] = 1;
+  }
   current_ = FromStart(controller_->defaultState);
 }
 
-void Animator::WarnOnce(const std::string& what, const std::string& name) const {
-  if (!warned_.insert(what + '\n' + name).second) return;
+void Animator::WarnOnce(const std::string& what, std::string_view name) const {
+  if (!warned_.insert(what + '\n' + std::string(name)).second) return;
   Log::Warning("Animator on '{}': {} \"{}\"{}", gameObject().path(), what, name,
                controller_ ? fmt::format(" (controller \"{}\")", controller_->name) : std::string());
 }
 
-void Animator::SetBool(const std::string& name, bool value) {
-  const int i = controller_ ? controller_->FindParameter(name) : -1;
+int Animator::ParameterIndex(std::string_view name) const {
+  if (!controller_) return -1;
+  NameSlot& slot = nameSlots_[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) % nameSlots_.size()];
+  const auto& params = controller_->parameters;
+  if (slot.text == name.data() && slot.index >= 0 && static_cast<size_t>(slot.index) < params.size() &&
+      params[static_cast<size_t>(slot.index)].name == name)
+    return slot.index;
+  const int i = controller_->FindParameter(name);
+  slot = {name.data(), i};
+  return i;
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+  const int i = ParameterIndex(name);
   if (i < 0) {
     WarnOnce("SetBool: no parameter", name);
     return;
   }
-  params_[i] = value ? 1 : 0;
+  const char v = value ? 1 : 0;
+  if (params_[i] != v) ++paramsRevision_;
+  params_[i] = v;
 }
 
-bool Animator::GetBool(const std::string& name) const {
-  const int i = controller_ ? controller_->FindParameter(name) : -1;
+bool Animator::GetBool(std::string_view name) const {
+  const int i = ParameterIndex(name);
   if (i < 0) {
     WarnOnce("GetBool: no parameter", name);
     return false;
@@ -155,10 +182,20 @@ void Animator::Begin(const AnimatorTransition& t) {
 void Animator::EvaluateTransitions() {
   const Playback& active = next_.state >= 0 ? next_ : current_;
   const int state = active.state;
+  const bool fading = next_.state >= 0;
+  const bool timed =
+      state >= 0 && static_cast<size_t>(state) < timed_.size() && timed_[static_cast<size_t>(state)];
+  if (!timed && quiet_.valid && quiet_.state == state && quiet_.fading == fading &&
+      quiet_.revision == paramsRevision_)
+    return;  // nothing it depends on has changed since it found nothing to take
+  const Quiet found{true, state, fading, paramsRevision_};
   for (const AnimatorTransition& t : controller_->transitions) {
     if (t.from != AnimatorController::kAnyState) continue;
     if (!ConditionsHold(t) || (t.exitTime && !AtEnd(active))) continue;
-    if (t.to != state) Begin(t);
+    if (t.to != state)
+      Begin(t);
+    else
+      quiet_ = found;
     return;
   }
   for (const AnimatorTransition& t : controller_->transitions) {
@@ -167,6 +204,7 @@ void Animator::EvaluateTransitions() {
     Begin(t);
     return;
   }
+  quiet_ = found;
 }
 
 bool Animator::Dispatch(const std::vector<std::string>& ops) {

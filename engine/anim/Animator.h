@@ -19,6 +19,7 @@
 // Event delivery: an event's operation is sent (GameObject::SendMessage) to the components of the
 // animator's own object, then to those of its parent, and so on up to the root. The runner's
 // behaviour sits on the root of the runner, two levels above its animated model.
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -39,8 +40,8 @@ class Animator : public Behaviour {
   void setController(const std::shared_ptr<AnimatorController>& controller);
 
   // Unknown names log a warning (once per name) and are otherwise ignored; GetBool reads false.
-  void SetBool(const std::string& name, bool value);
-  bool GetBool(const std::string& name) const;
+  void SetBool(std::string_view name, bool value);
+  bool GetBool(std::string_view name) const;
   // Plays the named state at once from its start, ending any cross-fade.
   void Play(const std::string& stateName);
 
@@ -75,14 +76,33 @@ class Animator : public Behaviour {
   void EvaluateTransitions();
   void Begin(const AnimatorTransition& t);
   bool Dispatch(const std::vector<std::string>& ops);
-  void WarnOnce(const std::string& what, const std::string& name) const;
+  void WarnOnce(const std::string& what, std::string_view name) const;
   float Normalized(const Playback& p) const;
+  // The parameter called `name`, or -1: callers pass the same few names (mostly literals) every
+  // frame, so the index last found for the same characters is tried first.
+  int ParameterIndex(std::string_view name) const;
 
   std::shared_ptr<AnimatorController> controller_;
   std::vector<char> params_;
+  unsigned paramsRevision_ = 0;  // rises with every parameter change
+  // States with a transition (of their own or from "Any") that waits for the clip's end: those
+  // are looked at every frame; for the rest a look that found nothing stands until a parameter
+  // or the state changes.
+  std::vector<char> timed_;
+  struct Quiet {
+    bool valid = false;
+    int state = -1;
+    bool fading = false;
+    unsigned revision = 0;
+  } quiet_;
   Playback current_, next_;
   double blendElapsed_ = 0, blendDuration_ = 0;
   mutable std::set<std::string> warned_;
+  struct NameSlot {
+    const char* text = nullptr;
+    int index = -1;
+  };
+  mutable std::array<NameSlot, 16> nameSlots_{};
 };
 
 }  // namespace sd

@@ -52,7 +52,11 @@ std::optional<float> ReadNumber(const json& obj, const char* key, float fallback
     p.Add(where, fmt::format("\"{}\" must be a number, found {}", key, JsonTypeName(*it)));
     return std::nullopt;
   }
-  return it->get<float>();
+  if (!sd::detail::FitsFloat(it->get<double>())) {
+    p.Add(where, fmt::format("\"{}\" is beyond the range of a float", key));
+    return std::nullopt;
+  }
+  return static_cast<float>(it->get<double>());
 }
 
 bool ReadBool(const json& obj, const char* key, bool fallback, const std::string& where, Problems& p) {
@@ -223,7 +227,7 @@ std::shared_ptr<AnimatorController> AnimatorController::LoadFile(const std::stri
                                                                  std::string& error) {
   const bool isPath = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0;
   const std::string file = isPath ? name : "anim/" + name + ".json";
-  auto data = Assets::ReadJson(file, error);
+  auto data = Assets::ReadContentJson(file, error);
   if (!data) return nullptr;
   return FromJson(*data, file, error);
 }

@@ -1,5 +1,6 @@
 #include "engine/anim/StickFigure.h"
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 
 namespace sd {
@@ -29,9 +30,15 @@ void StickFigure::Awake() {
   UpdatePose();
 }
 
+void StickFigure::OnEnable() {
+  if (auto* s = World::Get().Need<AnimationSystem>()) s->Add(*this);
+}
+void StickFigure::OnDisable() {
+  if (auto* s = World::Get().Find<AnimationSystem>()) s->Remove(*this);
+}
+
 void StickFigure::LateUpdate() {
   if (!animator) phase += Time::deltaTime() * cyclesPerSecond;
-  UpdatePose();
 }
 
 void StickFigure::UpdatePose() {

@@ -4,7 +4,8 @@
 // object's forward axis; the renderer draws it with the material of the SkinnedMeshRenderer on
 // the same object, so a skin that re-materials the body recolours the figure.
 //
-// The pose is worked out after the animators have stepped, each frame the component is enabled.
+// The pose is worked out when the figure is drawn (the render system has the animation system pose
+// every enabled figure before it lists a frame), so a headless run spends nothing on it.
 // Without an animator the figure plays the clip named by `state` on its own, `phase` advancing by
 // `cyclesPerSecond` (a spectator, a preview model, a pose gallery).
 //
@@ -39,10 +40,12 @@ class StickFigure : public Behaviour {
   // The angles behind the pose (for tests and tools).
   const StickAngles& angles() const { return angles_; }
 
-  // Poses the figure from the animator now.
+  // Poses the figure from the animator now, and moves the followers with it.
   void UpdatePose();
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void LateUpdate() override;
 
  private:

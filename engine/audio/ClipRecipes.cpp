@@ -10,7 +10,9 @@ namespace {
 
 struct Entry {
   int sampleRate;
-  ClipRecipes::Recipe recipe;
+  ClipRecipes::Recipe recipe;  // or, with a length known beforehand:
+  size_t sampleCount = 0;
+  ClipRecipes::Render render;
 };
 
 std::map<std::string, Entry>& Recipes() {
@@ -38,6 +40,11 @@ void ClipRecipes::Add(const std::string& name, int sampleRate, Recipe recipe) {
     Log::Error("audio clip \"{}\" is registered twice; the first recipe stays", name);
 }
 
+void ClipRecipes::Add(const std::string& name, int sampleRate, size_t sampleCount, Render render) {
+  if (!Recipes().emplace(name, Entry{sampleRate, nullptr, sampleCount, std::move(render)}).second)
+    Log::Error("audio clip \"{}\" is registered twice; the first recipe stays", name);
+}
+
 std::vector<std::string> ClipRecipes::Names() {
   std::vector<std::string> names;
   for (const auto& [name, entry] : Recipes()) names.push_back(name);
@@ -47,7 +54,9 @@ std::vector<std::string> ClipRecipes::Names() {
 std::shared_ptr<AudioClip> ClipRecipes::Make(const std::string& name) {
   auto it = Recipes().find(name);
   if (it == Recipes().end()) return nullptr;
-  auto clip = std::make_shared<AudioClip>(it->second.sampleRate, it->second.recipe());
+  const Entry& e = it->second;
+  auto clip = e.render ? std::make_shared<AudioClip>(e.sampleRate, e.sampleCount, e.render)
+                       : std::make_shared<AudioClip>(e.sampleRate, e.recipe());
   clip->name = name;
   return clip;
 }

@@ -17,8 +17,14 @@ class ClipRecipes {
   // The clip's mono samples at `sampleRate`; the same every call.
   using Recipe = std::function<std::vector<float>()>;
 
+  // Draws a clip of a length known beforehand into a silent buffer of that many samples.
+  using Render = std::function<void(std::vector<float>& out)>;
+
   // A second recipe under a name already taken is refused with an error naming it.
   static void Add(const std::string& name, int sampleRate, Recipe recipe);
+  // A recipe whose length is known before it runs: its clip is made at once and its samples when
+  // first asked for, so a run that never plays the sound (a headless one) never pays for it.
+  static void Add(const std::string& name, int sampleRate, size_t sampleCount, Render render);
   // Registered names, sorted.
   static std::vector<std::string> Names();
   // A freshly made clip, or empty for an unknown name.

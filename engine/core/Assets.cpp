@@ -1,5 +1,8 @@
 #include "engine/core/Assets.h"
 
+#include <fmt/format.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,7 +15,8 @@ namespace {
 std::string DefaultRoot() {
   if (const char* env = std::getenv("SD_ASSETS"); env && *env) return std::string(env);
 #ifdef SD_SOURCE_DIR
-  return std::string(SD_SOURCE_DIR) + "/assets";
+  // Through fmt: GCC 12 takes the inlined `std::string(literal) + literal` for an overflow.
+  return fmt::format("{}/assets", SD_SOURCE_DIR);
 #else
   return std::string("assets");
 #endif
@@ -21,6 +25,11 @@ std::string DefaultRoot() {
 std::string& rootPath() {
   static std::string root = DefaultRoot();
   return root;
+}
+
+Assets::FileProvider& provider() {
+  static Assets::FileProvider p;
+  return p;
 }
 
 // Line and column of a byte offset, 1-based.
@@ -46,29 +55,166 @@ std::string Assets::PathOf(const std::string& relative) {
   return Root() + "/" + relative;
 }
 
-std::optional<std::string> Assets::ReadText(const std::string& relative, std::string& error) {
-  std::ifstream in(PathOf(relative), std::ios::binary);
-  if (!in) {
-    error = relative + ": cannot open file (looked in " + Root() + ")";
-    return std::nullopt;
+std::string Assets::ContentPathProblem(const std::string& relative) {
+  if (relative.empty()) return "an empty file path";
+  if (relative[0] == '/' || relative[0] == '\\' || relative.find(':') != std::string::npos)
+    return "an absolute path; content names files below the assets folder";
+  if (relative.find('\0') != std::string::npos) return "a path with a NUL byte";
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find_first_of("/\\", start);
+    if (end == std::string::npos) end = relative.size();
+    if (relative.compare(start, end - start, "..") == 0)
+      return "a path that climbs out of the assets folder with \"..\"";
+    start = end + 1;
   }
+  return {};
+}
+
+void Assets::SetFileProvider(FileProvider p) { provider() = std::move(p); }
+
+namespace {
+std::optional<std::string> ReadFile(const std::string& full) {
+  std::ifstream in(full, std::ios::binary);
+  if (!in) return std::nullopt;
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+}  // namespace
+
+std::optional<std::string> Assets::ReadText(const std::string& path, std::string& error) {
+  std::optional<std::string> text = provider() ? provider()(path) : ReadFile(PathOf(path));
+  if (!text)
+    error = path + ": cannot open file (looked in " +
+            (provider()                        ? "<memory>"
+             : !path.empty() && path[0] == '/' ? path
+                                               : Root()) +
+            ")";
+  return text;
+}
+
+std::optional<nlohmann::json> Assets::ReadContentJson(const std::string& relative, std::string& error) {
+  if (std::string why = ContentPathProblem(relative); !why.empty()) {
+    error = "\"" + relative + "\": refused: " + why;
+    return std::nullopt;
+  }
+  return ReadJson(relative, error);
+}
+
+std::optional<std::string> Assets::ReadUserFile(const std::string& path, std::string& error) {
+  if (path.empty()) {
+    error = "an empty file path";
+    return std::nullopt;
+  }
+  struct stat st;
+  if (::stat(PathOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    error = path + ": is a folder, not a file";
+    return std::nullopt;
+  }
+  auto text = ReadFile(PathOf(path));
+  if (!text) error = path + ": cannot open file (looked in " + (path[0] == '/' ? path : Root()) + ")";
+  return text;
+}
+
+namespace {
+using json = nlohmann::json;
+
+// Builds the document like the library's own reader, and keeps what went wrong with where.
+class CheckedSax : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<json>;
+  explicit CheckedSax(json& root) : Base(root, false) {}
+
+  bool start_object(std::size_t n) { return Deeper() && Base::start_object(n); }
+  bool start_array(std::size_t n) { return Deeper() && Base::start_array(n); }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
+    failed = true;
+    offset = position;
+    if (ex.id == 406 && position >= token.size()) offset = position - token.size() + 1;  // the number's start
+    std::string what = ex.what();
+    if (ex.id == 406) {
+      what = "number " + token + " is beyond the range of a double";
+    } else if (auto p = what.find("syntax error"); p != std::string::npos) {
+      what = what.substr(p);
+    } else if (auto q = what.find("] "); q != std::string::npos) {
+      what = what.substr(q + 2);
+    }
+    message = what;
+    return false;
+  }
+
+  bool failed = false;
+  bool tooDeep = false;
+  std::size_t offset = 0;
+  std::string message;
+
+ private:
+  bool Deeper() {
+    if (++depth_ <= Assets::kMaxJsonDepth) return true;
+    tooDeep = failed = true;
+    message = "nested too deeply (more than " + std::to_string(Assets::kMaxJsonDepth) +
+              " levels of lists and objects)";
+    return false;
+  }
+  int depth_ = 0;
+};
+
+// Offset of the bracket that opens nesting level `level`, outside texts.
+std::size_t OffsetOfDepth(const std::string& text, int level) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth == level) return i + 1;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return text.size();
+}
+}  // namespace
+
+std::optional<nlohmann::json> Assets::ParseJson(const std::string& text, const std::string& name,
+                                                std::string& error) {
+  json doc;
+  CheckedSax sax(doc);
+  bool ok = false;
+  try {
+    ok = json::sax_parse(text, &sax);
+  } catch (const json::exception& e) {  // the reader's own limits (sizes); not expected
+    sax.failed = true;
+    sax.message = e.what();
+  }
+  if (ok && !sax.failed) return doc;
+  const std::size_t at = sax.tooDeep ? OffsetOfDepth(text, kMaxJsonDepth + 1) : sax.offset;
+  auto [line, col] = LineColumn(text, at > 0 ? at - 1 : 0);
+  error = name + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " +
+          (sax.message.empty() ? "not valid JSON" : sax.message);
+  return std::nullopt;
 }
 
 std::optional<nlohmann::json> Assets::ReadJson(const std::string& relative, std::string& error) {
   auto text = ReadText(relative, error);
   if (!text) return std::nullopt;
-  try {
-    return nlohmann::json::parse(*text);
-  } catch (const nlohmann::json::parse_error& e) {
-    auto [line, col] = LineColumn(*text, e.byte > 0 ? e.byte - 1 : 0);
-    std::string what = e.what();
-    if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-    error = relative + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + what;
-    return std::nullopt;
-  }
+  return ParseJson(*text, relative, error);
 }
 
 std::map<std::type_index, Assets::AnyLoader>& Assets::loaders() {
@@ -104,6 +250,7 @@ std::shared_ptr<Asset> Assets::LoadAny(std::type_index type, const std::string& 
 SD_ON_RESET(Assets, ResetOrder::Engine, [] {
   Assets::ClearCache();
   rootPath() = DefaultRoot();
+  provider() = nullptr;
 })
 
 }  // namespace sd

@@ -27,10 +27,30 @@ class Assets {
   static void SetRoot(std::string root);
   static std::string PathOf(const std::string& relative);
 
-  // Reads a JSON file below the root; on failure, `error` names the file and, for syntax errors,
-  // the line and column.
-  static std::optional<nlohmann::json> ReadJson(const std::string& relative, std::string& error);
-  static std::optional<std::string> ReadText(const std::string& relative, std::string& error);
+  // Reads a JSON file below the root (or at an absolute path the program gives); on failure,
+  // `error` names the file and, for syntax errors, numbers beyond a double's range and nesting
+  // deeper than kMaxJsonDepth, the line and column.
+  static std::optional<nlohmann::json> ReadJson(const std::string& path, std::string& error);
+  static std::optional<std::string> ReadText(const std::string& path, std::string& error);
+  // The same for a path that content names (a prefab a scene includes, an asset's name, a scene of
+  // the settings' build list): one that is absolute or climbs out of the root with ".." is
+  // refused, with the reason.
+  static std::optional<nlohmann::json> ReadContentJson(const std::string& relative, std::string& error);
+  // A file named on the command line: absolute, or relative to the root; a folder is refused.
+  static std::optional<std::string> ReadUserFile(const std::string& path, std::string& error);
+
+  // Empty when `relative` is a path below the root; otherwise why it is not.
+  static std::string ContentPathProblem(const std::string& relative);
+
+  // JSON text to a document; `name` heads the message ("name:line:column: what") on failure.
+  static constexpr int kMaxJsonDepth = 512;
+  static std::optional<nlohmann::json> ParseJson(const std::string& text, const std::string& name,
+                                                 std::string& error);
+
+  // Where content files come from: the disk below the root by default. A provider returns the
+  // text of a relative path, or nullopt for a missing file (fuzzing, tests); empty restores the disk.
+  using FileProvider = std::function<std::optional<std::string>(const std::string& relative)>;
+  static void SetFileProvider(FileProvider provider);
 
   // Asset loaders by type: a loader makes the asset called `name` or fills `error`.
   template <class T>

@@ -42,6 +42,7 @@ class Component : public Object {
  private:
   virtual const TypeInfo& dynamicType() const = 0;  // SD_COMPONENT defines it
   GameObject* go_ = nullptr;
+  std::uint64_t order_ = 0;  // rises with every component added anywhere: the order on its object
   friend class GameObject;
   friend class World;
 };
@@ -92,6 +93,7 @@ class Behaviour : public Component {
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable delivered and no OnDisable since
+  bool inFrameLists_ = false;   // started and enabled: in the world's lists of per-frame hooks
   friend class World;
   friend class GameObject;
 };

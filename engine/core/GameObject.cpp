@@ -5,9 +5,14 @@
 
 namespace sd {
 
+namespace {
+std::uint64_t componentOrder = 0;  // never reset: orders only compare
+}
+
 GameObject::GameObject(std::string n) : name(std::move(n)) {
   auto t = std::make_unique<Transform>();
   t->go_ = this;
+  t->order_ = ++componentOrder;
   transform_ = t.get();
   components_.push_back(std::move(t));
 }
@@ -17,10 +22,12 @@ GameObject::~GameObject() {
   Invalidate();
 }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* g = this; g; g = g->parentObject())
-    if (!g->activeSelf_) return false;
-  return true;
+void GameObject::RefreshActive() {
+  const GameObject* up = parentObject();
+  const bool now = activeSelf_ && (!up || up->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (Transform* c : transform_->children()) c->gameObject().RefreshActive();
 }
 
 GameObject* GameObject::parentObject() const {
@@ -32,10 +39,12 @@ void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   const bool was = activeInHierarchy();
   activeSelf_ = on;
+  RefreshActive();
   if (live_) World::Get().OnActiveChanged(*this, was);
 }
 
 void GameObject::HierarchyChanged(bool wasActive) {
+  RefreshActive();
   if (live_) World::Get().OnActiveChanged(*this, wasActive);
 }
 
@@ -46,6 +55,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
   }
   std::unique_ptr<Component> c = type.create();
   c->go_ = this;
+  c->order_ = ++componentOrder;
   Component* raw = c.get();
   components_.push_back(std::move(c));
   if (live_) {

@@ -24,7 +24,8 @@ class GameObject final : public Object {
   const Transform& transform() const { return *transform_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date by SetActive and by new parents, not worked out on each call.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void SetActive(bool on);
   bool CompareTag(std::string_view t) const { return tag == t; }
 
@@ -99,13 +100,17 @@ class GameObject final : public Object {
   }
 
   void HierarchyChanged(bool wasActive);
+  // Brings activeInHierarchy up to date here and, where it changed, below.
+  void RefreshActive();
 
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool dontDestroyOnLoad_ = false;
   bool destroyPending_ = false;
-  bool live_ = false;  // registered with the world and receiving lifecycle calls
+  bool live_ = false;             // registered with the world and receiving lifecycle calls
+  std::uint64_t worldOrder_ = 0;  // rises with every object the world takes: the frame's order
   friend class World;
   friend class Transform;
 };

@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -12,13 +13,28 @@ namespace sd {
 namespace {
 // Sinks are kept as an immutable list that is replaced on every change, so a writer takes a
 // snapshot under the lock without copying and a sink may add or remove sinks while called.
-using SinkList = std::vector<std::pair<int, Log::Sink>>;
+struct SinkEntry {
+  int id;
+  LogLevel min;
+  Log::Sink sink;
+};
+using SinkList = std::vector<SinkEntry>;
+constexpr int kNoSink = static_cast<int>(LogLevel::Error) + 1;
 struct SinkTable {
   std::mutex mutex;            // guards `sinks` and `next`
   std::recursive_mutex write;  // one line at a time through the sinks, from any thread
   int next = 1;
   std::shared_ptr<const SinkList> sinks = std::make_shared<SinkList>();
+  std::atomic<int> least{kNoSink};  // the lowest level some sink takes
 };
+
+// With the mutex held.
+void Publish(SinkTable& t, std::shared_ptr<const SinkList> sinks) {
+  int least = kNoSink;
+  for (const SinkEntry& s : *sinks) least = std::min(least, static_cast<int>(s.min));
+  t.sinks = std::move(sinks);
+  t.least.store(least, std::memory_order_relaxed);
+}
 SinkTable& table() {
   static SinkTable t;
   return t;
@@ -35,13 +51,13 @@ const char* LogLevelName(LogLevel level) {
   return "info";
 }
 
-int Log::AddSink(Sink sink) {
+int Log::AddSink(Sink sink, LogLevel min) {
   SinkTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
   auto next = std::make_shared<SinkList>(*t.sinks);
   const int id = t.next++;
-  next->emplace_back(id, std::move(sink));
-  t.sinks = std::move(next);
+  next->push_back({id, min, std::move(sink)});
+  Publish(t, std::move(next));
   return id;
 }
 
@@ -49,15 +65,19 @@ void Log::RemoveSink(int id) {
   SinkTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
   auto next = std::make_shared<SinkList>(*t.sinks);
-  next->erase(std::remove_if(next->begin(), next->end(), [id](const auto& s) { return s.first == id; }),
+  next->erase(std::remove_if(next->begin(), next->end(), [id](const SinkEntry& s) { return s.id == id; }),
               next->end());
-  t.sinks = std::move(next);
+  Publish(t, std::move(next));
 }
 
 void Log::ClearSinks() {
   SinkTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
-  t.sinks = std::make_shared<SinkList>();
+  Publish(t, std::make_shared<SinkList>());
+}
+
+bool Log::Wants(LogLevel level) {
+  return static_cast<int>(level) >= table().least.load(std::memory_order_relaxed);
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
@@ -69,15 +89,14 @@ void Log::Write(LogLevel level, std::string_view text) {
   }
   if (sinks->empty()) return;
   std::lock_guard<std::recursive_mutex> lock(t.write);
-  for (const auto& [id, sink] : *sinks) sink(level, text);
+  for (const SinkEntry& s : *sinks)
+    if (level >= s.min) s.sink(level, text);
 }
 
 SD_ON_RESET(Log, ResetOrder::Services, &Log::ClearSinks)
 
 LogCapture::LogCapture(LogLevel min) : min_(min) {
-  id_ = Log::AddSink([this](LogLevel level, std::string_view text) {
-    if (level >= min_) lines_.emplace_back(text);
-  });
+  id_ = Log::AddSink([this](LogLevel, std::string_view text) { lines_.emplace_back(text); }, min_);
 }
 
 LogCapture::~LogCapture() { Log::RemoveSink(id_); }

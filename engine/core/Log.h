@@ -1,9 +1,12 @@
 #pragma once
-// The game log. Lines go to every installed sink; with none installed they are dropped,
-// which keeps the simulator and the tests quiet unless asked.
+// The game log. Lines go to every installed sink that takes their level; with none installed
+// they are dropped, which keeps the simulator and the tests quiet unless asked. A line no sink
+// takes is never formatted, and one that is goes through a buffer on the stack (no allocation
+// for lines of up to 500 characters).
 #include <fmt/format.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,28 +21,39 @@ class Log {
  public:
   using Sink = std::function<void(LogLevel, std::string_view)>;
 
-  // Returns an id for RemoveSink.
-  static int AddSink(Sink sink);
+  // The sink gets the lines of `min` and above. Returns an id for RemoveSink.
+  static int AddSink(Sink sink, LogLevel min = LogLevel::Debug);
   static void RemoveSink(int id);
   static void ClearSinks();
+  // Whether some sink takes lines of this level.
+  static bool Wants(LogLevel level);
 
   static void Write(LogLevel level, std::string_view text);
 
   template <class... A>
   static void Debug(fmt::format_string<A...> f, A&&... a) {
-    Write(LogLevel::Debug, fmt::format(f, std::forward<A>(a)...));
+    Format(LogLevel::Debug, f, std::forward<A>(a)...);
   }
   template <class... A>
   static void Info(fmt::format_string<A...> f, A&&... a) {
-    Write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+    Format(LogLevel::Info, f, std::forward<A>(a)...);
   }
   template <class... A>
   static void Warning(fmt::format_string<A...> f, A&&... a) {
-    Write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+    Format(LogLevel::Warning, f, std::forward<A>(a)...);
   }
   template <class... A>
   static void Error(fmt::format_string<A...> f, A&&... a) {
-    Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+    Format(LogLevel::Error, f, std::forward<A>(a)...);
+  }
+
+ private:
+  template <class... A>
+  static void Format(LogLevel level, fmt::format_string<A...> f, A&&... a) {
+    if (!Wants(level)) return;
+    fmt::memory_buffer line;
+    fmt::format_to(std::back_inserter(line), f, std::forward<A>(a)...);
+    Write(level, std::string_view(line.data(), line.size()));
   }
 };
 

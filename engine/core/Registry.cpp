@@ -1,10 +1,15 @@
 #include "engine/core/Registry.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -174,10 +179,22 @@ std::optional<OpArg> ArgFromJson(const json& v, ArgKind kind, LoadContext& ctx) 
       if (v.is_boolean()) return OpArg{v.get<bool>()};
       break;
     case ArgKind::Int:
-      if (v.is_number_integer()) return OpArg{v.get<int>()};
+      if (v.is_number()) {
+        long long n = 0;
+        if (!detail::ReadInteger(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n, ctx))
+          return std::nullopt;
+        return OpArg{static_cast<int>(n)};
+      }
       break;
     case ArgKind::Float:
-      if (v.is_number()) return OpArg{v.get<float>()};
+      if (v.is_number()) {
+        const double d = v.get<double>();
+        if (!detail::FitsFloat(d)) {
+          ctx.Error("number " + detail::NumberText(d) + " is beyond the range of a float");
+          return std::nullopt;
+        }
+        return OpArg{static_cast<float>(d)};
+      }
       break;
     case ArgKind::Text:
       if (v.is_string()) return OpArg{v.get<std::string>()};
@@ -218,6 +235,44 @@ bool ReadNumber(const json& v, double& out, LoadContext& ctx, const char* expect
   return true;
 }
 
+bool FitsFloat(double d) {
+  return std::isnan(d) || std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+std::string NumberText(double d) { return fmt::format("{}", d); }
+
+bool ReadInteger(const json& v, long long lo, long long hi, long long& out, LoadContext& ctx) {
+  auto outOfRange = [&](const std::string& text) {
+    ctx.Error(fmt::format("integer {} is out of range (this field holds {} to {})", text, lo, hi));
+    return false;
+  };
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(hi)) return outOfRange(std::to_string(u));
+    out = static_cast<long long>(u);
+    return true;
+  }
+  if (v.is_number_integer()) {
+    const auto i = v.get<std::int64_t>();
+    if (i < lo || i > hi) return outOfRange(std::to_string(i));
+    out = i;
+    return true;
+  }
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::trunc(d) != d) {
+      ctx.Error("expected an integer, found " + NumberText(d));
+      return false;
+    }
+    // Compared as doubles: lo is exact (a power of two or 0); hi + 1 is exact where hi is not.
+    if (d < static_cast<double>(lo) || d >= static_cast<double>(hi) + 1.0) return outOfRange(NumberText(d));
+    out = static_cast<long long>(d);
+    return true;
+  }
+  ctx.Error("expected an integer, found " + JsonTypeName(v));
+  return false;
+}
+
 bool ReadFloats(const json& v, float* out, int n, LoadContext& ctx, const char* expected) {
   if (!v.is_array() || static_cast<int>(v.size()) != n ||
       !std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); })) {
@@ -225,7 +280,14 @@ bool ReadFloats(const json& v, float* out, int n, LoadContext& ctx, const char* 
               (v.is_array() ? " of " + std::to_string(v.size()) : ""));
     return false;
   }
-  for (int i = 0; i < n; ++i) out[i] = v[static_cast<size_t>(i)].get<float>();
+  for (int i = 0; i < n; ++i) {
+    const double d = v[static_cast<size_t>(i)].get<double>();
+    if (!FitsFloat(d)) {
+      ctx.Error("number " + NumberText(d) + " is beyond the range of a float");
+      return false;
+    }
+    out[i] = static_cast<float>(d);
+  }
   return true;
 }
 

@@ -21,6 +21,7 @@
 #include <array>
 #include <concepts>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -40,6 +41,7 @@ namespace sd {
 
 using json = nlohmann::json;
 
+class Behaviour;
 class Component;
 class GameObject;
 class Transform;
@@ -142,6 +144,8 @@ struct TypeInfo {
   std::vector<OpInfo> ops;
   // Creation hooks (Awake, OnEnable, Start) of one batch run by ascending order; 0 by default.
   int executionOrder = 0;
+  // The per-frame hooks (FrameHook bits) a behaviour type overrides; the frame calls no others.
+  std::uint8_t frameHooks = 0xff;
 
   const FieldInfo* FindField(std::string_view n) const;
   const OpInfo* FindOp(std::string_view n) const;
@@ -201,6 +205,11 @@ void CopyPlain(const T& src, T& dst, const CloneMap&) {
   dst = src;
 }
 bool ReadNumber(const json& v, double& out, LoadContext& ctx, const char* expected);
+// An integer in [lo, hi]: integer literals, and numbers with no fraction such as 2.0. Anything else,
+// or a value outside the range, is an error naming the range.
+bool ReadInteger(const json& v, long long lo, long long hi, long long& out, LoadContext& ctx);
+bool FitsFloat(double d);
+std::string NumberText(double d);
 bool ReadFloats(const json& v, float* out, int n, LoadContext& ctx, const char* expected);
 // Messages and path pieces of list fields, built out of line: GCC 12 at -O3 takes the inlined
 // `"[" + std::to_string(i)` for an out-of-bounds copy.
@@ -233,17 +242,22 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_
   }
   static void Read(const json& v, T& out, LoadContext& ctx) {
     if constexpr (std::is_integral_v<T>) {
-      if (v.is_number_integer()) {
-        out = static_cast<T>(v.get<long long>());
-      } else if (v.is_number_float() &&
-                 v.get<double>() == static_cast<double>(static_cast<long long>(v.get<double>()))) {
-        out = static_cast<T>(v.get<double>());
-      } else {
-        ctx.Error("expected an integer, found " + JsonTypeName(v));
-      }
+      static_assert(sizeof(T) < sizeof(long long) || std::is_signed_v<T>,
+                    "64-bit unsigned fields are not read");
+      long long n = 0;
+      if (detail::ReadInteger(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), n, ctx))
+        out = static_cast<T>(n);
     } else {
       double d = 0;
-      if (detail::ReadNumber(v, d, ctx, "a number")) out = static_cast<T>(d);
+      if (detail::ReadNumber(v, d, ctx, "a number")) {
+        if constexpr (std::is_same_v<T, float>) {
+          if (!detail::FitsFloat(d)) {
+            ctx.Error("number " + detail::NumberText(d) + " is beyond the range of a float");
+            return;
+          }
+        }
+        out = static_cast<T>(d);
+      }
     }
   }
   static json Write(const T& v, WriteContext&) { return v; }
@@ -305,8 +319,10 @@ template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static std::string Name() { return "enum"; }
   static void Read(const json& v, E& out, LoadContext& ctx) {
-    if (v.is_number_integer()) {
-      out = static_cast<E>(v.get<int>());
+    if (v.is_number()) {
+      long long n = 0;
+      if (detail::ReadInteger(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n, ctx))
+        out = static_cast<E>(n);
       return;
     }
     if constexpr (NamedEnum<E>) {
@@ -614,7 +630,15 @@ class TypeBuilder {
   TypeInfo& info_;
 };
 
+enum FrameHook : std::uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
+
 namespace detail {
+template <class M>
+struct MemberOf;
+template <class R, class K>
+struct MemberOf<R K::*> {
+  using type = K;
+};
 // The registry's way to the hooks SD_COMPONENT declares, whatever access section they are in.
 struct TypeAccess {
   template <class C>
@@ -624,6 +648,30 @@ struct TypeAccess {
   template <class C>
   static void Register(TypeBuilder<C>& b) {
     C::Register(b);
+  }
+  // The per-frame hooks C (or a base of it) overrides: a hook is left out when `&C::Hook` names
+  // Behaviour's own empty one; one it cannot name counts as overridden. A friend of C, so a hook
+  // in any access section is seen.
+  template <class C>
+  static constexpr std::uint8_t FrameHooks() {
+    return static_cast<std::uint8_t>(Hook<C, kFixedUpdateHook>() | Hook<C, kUpdateHook>() |
+                                     Hook<C, kLateUpdateHook>());
+  }
+
+ private:
+  template <class C, FrameHook H>
+  static constexpr std::uint8_t Hook() {
+    if constexpr (H == kFixedUpdateHook) {
+      if constexpr (requires { &C::FixedUpdate; })
+        return std::is_same_v<typename MemberOf<decltype(&C::FixedUpdate)>::type, Behaviour> ? 0 : H;
+    } else if constexpr (H == kUpdateHook) {
+      if constexpr (requires { &C::Update; })
+        return std::is_same_v<typename MemberOf<decltype(&C::Update)>::type, Behaviour> ? 0 : H;
+    } else {
+      if constexpr (requires { &C::LateUpdate; })
+        return std::is_same_v<typename MemberOf<decltype(&C::LateUpdate)>::type, Behaviour> ? 0 : H;
+    }
+    return H;
   }
 };
 
@@ -644,6 +692,7 @@ template <class C>
 const TypeInfo& MakeType(const char* name, const TypeInfo* base, bool concrete) {
   TypeInfo& info = Registry::Get().Add(name);
   info.base = base;
+  info.frameHooks = TypeAccess::FrameHooks<C>();
   if constexpr (!std::is_abstract_v<C>) {
     if (concrete) info.create = [] { return std::unique_ptr<Component>(new C()); };
   }

@@ -1,5 +1,6 @@
 #include "engine/core/Scene.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,6 +27,10 @@ struct Scope {
 };
 
 constexpr int kMaxPrefabDepth = 16;
+// Bounds on one load, so a hostile file cannot make the loader work or print without end.
+constexpr int kMaxObjectDepth = 100;
+constexpr size_t kMaxObjects = 100000;
+constexpr size_t kMaxErrors = 50;
 
 class Builder {
  public:
@@ -53,12 +58,7 @@ class Builder {
   void BuildRoot(const json& o) {
     if (GameObject* g = BuildObject(o, nullptr, scene_, 0)) out_.roots.push_back(g);
   }
-  BuiltScene End() {
-    ResolveReferences();
-    for (auto& check : ctx_.checks) check(ctx_);
-    out_.errors = std::move(ctx_.errors);
-    return std::move(out_);
-  }
+  BuiltScene End() { return Finish(); }
   size_t objectsBuilt() const { return out_.objects.size(); }
 
   // A prefab file's root object on its own.
@@ -69,13 +69,31 @@ class Builder {
     ctx_.file = "<instantiate>";
     prefabCache_[file] = doc;
     if (GameObject* g = BuildObject(wrapper, nullptr, scene, 0)) out_.roots.push_back(g);
-    ResolveReferences();
-    for (auto& check : ctx_.checks) check(ctx_);
-    out_.errors = std::move(ctx_.errors);
-    return std::move(out_);
+    return Finish();
   }
 
  private:
+  BuiltScene Finish() {
+    if (!aborted_) {
+      ResolveReferences();
+      for (auto& check : ctx_.checks) check(ctx_);
+    }
+    out_.errors = std::move(ctx_.errors);
+    if (out_.errors.size() > kMaxErrors) {
+      const size_t more = out_.errors.size() - kMaxErrors;
+      out_.errors.resize(kMaxErrors);
+      out_.errors.push_back("... and " + std::to_string(more) + " more errors");
+    }
+    return std::move(out_);
+  }
+
+  // Stops the build after a fault that makes going on pointless (too deep, too big).
+  void Abort(const std::string& what) {
+    if (aborted_) return;
+    aborted_ = true;
+    ctx_.Error(what);
+  }
+
   Scope* NewScope(GameObject* root, bool relative, const Scope* parent) {
     scopes_.push_back(std::make_unique<Scope>());
     Scope* s = scopes_.back().get();
@@ -88,9 +106,11 @@ class Builder {
   const json* Prefab(const std::string& path) {
     auto it = prefabCache_.find(path);
     if (it != prefabCache_.end()) return &it->second;
+    if (failedPrefabs_.count(path)) return nullptr;  // said once already
     std::string error;
-    auto doc = Assets::ReadJson(path, error);
+    auto doc = Assets::ReadContentJson(path, error);
     if (!doc) {
+      failedPrefabs_.insert(path);
       ctx_.Error("prefab \"" + path + "\": " + error);
       return nullptr;
     }
@@ -98,7 +118,17 @@ class Builder {
   }
 
   GameObject* BuildObject(const json& j, Transform* parent, Scope* scope, int depth) {
+    if (aborted_) return nullptr;
     const std::string parentPath = ctx_.objectPath;
+    if (nesting_ >= kMaxObjectDepth) {
+      Abort("objects nested too deeply (more than " + std::to_string(kMaxObjectDepth) + " levels)");
+      return nullptr;
+    }
+    struct Nest {
+      int& n;
+      explicit Nest(int& v) : n(++v) {}
+      ~Nest() { --n; }
+    } nest(nesting_);
     if (!j.is_object()) {
       ctx_.Error("expected an object description, found " + JsonTypeName(j));
       return nullptr;
@@ -111,6 +141,13 @@ class Builder {
         return nullptr;
       }
       const std::string path = j["prefab"].get<std::string>();
+      if (std::find(chain_.begin(), chain_.end(), path) != chain_.end()) {
+        std::string chain;
+        for (auto it = std::find(chain_.begin(), chain_.end(), path); it != chain_.end(); ++it)
+          chain += "\"" + *it + "\" -> ";
+        ctx_.Error("prefab \"" + path + "\" includes itself: " + chain + "\"" + path + "\"");
+        return nullptr;
+      }
       if (depth >= kMaxPrefabDepth) {
         ctx_.Error("prefab \"" + path + "\" nests more than " + std::to_string(kMaxPrefabDepth) +
                    " deep (a cycle?)");
@@ -121,7 +158,11 @@ class Builder {
       Scope* inner = NewScope(nullptr, true, scope);
       const std::string outerFile = ctx_.file;
       ctx_.file = path;
+      chain_.push_back(path);
+      --nesting_;  // the prefab's root stands in this object's place
       go = BuildObject(*pj, parent, inner, depth + 1);
+      ++nesting_;
+      chain_.pop_back();
       ctx_.file = outerFile;
       ctx_.objectPath = parentPath;
       if (!go) return nullptr;
@@ -133,6 +174,11 @@ class Builder {
         ctx_.objectPath = parentPath.empty() ? "?" : parentPath + "/?";
         ctx_.Error("every object needs a \"name\" (a non-empty text)");
         ctx_.objectPath = parentPath;
+        return nullptr;
+      }
+      if (out_.objects.size() >= kMaxObjects) {
+        Abort("the scene makes more than " + std::to_string(kMaxObjects) +
+              " objects (prefabs including others many times over?)");
         return nullptr;
       }
       auto owned = std::make_unique<GameObject>(name);
@@ -372,6 +418,10 @@ class Builder {
   Scope* scene_ = nullptr;
   std::vector<std::unique_ptr<Scope>> scopes_;
   std::map<std::string, json> prefabCache_;
+  std::set<std::string> failedPrefabs_;
+  std::vector<std::string> chain_;  // the prefab files being built, outermost first
+  int nesting_ = 0;                 // objects between the scene root and the one being built
+  bool aborted_ = false;
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/core/SceneManager.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reset.h"
@@ -95,6 +97,10 @@ bool SceneManager::LoadSettings(const std::string& file, std::string& error) {
         error = file + ": field 'buildScenes[" + std::to_string(i) + "]': expected a scene file path";
         return false;
       }
+      if (std::string why = Assets::ContentPathProblem(b[i].get<std::string>()); !why.empty()) {
+        error = file + ": field 'buildScenes[" + std::to_string(i) + "]': refused: " + why;
+        return false;
+      }
       build.push_back(b[i].get<std::string>());
     }
   }
@@ -116,8 +122,10 @@ void SceneManager::SetFailedObserver(std::function<void(int, const std::string&)
 namespace {
 bool ValidIndex(int index) {
   if (index >= 0 && index < SceneManager::sceneCountInBuildSettings()) return true;
-  Log::Error("LoadScene: no scene with build index {} ({} in the build list)", index,
-             SceneManager::sceneCountInBuildSettings());
+  const std::string msg = fmt::format("no scene with build index {} ({} in the build list)", index,
+                                      SceneManager::sceneCountInBuildSettings());
+  Log::Error("LoadScene: {}", msg);
+  if (g().failed) g().failed(index, msg);
   return false;
 }
 }  // namespace

@@ -40,7 +40,8 @@ class SceneManager {
   static const std::vector<std::string>& buildList();
   static int sceneCountInBuildSettings();
 
-  // At the end of the current frame. An unknown index is logged and ignored.
+  // At the end of the current frame. An unknown index is logged, told to the failed observer, and
+  // otherwise ignored: the current scene carries on.
   static void LoadScene(int buildIndex);
   // Over several frames, with progress; the switch happens at the end of a frame.
   static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);

@@ -1,10 +1,76 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 
 namespace sd {
+
+namespace {
+std::uint64_t clock = 0;  // the stamp of the newest change; never reset, so stamps never repeat
+
+// Bitwise: a store of an equal value that differs in bits (a zero's sign) still counts.
+template <class T>
+bool Same(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+Transform::Transform() : version_(++clock) {}
+
+void Transform::Changed() { version_ = ++clock; }
+
+std::uint64_t Transform::worldVersion() const {
+  std::uint64_t v = version_;
+  for (const Transform* t = parent_; t; t = t->parent_) v = std::max(v, t->version_);
+  return v;
+}
+
+std::uint64_t Transform::UpdateMatrix() const {
+  std::uint64_t stamp = version_;
+  if (parent_) stamp = std::max(stamp, parent_->UpdateMatrix());
+  if (stamp != matrixStamp_) {
+    if (localStamp_ != version_) {  // the local matrix outlives moves of the parents
+      local_ = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
+               glm::scale(glm::mat4(1), localScale_);
+      localStamp_ = version_;
+    }
+    matrix_ = parent_ ? parent_->matrix_ * local_ : local_;
+    matrixStamp_ = stamp;
+  }
+  return stamp;
+}
+
+std::uint64_t Transform::UpdateRotation() const {
+  std::uint64_t stamp = version_;
+  if (parent_) stamp = std::max(stamp, parent_->UpdateRotation());
+  if (stamp != rotationStamp_) {
+    rotation_ = parent_ ? parent_->rotation_ * localRotation_ : localRotation_;
+    rotationStamp_ = stamp;
+  }
+  return stamp;
+}
+
+std::uint64_t Transform::UpdateScale() const {
+  std::uint64_t stamp = version_;
+  if (parent_) stamp = std::max(stamp, parent_->UpdateScale());
+  if (stamp != scaleStamp_) {
+    scale_ = parent_ ? parent_->scale_ * localScale_ : localScale_;
+    scaleStamp_ = stamp;
+  }
+  return stamp;
+}
+
+std::uint64_t Transform::UpdatePosition() const {
+  std::uint64_t stamp = version_;
+  if (parent_) stamp = std::max(stamp, parent_->UpdateMatrix());
+  if (stamp != positionStamp_) {
+    position_ = parent_ ? Vector3(parent_->matrix_ * glm::vec4(localPosition_, 1)) : localPosition_;
+    positionStamp_ = stamp;
+  }
+  return stamp;
+}
 
 SD_REGISTER_COMPONENT_BASE(Transform, Component)
 
@@ -14,40 +80,44 @@ void Transform::Register(TypeBuilder<Transform>& t) {
       .property("scale", &Transform::localScale, &Transform::setLocalScale);
 }
 
-void Transform::setLocalPosition(const Vector3& p) { localPosition_ = p; }
-void Transform::setLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
-void Transform::setLocalScale(const Vector3& s) { localScale_ = s; }
-
-glm::mat4 Transform::localToWorld() const {
-  glm::mat4 local = glm::translate(glm::mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(glm::mat4(1), localScale_);
-  return parent_ ? parent_->localToWorld() * local : local;
+void Transform::setLocalPosition(const Vector3& p) {
+  if (Same(p, localPosition_)) return;
+  localPosition_ = p;
+  Changed();
 }
 
-Vector3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+void Transform::setLocalRotation(const Quaternion& q) {
+  const Quaternion n = glm::normalize(q);
+  if (Same(n, localRotation_)) return;
+  localRotation_ = n;
+  Changed();
+}
+
+void Transform::setLocalScale(const Vector3& s) {
+  if (Same(s, localScale_)) return;
+  localScale_ = s;
+  Changed();
 }
 
 void Transform::setPosition(const Vector3& p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
-
-Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  setLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
 void Transform::setRotation(const Quaternion& q) {
-  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
-
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
   return Vector3(localToWorld() * glm::vec4(p, 1));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-  return Vector3(glm::inverse(localToWorld()) * glm::vec4(p, 1));
+  const std::uint64_t stamp = UpdateMatrix();
+  if (inverseStamp_ != stamp) {
+    inverse_ = glm::inverse(matrix_);
+    inverseStamp_ = stamp;
+  }
+  return Vector3(inverse_ * glm::vec4(p, 1));
 }
 
 void Transform::Translate(const Vector3& d, Space space) {
@@ -85,13 +155,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   const bool wasActive = gameObject().activeInHierarchy();
   parent_ = parent;
+  Changed();
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     setPosition(pos);
     setRotation(rot);
     const Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
-    localScale_ = Vector3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
-                          ps.z != 0 ? scale.z / ps.z : scale.z);
+    setLocalScale(Vector3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
+                          ps.z != 0 ? scale.z / ps.z : scale.z));
   }
   gameObject().HierarchyChanged(wasActive);
 }
@@ -137,6 +208,14 @@ bool Transform::IsChildOf(const Transform& other) const {
   for (const Transform* t = this; t; t = t->parent_)
     if (t == &other) return true;
   return false;
+}
+
+void Transform::Detach() {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  parent_ = nullptr;
+  Changed();
 }
 
 Transform* Transform::root() {

@@ -1,5 +1,10 @@
 #pragma once
 // Position, rotation and scale of a game object, relative to its parent.
+//
+// World values are cached: every local change (and a new parent) takes a fresh stamp from one
+// process-wide counter, and a cached world pose stays valid while the newest stamp on the way to
+// the root is the one it was made with.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +19,8 @@ class Transform final : public Component {
   SD_COMPONENT(Transform)
 
  public:
+  Transform();
+
   Vector3 localPosition() const { return localPosition_; }
   void setLocalPosition(const Vector3& p);
   Quaternion localRotation() const { return localRotation_; }
@@ -23,22 +30,38 @@ class Transform final : public Component {
   Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
   void setLocalEulerAngles(const Vector3& e) { setLocalRotation(math::Euler(e)); }
 
-  Vector3 position() const;
+  Vector3 position() const {
+    UpdatePosition();
+    return position_;
+  }
   void setPosition(const Vector3& p);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    UpdateRotation();
+    return rotation_;
+  }
   void setRotation(const Quaternion& q);
   Vector3 eulerAngles() const { return math::EulerAngles(rotation()); }
   void setEulerAngles(const Vector3& e) { setRotation(math::Euler(e)); }
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const {
+    UpdateScale();
+    return scale_;
+  }
 
   Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
   Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
   Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
 
   // Local to world matrix.
-  glm::mat4 localToWorld() const;
+  const glm::mat4& localToWorld() const {
+    UpdateMatrix();
+    return matrix_;
+  }
   Vector3 TransformPoint(const Vector3& p) const;
   Vector3 InverseTransformPoint(const Vector3& p) const;
+
+  // Differs from any earlier value once this transform's world pose may have changed: a local
+  // change here or on a parent, or a new parent. Cheap: a walk to the root.
+  std::uint64_t worldVersion() const;
   Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
   Vector3 InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
 
@@ -64,6 +87,22 @@ class Transform final : public Component {
   Transform* root();
 
  private:
+  // Each brings one world value up to date, along with what it is made from on the way to the
+  // root, and returns the newest stamp up to the root.
+  std::uint64_t UpdateMatrix() const;
+  std::uint64_t UpdateRotation() const;
+  std::uint64_t UpdateScale() const;
+  std::uint64_t UpdatePosition() const;
+  void Changed();
+  void Detach();
+
+  std::uint64_t version_;  // stamp of the last local change or new parent
+  // Each cached world value with the newest stamp up to the root it was made for.
+  mutable std::uint64_t localStamp_ = 0, matrixStamp_ = 0, inverseStamp_ = 0, rotationStamp_ = 0,
+                        scaleStamp_ = 0, positionStamp_ = 0;
+  mutable glm::mat4 local_{1}, matrix_{1}, inverse_{1};
+  mutable Quaternion rotation_{1, 0, 0, 0};
+  mutable Vector3 scale_{1, 1, 1}, position_{0, 0, 0};
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};

@@ -87,6 +87,9 @@ void World::ClearAll() {
   pendingStart_.clear();
   graveyard_.clear();
   componentGraveyard_.clear();
+  fixedUpdates_.Clear();
+  updates_.Clear();
+  lateUpdates_.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -108,6 +111,7 @@ std::vector<GameObject*> World::Adopt(std::vector<std::unique_ptr<GameObject>> o
   out.reserve(objects.size());
   for (auto& g : objects) {
     g->live_ = true;
+    g->worldOrder_ = ++nextObjectOrder_;
     out.push_back(g.get());
     objects_.push_back(g.get());
     owned_.push_back(std::move(g));
@@ -118,11 +122,9 @@ std::vector<GameObject*> World::Adopt(std::vector<std::unique_ptr<GameObject>> o
 void World::Activate(const std::vector<GameObject*>& created) {
   // Creation hooks by (execution order, position): objects in the order given (a scene file's
   // order, parents before children), components in their order on the object.
-  struct Item {
-    int order;
-    Ref<Behaviour> behaviour;
-  };
-  std::vector<Item> items;
+  // Destroyed components and objects stay in memory until the end of the frame, so the plain
+  // pointers below stay readable; alive() and live_ tell whether they are gone.
+  Lease<ActivationItem> items(activationScratch_);
   bool ordered = false;
   for (GameObject* g : created) {
     if (!g || !g->live_ || !g->activeInHierarchy()) continue;
@@ -130,29 +132,43 @@ void World::Activate(const std::vector<GameObject*>& created) {
       if (Behaviour* b = c->asBehaviour()) {
         const int order = b->type().executionOrder;
         ordered = ordered || order != 0;
-        items.push_back({order, Ref<Behaviour>(b)});
+        items->push_back({order, b});
       }
   }
-  if (ordered)
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return a.order < b.order; });
-  for (Item& item : items) {
-    Behaviour* b = item.behaviour.get();
+  auto earlier = [](const ActivationItem& a, const ActivationItem& b) { return a.order < b.order; };
+  if (ordered && items->size() > 32) {
+    std::stable_sort(items->begin(), items->end(), earlier);
+  } else if (ordered) {  // a stable insertion sort: no buffer to allocate
+    for (size_t i = 1; i < items->size(); ++i)
+      for (size_t j = i; j > 0 && earlier((*items)[j], (*items)[j - 1]); --j)
+        std::swap((*items)[j], (*items)[j - 1]);
+  }
+  for (const ActivationItem& item : *items) {
+    Behaviour* b = item.behaviour;
     // An earlier hook may have destroyed or deactivated it; its siblings carry on.
-    if (!b || !b->gameObject().live_ || !b->gameObject().activeInHierarchy()) continue;
+    if (!b->alive() || !b->gameObject().live_ || !b->gameObject().activeInHierarchy()) continue;
     if (!b->awoken_) {
       b->awoken_ = true;
       b->Awake();
     }
-    if (!item.behaviour || !b->gameObject().live_ || !b->gameObject().activeInHierarchy()) continue;
+    if (!b->alive() || !b->gameObject().live_ || !b->gameObject().activeInHierarchy()) continue;
     if (b->enabled_ && !b->enabledCalled_) EnableBehaviour(*b);
   }
 }
 
 void World::EnableBehaviour(Behaviour& b) {
   b.enabledCalled_ = true;
-  if (!b.started_) pendingStart_.push_back(Ref<Behaviour>(&b));
+  if (!b.started_)
+    pendingStart_.push_back(Ref<Behaviour>(&b));
+  else
+    JoinFrameLists(b);
   b.OnEnable();
+}
+
+void World::DisableBehaviour(Behaviour& b) {
+  b.enabledCalled_ = false;
+  LeaveFrameLists(b);
+  b.OnDisable();
 }
 
 void World::DisableObject(GameObject& g, bool stopRoutines) {
@@ -160,10 +176,7 @@ void World::DisableObject(GameObject& g, bool stopRoutines) {
     auto* b = g.components_[i]->asBehaviour();
     if (!b) continue;
     if (stopRoutines) StopRoutines(*b);
-    if (b->enabledCalled_) {
-      b->enabledCalled_ = false;
-      b->OnDisable();
-    }
+    if (b->enabledCalled_) DisableBehaviour(*b);
   }
 }
 
@@ -179,25 +192,105 @@ void CollectActive(GameObject& g, std::vector<GameObject*>& out) {
 void World::OnActiveChanged(GameObject& go, bool wasActive) {
   const bool now = go.activeInHierarchy();
   if (now == wasActive) return;
-  std::vector<GameObject*> tree;
-  CollectActive(go, tree);
+  Lease<GameObject*> tree(objectScratch_);
+  CollectActive(go, *tree);
   if (now) {
-    Activate(tree);
+    Activate(*tree);
   } else {
-    std::vector<Ref<GameObject>> refs(tree.begin(), tree.end());
-    for (auto& r : refs)
-      if (r) DisableObject(*r, true);
+    // Objects destroyed by an OnDisable stay in memory until the end of the frame, not live.
+    for (GameObject* g : *tree)
+      if (g->live_) DisableObject(*g, true);
   }
 }
 
 void World::OnEnabledChanged(Behaviour& b, bool) {
   if (!b.gameObject().activeInHierarchy() || !b.awoken_) return;  // comes with the activation
-  if (b.enabled_ && !b.enabledCalled_) {
+  if (b.enabled_ && !b.enabledCalled_)
     EnableBehaviour(b);
-  } else if (!b.enabled_ && b.enabledCalled_) {
-    b.enabledCalled_ = false;
-    b.OnDisable();
+  else if (!b.enabled_ && b.enabledCalled_)
+    DisableBehaviour(b);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame's lists
+
+template <class T>
+std::vector<T>* World::ScratchPool<T>::Take() {
+  if (free_.empty()) return new std::vector<T>();
+  std::vector<T>* v = free_.back().release();
+  free_.pop_back();
+  v->clear();
+  return v;
+}
+
+template <class T>
+void World::ScratchPool<T>::Give(std::vector<T>* v) {
+  free_.emplace_back(v);
+}
+
+std::vector<World::FrameList::Entry>::iterator World::FrameList::Find(std::uint64_t object,
+                                                                      std::uint64_t component) {
+  return std::lower_bound(items_.begin(), items_.end(), std::pair{object, component},
+                          [](const Entry& e, const std::pair<std::uint64_t, std::uint64_t>& k) {
+                            return e.object < k.first || (e.object == k.first && e.component < k.second);
+                          });
+}
+
+void World::FrameList::Add(Behaviour& b) {
+  const std::uint64_t object = b.gameObject().worldOrder_, component = b.order_;
+  auto it = Find(object, component);
+  if (it != items_.end() && it->object == object && it->component == component) {
+    it->behaviour = &b;  // back in its old slot
+    return;
   }
+  const size_t at = static_cast<size_t>(it - items_.begin());
+  items_.insert(it, {object, component, &b});
+  if (running_ && at <= cursor_) ++cursor_;  // before the one being called: next pass
+}
+
+void World::FrameList::Remove(Behaviour& b) {
+  auto it = Find(b.gameObject().worldOrder_, b.order_);
+  if (it == items_.end() || it->behaviour != &b) return;
+  it->behaviour = nullptr;
+  holes_ = true;
+}
+
+template <class F>
+void World::FrameList::ForEach(F call) {
+  running_ = true;
+  for (cursor_ = 0; cursor_ < items_.size(); ++cursor_) {
+    Behaviour* b = items_[cursor_].behaviour;
+    if (b) call(*b);
+  }
+  running_ = false;
+  if (holes_) {
+    items_.erase(std::remove_if(items_.begin(), items_.end(), [](const Entry& e) { return !e.behaviour; }),
+                 items_.end());
+    holes_ = false;
+  }
+}
+
+void World::FrameList::Clear() {
+  items_.clear();
+  holes_ = false;
+}
+
+void World::JoinFrameLists(Behaviour& b) {
+  if (b.inFrameLists_) return;
+  b.inFrameLists_ = true;
+  const std::uint8_t hooks = b.type().frameHooks;
+  if (hooks & kFixedUpdateHook) fixedUpdates_.Add(b);
+  if (hooks & kUpdateHook) updates_.Add(b);
+  if (hooks & kLateUpdateHook) lateUpdates_.Add(b);
+}
+
+void World::LeaveFrameLists(Behaviour& b) {
+  if (!b.inFrameLists_) return;
+  b.inFrameLists_ = false;
+  const std::uint8_t hooks = b.type().frameHooks;
+  if (hooks & kFixedUpdateHook) fixedUpdates_.Remove(b);
+  if (hooks & kUpdateHook) updates_.Remove(b);
+  if (hooks & kLateUpdateHook) lateUpdates_.Remove(b);
 }
 
 void World::DontDestroyOnLoad(GameObject* go) {
@@ -261,6 +354,7 @@ GameObject* World::InstantiateImpl(const GameObject& original, const Vector3& po
     for (const FieldInfo* f : copy->type().AllFields())
       f->copy(static_cast<void*>(copy), static_cast<const void*>(src), st.map);
   for (auto& [g, on] : st.active) g->activeSelf_ = on;
+  for (auto& [g, on] : st.active) g->RefreshActive();  // parents first
   if (parent) root->transform().SetParent(parent, false);
   if (worldPose) {
     root->transform().setPosition(position);
@@ -305,10 +399,8 @@ void World::DestroyComponentNow(Component* c) {
   if (auto* b = c->asBehaviour()) {
     StopRoutines(*b);
     CancelInvokes(*b, nullptr);
-    if (b->enabledCalled_) {
-      b->enabledCalled_ = false;
-      b->OnDisable();
-    }
+    if (b->enabledCalled_) DisableBehaviour(*b);
+    LeaveFrameLists(*b);
     if (b->awoken_) b->OnDestroy();
   }
   auto it = std::find_if(g.components_.begin(), g.components_.end(),
@@ -341,11 +433,7 @@ void World::DestroyNow(GameObject* go) {
       }
   }
   // Detach the root so sibling indices shift at once.
-  if (Transform* p = go->transform().parent()) {
-    auto& sib = p->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), &go->transform()), sib.end());
-    go->transform().parent_ = nullptr;
-  }
+  go->transform().Detach();
   for (GameObject* g : tree) {
     for (auto& c : g->components_) c->Invalidate();
     g->Invalidate();
@@ -431,9 +519,16 @@ void World::StopRoutines(Behaviour& owner) {
 }
 
 void World::DestroyChain(Routine::Handle root) {
-  std::vector<Routine::Handle> chain;
-  for (Routine::Handle h = root; h; h = h.promise().child) chain.push_back(h);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->destroy();
+  // Innermost first: down the child links to the leaf, then back up the chain.
+  if (!root) return;
+  Routine::Handle h = root;
+  while (h.promise().child) h = h.promise().child;
+  for (;;) {
+    const Routine::Handle up = h == root ? Routine::Handle{} : h.promise().parent;
+    h.destroy();
+    if (!up) return;
+    h = up;
+  }
 }
 
 namespace {
@@ -531,21 +626,6 @@ void World::RunInvokes() {
 // ---------------------------------------------------------------------------------------------
 // The frame
 
-template <class Hook>
-void World::ForEachLiveBehaviour(Hook hook, bool requireStarted) {
-  // Objects made during the pass wait for the next frame; destroyed ones are skipped.
-  const std::vector<GameObject*> snapshot = objects_;
-  for (GameObject* g : snapshot) {
-    if (!g->live_ || !g->activeInHierarchy()) continue;
-    for (size_t i = 0; i < g->components_.size(); ++i) {
-      auto* b = g->components_[i]->asBehaviour();
-      if (!b || !b->enabled_ || !b->enabledCalled_ || (requireStarted && !b->started_)) continue;
-      hook(*b);
-      if (!g->live_ || !g->activeInHierarchy()) break;
-    }
-  }
-}
-
 void World::RunStarts() {
   while (!pendingStart_.empty()) {
     std::vector<Ref<Behaviour>> batch;
@@ -558,6 +638,7 @@ void World::RunStarts() {
       Behaviour* b = r.get();
       if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
       b->started_ = true;
+      if (b->enabledCalled_) JoinFrameLists(*b);
       b->Start();
     }
   }
@@ -586,7 +667,7 @@ void World::Step(double realDelta) {
     fixedAccumulator_ -= t.fixedDelta;
     fixedTime += t.fixedDelta;
     t.time = std::min(fixedTime, frameStart + scaled);
-    ForEachLiveBehaviour([](Behaviour& b) { b.FixedUpdate(); }, true);
+    fixedUpdates_.ForEach([](Behaviour& b) { b.FixedUpdate(); });
     ForEachSystem(Phase::FixedStep, [&](System& s) { s.FixedStep(t.fixedDelta); });
   }
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
@@ -596,7 +677,7 @@ void World::Step(double realDelta) {
 
   RunStarts();
   ForEachSystem(Phase::PreUpdate, [](System& s) { s.PreUpdate(); });
-  ForEachLiveBehaviour([](Behaviour& b) { b.Update(); }, true);
+  updates_.ForEach([](Behaviour& b) { b.Update(); });
   RunRoutines();
   RunInvokes();
   for (auto& d : delayedDestroy_)
@@ -608,7 +689,7 @@ void World::Step(double realDelta) {
                                        [](const DelayedDestroy& d) { return !d.go; }),
                         delayedDestroy_.end());
   ForEachSystem(Phase::PostUpdate, [](System& s) { s.PostUpdate(); });
-  ForEachLiveBehaviour([](Behaviour& b) { b.LateUpdate(); }, true);
+  lateUpdates_.ForEach([](Behaviour& b) { b.LateUpdate(); });
   ForEachSystem(Phase::PostLateUpdate, [](System& s) { s.PostLateUpdate(); });
   EndOfFrame();
 }

@@ -135,12 +135,69 @@ class World {
     double at;
   };
 
+  // The started, enabled behaviours whose type has one per-frame hook, in the frame's order:
+  // objects in the order the world took them, then components in their order on the object.
+  // A behaviour that joins during a pass is visited in it when it comes after the one being
+  // called (as a walk over the objects would find it); one that leaves is skipped at once and its
+  // slot freed once the pass is over.
+  class FrameList {
+   public:
+    void Add(Behaviour& b);
+    void Remove(Behaviour& b);
+    template <class F>
+    void ForEach(F call);
+    void Clear();
+
+   private:
+    struct Entry {
+      std::uint64_t object, component;
+      Behaviour* behaviour;  // null: left
+    };
+    std::vector<Entry>::iterator Find(std::uint64_t object, std::uint64_t component);
+    std::vector<Entry> items_;
+    size_t cursor_ = 0;
+    bool running_ = false;
+    bool holes_ = false;
+  };
+
+  // Vectors lent to one call and taken back, so nested calls (hooks that activate objects) each
+  // have their own and the steady frame allocates nothing.
+  template <class T>
+  class ScratchPool {
+   public:
+    std::vector<T>* Take();
+    void Give(std::vector<T>* v);
+
+   private:
+    std::vector<std::unique_ptr<std::vector<T>>> free_;
+  };
+  template <class T>
+  class Lease {
+   public:
+    explicit Lease(ScratchPool<T>& pool) : pool_(pool), v_(pool.Take()) {}
+    ~Lease() { pool_.Give(v_); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    std::vector<T>& operator*() { return *v_; }
+    std::vector<T>* operator->() { return v_; }
+
+   private:
+    ScratchPool<T>& pool_;
+    std::vector<T>* v_;
+  };
+  struct ActivationItem {
+    int order;
+    Behaviour* behaviour;
+  };
+
   GameObject* InstantiateImpl(const GameObject& original, const Vector3& position, const Quaternion& rotation,
                               Transform* parent, bool worldPose);
   void EnableBehaviour(Behaviour& b);
+  // OnDisable, once the behaviour has left the frame's lists.
+  void DisableBehaviour(Behaviour& b);
   void DisableObject(GameObject& g, bool stopRoutines);
-  template <class Hook>
-  void ForEachLiveBehaviour(Hook hook, bool requireStarted);
+  void JoinFrameLists(Behaviour& b);
+  void LeaveFrameLists(Behaviour& b);
   void RunStarts();
   void RunRoutines();
   void RunInvokes();
@@ -172,6 +229,10 @@ class World {
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<InvokeRecord> invokes_;
+  FrameList fixedUpdates_, updates_, lateUpdates_;
+  std::uint64_t nextObjectOrder_ = 0;  // never reset: orders only compare
+  ScratchPool<GameObject*> objectScratch_;
+  ScratchPool<ActivationItem> activationScratch_;
   int nextRoutine_ = 1;
   double fixedAccumulator_ = 0;
   bool quitRequested_ = false;

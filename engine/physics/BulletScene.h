@@ -3,11 +3,21 @@
 // records that tie components to Bullet objects.
 //
 // Layout in Bullet:
-//  - a rigid body per live Rigidbody, its shape a compound of the solid colliders under it;
+//  - a rigid body per live Rigidbody, its shape a compound of the solid colliders under it (one
+//    that is kinematic and has none stays out of Bullet's world: it meets nothing, is hit by no
+//    ray and moves only where its transform puts it, so it would only cost broad-phase work);
 //  - a static collision object per collider without a body (solid or trigger);
 //  - a kinematic "follower" object per trigger collider under a body, moved with the body each step.
 // Bodies and followers are in the body group, which meets everything; static objects only meet
 // the body group (Bullet's default groups never pair kinematic with static objects).
+//
+// Trigger pairs of spheres, capsules and boxes skip Bullet's narrow phase: their distance is worked
+// out directly (Overlap.h) and kept as a touch while it is under Bullet's contact breaking
+// threshold, just as Bullet would keep contact points. Solid pairs, and trigger pairs of two boxes
+// or other shapes, go through Bullet's own tests.
+//
+// Sync only redoes what changed: a collider whose object, settings and transforms (world version)
+// are as they were keeps its Bullet object and frame.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -72,6 +82,14 @@ struct ColliderProxy {
   int partIndex = -1;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static and follower
+  float breaking = 0;                         // Bullet's contact breaking threshold for the shape
+  // What the last sync was made from; when all of it is unchanged the sync keeps everything.
+  bool synced = false;
+  bool wasActive = false;
+  bool sourceTrigger = false;
+  int sourceLayer = 0;
+  unsigned revision = 0;
+  std::uint64_t version = 0;  // world version of the collider's transform
 };
 
 struct BodyProxy {
@@ -81,7 +99,8 @@ struct BodyProxy {
   int tag = 0;  // shared with the body's followers so they never pair with it
   bool want = false;
   bool dirty = true;
-  bool inWorld = false;
+  bool inWorld = false;  // made and synced (in Bullet's world when `added`)
+  bool added = false;
   bool kinematic = false;
   int layer = 0;
   float mass = 0;
@@ -94,6 +113,9 @@ struct BodyProxy {
   Quaternion writtenLocalRot{1, 0, 0, 0};
   bool written = false;
   Vector3 stepVelocity{0, 0, 0};  // linear velocity during the last step
+  float breaking = 0;             // Bullet's contact breaking threshold for the compound
+  std::uint64_t version = 0;      // world version of the body's transform at the last sync
+  bool moved = true;              // Bullet's pose of the body changed since its followers were placed
 };
 
 // A pair of colliders touching after a step; `lo` has the smaller instance id.
@@ -103,7 +125,8 @@ struct PairKey {
   auto operator<=>(const PairKey&) const = default;
 };
 
-// One contact manifold between two colliders after a step.
+// One contact manifold between two colliders after a step, or a trigger pair within Bullet's
+// breaking threshold (no manifold).
 struct Touch {
   PairKey key;
   ColliderProxy* a = nullptr;  // the lower id
@@ -111,6 +134,20 @@ struct Touch {
   const btPersistentManifold* manifold = nullptr;
   bool aIsBody0 = true;
   float minDistance = 0;
+};
+
+// Where a touch goes when touches are sorted by pair (a pair's two ids name it; its trigger flag
+// follows from them), then by the order found.
+struct TouchOrder {
+  std::uint64_t lo, hi;
+  size_t index;
+};
+
+// An object a ray's box test found, waiting for the exact test.
+struct RayCandidate {
+  double nearest;  // no hit on it comes before this fraction of the ray
+  int found;       // the order the broad phase found it in
+  const btCollisionObject* object;
 };
 
 // Entry callbacks gathered after a step, delivered once Bullet is done.
@@ -154,8 +191,15 @@ class Scene {
   // The collider a Bullet object (and compound child) stands for; nullptr when gone.
   static ColliderProxy* Resolve(const btCollisionObject* o, int childIndex);
 
+  // From the broad phase, for a pair that needs a narrow test: true when it is a trigger pair this
+  // scene measured itself, false to leave it to Bullet.
+  bool MeasureTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1);
+
  private:
-  void SyncCollider(ColliderProxy& cp, bool rebuildAll);
+  // Appends a touch for two convex parts placed in the world when they are within `threshold`.
+  bool MeasureParts(ColliderProxy* c0, const btCollisionShape& s0, const btTransform& w0, ColliderProxy* c1,
+                    const btCollisionShape& s1, const btTransform& w1, btScalar threshold);
+  void SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged);
   void SyncBody(BodyProxy& b, bool rebuildAll);
   void PushDynamics(BodyProxy& b);
   void WriteBack(BodyProxy& b, float dt);
@@ -163,10 +207,11 @@ class Scene {
   void Attach(ColliderProxy& cp);
   void RemoveBody(BodyProxy& b);
   BodyProxy* LiveBodyOf(const GameObject* go) const;
-  std::vector<PendingEntry> FindEntries();
+  // Fills entries_.
+  void FindEntries();
   static PendingEntry MakeEntry(const Touch* first, const Touch* last);
   // Entries whose colliders were gone or disabled by then are forgotten, to be reported later.
-  void Deliver(const std::vector<PendingEntry>& entries);
+  void Deliver();
 
   // Bullet's parts, in construction order (destroyed in reverse).
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -178,12 +223,20 @@ class Scene {
 
   std::vector<std::unique_ptr<ColliderProxy>> colliders_;  // in the order they were made
   std::vector<std::unique_ptr<BodyProxy>> bodies_;
-  std::vector<BodyProxy*> liveBodies_;
+  std::vector<BodyProxy*> liveBodies_;                           // in the order bodies_ has them
+  std::vector<std::pair<const GameObject*, size_t>> bodyIndex_;  // into liveBodies_, by object
   std::vector<ColliderProxy*> followers_;
   std::vector<std::unique_ptr<btCollisionShape>> retired_;  // may still sit in a compound until its rebuild
   std::vector<PairKey> touching_;                           // sorted
   std::vector<PairKey> nextTouching_;
-  std::vector<Touch> touches_;
+  std::vector<Touch> touches_;  // after a step, by pair
+  std::vector<Touch> found_;    // after a step, in the order found
+  std::vector<TouchOrder> sortKeys_;
+  std::vector<Touch> triggerTouches_;  // measured during the step
+  std::vector<PendingEntry> entries_;
+  std::vector<Ref<Behaviour>> receivers_;
+  std::vector<PairKey> undelivered_;
+  std::vector<RayCandidate> rayCandidates_;
   unsigned layerVersion_ = 0;
   int nextTag_ = 1;
   bool structureChanged_ = true;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletScene.h"
+#include "engine/physics/Overlap.h"
 
 namespace sd::physics_detail {
 
@@ -30,8 +31,74 @@ Collision Describe(Collider& other, const ColliderProxy& otherProxy, const Vecto
 
 }  // namespace
 
-std::vector<PendingEntry> Scene::FindEntries() {
-  touches_.clear();
+bool Scene::MeasureParts(ColliderProxy* c0, const btCollisionShape& s0, const btTransform& w0,
+                         ColliderProxy* c1, const btCollisionShape& s1, const btTransform& w1,
+                         btScalar threshold) {
+  Core k0, k1;
+  double d = 0;
+  if (!CoreOf(s0, w0, k0) || !CoreOf(s1, w1, k1) || !SignedDistance(k0, k1, d)) return false;
+  if (!c0 || !c1 || c0 == c1 || !(d < threshold)) return true;
+  Touch t;
+  t.aIsBody0 = c0->id < c1->id;
+  t.a = t.aIsBody0 ? c0 : c1;
+  t.b = t.aIsBody0 ? c1 : c0;
+  t.key = {t.a->id, t.b->id, c0->trigger || c1->trigger};
+  // A float that keeps the sign of a tiny overlap.
+  t.minDistance =
+      d < 0 ? std::min(static_cast<float>(d), -std::numeric_limits<float>::min()) : static_cast<float>(d);
+  triggerTouches_.push_back(t);
+  return true;
+}
+
+bool Scene::MeasureTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
+  // Contact points last while closer than this, in Bullet: the same rule keeps a touch here.
+  auto breaking = [](const btCollisionObject* o) {
+    if (o->getUserIndex() == kColliderObject)
+      return static_cast<const ColliderProxy*>(o->getUserPointer())->breaking;
+    if (o->getUserIndex() == kBodyObject) return static_cast<const BodyProxy*>(o->getUserPointer())->breaking;
+    return o->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
+  };
+  const btScalar threshold = std::min(breaking(o0), breaking(o1));
+  if (o1->getUserIndex() == kBodyObject) std::swap(o0, o1);
+  if (o1->getUserIndex() != kColliderObject) return false;
+  auto* c1 = static_cast<ColliderProxy*>(o1->getUserPointer());
+  if (o0->getUserIndex() == kColliderObject)
+    return MeasureParts(static_cast<ColliderProxy*>(o0->getUserPointer()), *o0->getCollisionShape(),
+                        o0->getWorldTransform(), c1, *o1->getCollisionShape(), o1->getWorldTransform(),
+                        threshold);
+  if (o0->getUserIndex() != kBodyObject ||
+      o0->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE)
+    return false;
+  // A body against a trigger: each part of the body whose box meets the trigger's, as Bullet's
+  // compound test goes; measured only when every part can be.
+  const auto& compound = *static_cast<const btCompoundShape*>(o0->getCollisionShape());
+  const auto& parts = static_cast<const BodyProxy*>(o0->getUserPointer())->parts;
+  const int n = compound.getNumChildShapes();
+  Core probe;
+  if (!CoreOf(*o1->getCollisionShape(), o1->getWorldTransform(), probe)) return false;
+  for (int i = 0; i < n; ++i) {
+    Core part;
+    double unused = 0;
+    if (!CoreOf(*compound.getChildShape(i), btTransform::getIdentity(), part) ||
+        !SignedDistance(part, probe, unused))
+      return false;
+  }
+  btVector3 lo1, hi1;
+  o1->getCollisionShape()->getAabb(o1->getWorldTransform(), lo1, hi1);
+  for (int i = 0; i < n; ++i) {
+    const btTransform w = o0->getWorldTransform() * compound.getChildTransform(i);
+    const btCollisionShape& shape = *compound.getChildShape(i);
+    btVector3 lo0, hi0;
+    shape.getAabb(w, lo0, hi0);
+    if (!TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) continue;
+    ColliderProxy* part = i < static_cast<int>(parts.size()) ? parts[static_cast<size_t>(i)] : nullptr;
+    MeasureParts(part, shape, w, c1, *o1->getCollisionShape(), o1->getWorldTransform(), threshold);
+  }
+  return true;
+}
+
+void Scene::FindEntries() {
+  found_.clear();
   const int count = dispatcher_->getNumManifolds();
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -51,14 +118,23 @@ std::vector<PendingEntry> Scene::FindEntries() {
     t.minDistance = std::numeric_limits<float>::infinity();
     for (int j = 0; j < points; ++j)
       t.minDistance = std::min(t.minDistance, m->getContactPoint(j).getDistance());
-    touches_.push_back(t);
+    found_.push_back(t);
   }
-  std::stable_sort(touches_.begin(), touches_.end(),
-                   [](const Touch& x, const Touch& y) { return x.key < y.key; });
+  found_.insert(found_.end(), triggerTouches_.begin(), triggerTouches_.end());
+  // By pair, then in the order found: small keys sorted (a sort that needs no buffer), then the
+  // touches put in their order.
+  sortKeys_.clear();
+  for (size_t i = 0; i < found_.size(); ++i) sortKeys_.push_back({found_[i].key.lo, found_[i].key.hi, i});
+  std::sort(sortKeys_.begin(), sortKeys_.end(), [](const TouchOrder& x, const TouchOrder& y) {
+    return x.lo < y.lo || (x.lo == y.lo && (x.hi < y.hi || (x.hi == y.hi && x.index < y.index)));
+  });
+  touches_.clear();
+  for (const TouchOrder& k : sortKeys_) touches_.push_back(found_[k.index]);
 
-  // A pair stays touching while Bullet keeps contact points for it; it begins touching once the
-  // shapes overlap (triggers) or come within the contact offset (solids).
-  std::vector<PendingEntry> entries;
+  // A pair stays touching while Bullet keeps contact points for it (or, for a measured trigger
+  // pair, while it is within Bullet's breaking threshold); it begins touching once the shapes
+  // overlap (triggers) or come within the contact offset (solids).
+  entries_.clear();
   nextTouching_.clear();
   for (size_t i = 0; i < touches_.size();) {
     size_t j = i;
@@ -69,11 +145,10 @@ std::vector<PendingEntry> Scene::FindEntries() {
     const bool was = std::binary_search(touching_.begin(), touching_.end(), key);
     const bool now = was || closest < (key.trigger ? 0.0f : kContactOffset);
     if (now) nextTouching_.push_back(key);
-    if (now && !was) entries.push_back(MakeEntry(&touches_[i], &touches_[0] + j));
+    if (now && !was) entries_.push_back(MakeEntry(&touches_[i], &touches_[0] + j));
     i = j;
   }
   touching_.swap(nextTouching_);
-  return entries;
 }
 
 PendingEntry Scene::MakeEntry(const Touch* first, const Touch* last) {
@@ -106,12 +181,13 @@ PendingEntry Scene::MakeEntry(const Touch* first, const Touch* last) {
   return e;
 }
 
-void Scene::Deliver(const std::vector<PendingEntry>& entries) {
+void Scene::Deliver() {
   // Callbacks may destroy, disable or move anything: everything is looked up through handles and
   // checked again before each call.
-  std::vector<Ref<Behaviour>> receivers;
-  std::vector<PairKey> undelivered;
-  for (const PendingEntry& e : entries) {
+  std::vector<Ref<Behaviour>>& receivers = receivers_;
+  std::vector<PairKey>& undelivered = undelivered_;
+  undelivered.clear();
+  for (const PendingEntry& e : entries_) {
     for (int side = 0; side < 2; ++side) {
       const Ref<Collider>& self = side == 0 ? e.a : e.b;
       const Ref<Collider>& other = side == 0 ? e.b : e.a;

@@ -116,6 +116,10 @@ void Physics::ResetSettings() {
   ++s.version;
 }
 
+void Physics::SetHeapHooks(void* (*allocate)(size_t), void (*release)(void*)) {
+  btAlignedAllocSetCustom(allocate, release);
+}
+
 SD_ON_RESET(Physics, ResetOrder::Engine, &Physics::ResetSettings)
 
 }  // namespace sd

@@ -67,6 +67,10 @@ class Physics {
 
   // Back to the defaults above (tests and fresh starts).
   static void ResetSettings();
+
+  // Routes the physics library's own heap use through these (tools that count allocations). Set
+  // before the first physics object is made; what was allocated before must stay freeable by them.
+  static void SetHeapHooks(void* (*allocate)(size_t size), void (*release)(void* block));
 };
 
 }  // namespace sd

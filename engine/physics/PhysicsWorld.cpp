@@ -13,6 +13,7 @@ void PhysicsWorld::SyncTransforms() { scene_->Sync(); }
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
                            float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+  if (queryObserver_) queryObserver_({origin, direction, maxDistance, layerMask, triggers});
   if (scene_->structureChanged()) scene_->Sync();
   return scene_->Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The physics system: keeps the Bullet world in step with the colliders and rigid bodies of the
 // live objects, advances it once per fixed step and delivers trigger and collision entries.
+#include <functional>
 #include <memory>
 
 #include "engine/core/World.h"
@@ -32,6 +33,18 @@ class PhysicsWorld final : public System {
   // Objects in the Bullet world (bodies, static colliders and trigger volumes that move with bodies).
   int collisionObjectCount() const;
 
+  // A ray query as asked for, before it runs.
+  struct RayQuery {
+    Vector3 origin, direction;
+    float maxDistance;
+    int layerMask;
+    QueryTriggerInteraction triggers;
+  };
+  // Sees every ray query (tools that record the physics work of a run); empty to stop.
+  void SetQueryObserver(std::function<void(const RayQuery&)> observer) {
+    queryObserver_ = std::move(observer);
+  }
+
   // Components announce themselves when made and destroyed.
   void Add(Collider& c);
   void Remove(Collider& c);
@@ -40,6 +53,7 @@ class PhysicsWorld final : public System {
 
  private:
   std::unique_ptr<physics_detail::Scene> scene_;
+  std::function<void(const RayQuery&)> queryObserver_;
 };
 
 }  // namespace sd

@@ -1,31 +1,92 @@
 // Ray casts against the Bullet world.
+//
+// The broad phase gathers the objects whose boxes the ray crosses. Most are ruled out before any
+// exact test: by the layer mask (ours, not Bullet's groups), the trigger setting, a collider the
+// ray starts in (the caster's own, for one) and one the ray passes clear of. The rest get Bullet's
+// exact test nearest first, until none left can beat the nearest hit. Ties go to the object the
+// broad phase found first, so the hit is the one testing every object in the broad phase's order
+// would give, but for one thing: Bullet's test now and then reports a hit on a shape the ray
+// passes well clear of (a few in ten thousand rays through a crowd), and those are left out here.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletScene.h"
+#include "engine/physics/Overlap.h"
 
 namespace sd::physics_detail {
 
 namespace {
 
+// A ray that starts this far inside a shape finds no way out of it in Bullet's test either.
+constexpr double kInside = 1e-4;
+// Bullet's ray test stops once within 0.01 of a shape: a ray that never comes this close to a
+// shape does not truly hit it, nor hit it nearer than this short of the shape's distance.
+constexpr double kReachSlack = 0.05;
+
 class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
  public:
-  ClosestAccepted(int mask, bool hitTriggers) : mask_(mask), hitTriggers_(hitTriggers) {}
+  ClosestAccepted(const btVector3& from, const btVector3& to, float reach, int mask, bool hitTriggers)
+      : reach_(reach), mask_(mask), hitTriggers_(hitTriggers) {
+    origin_.kind = Core::Kind::Point;
+    origin_.a = from;
+    ray_.kind = Core::Kind::Segment;
+    ray_.a = from;
+    ray_.b = to;
+  }
 
-  // Every object is a candidate; the layer mask is ours, not Bullet's groups.
+  // Whether `o` needs the exact test; `nearest` is a fraction of the ray no hit on it can come
+  // before.
+  bool Consider(const btCollisionObject& o, double& nearest) const {
+    nearest = 0;
+    if (o.getUserIndex() == kColliderObject) {
+      const auto& cp = *static_cast<const ColliderProxy*>(o.getUserPointer());
+      if (!Accepts(cp)) return false;
+      Core shape;
+      double from = 0, along = 0;
+      if (!CoreOf(*o.getCollisionShape(), o.getWorldTransform(), shape) ||
+          !SignedDistance(origin_, shape, from))
+        return true;
+      if (from < -kInside) return false;
+      if (SignedDistance(ray_, shape, along) && along > kReachSlack) return false;
+      nearest = (from - kReachSlack) / reach_;
+      return nearest < 1;
+    }
+    if (o.getUserIndex() == kBodyObject) {
+      for (const ColliderProxy* p : static_cast<const BodyProxy*>(o.getUserPointer())->parts)
+        if (p && Accepts(*p)) return true;
+    }
+    return false;
+  }
+
+  // Runs Bullet's exact test on the object the broad phase found `index`-th.
+  void Test(const btTransform& from, const btTransform& to, const btCollisionObject& o, int index) {
+    current_ = index;
+    // Bullet passes on only hits nearer than the nearest so far; a tie the earlier object wins
+    // must get through too.
+    m_closestHitFraction = hit && index < bestIndex_ ? std::nextafter(best_, 2.0f) : best_;
+    btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(&o), o.getCollisionShape(),
+                                    o.getWorldTransform(), *this);
+    m_closestHitFraction = best_;
+  }
+
   bool needsCollision(btBroadphaseProxy*) const override { return true; }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     ColliderProxy* cp = Scene::Resolve(r.m_collisionObject, child);
-    if (!cp || !Accepts(*cp) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-    m_closestHitFraction = r.m_hitFraction;
+    const bool better = r.m_hitFraction < best_ || (hit && r.m_hitFraction == best_ && current_ < bestIndex_);
+    if (!cp || !Accepts(*cp) || !better) return m_closestHitFraction;
+    best_ = m_closestHitFraction = r.m_hitFraction;
+    bestIndex_ = current_;
     m_collisionObject = r.m_collisionObject;
     normal = normalInWorldSpace ? r.m_hitNormalLocal
                                 : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     hit = cp;
     return r.m_hitFraction;
   }
+
+  btScalar best() const { return best_; }
 
   ColliderProxy* hit = nullptr;
   btVector3 normal{0, 0, 0};
@@ -40,8 +101,43 @@ class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
     return g.live() && g.activeInHierarchy();
   }
 
+  Core origin_, ray_;
+  double reach_;
   int mask_;
   bool hitTriggers_;
+  btScalar best_ = 1;  // the nearest hit's fraction (1: none)
+  int bestIndex_ = -1;
+  int current_ = -1;
+};
+
+// The broad phase's finds that need the exact test, in the order it finds them (set up as
+// Bullet's own ray test sets up its callback).
+class Gather final : public btBroadphaseRayCallback {
+ public:
+  Gather(const btVector3& from, const btVector3& to, const ClosestAccepted& cb,
+         std::vector<RayCandidate>& out)
+      : cb_(cb), out_(out) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    double nearest = 0;
+    if (cb_.Consider(*o, nearest)) out_.push_back({nearest, found_, o});
+    ++found_;
+    return true;
+  }
+
+ private:
+  const ClosestAccepted& cb_;
+  std::vector<RayCandidate>& out_;
+  int found_ = 0;
 };
 
 }  // namespace
@@ -54,12 +150,23 @@ bool Scene::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit*
   const float reach = std::min(maxDistance, kMaxRayLength);
   const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
                            (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
-  ClosestAccepted cb(layerMask, hitTriggers);
-  world_->rayTest(Bt(origin), Bt(origin + dir * reach), cb);
+  const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
+  ClosestAccepted cb(from, to, reach, layerMask, hitTriggers);
+  rayCandidates_.clear();
+  Gather gather(from, to, cb, rayCandidates_);
+  broadphase_->rayTest(from, to, gather);
+  std::sort(rayCandidates_.begin(), rayCandidates_.end(), [](const RayCandidate& a, const RayCandidate& b) {
+    return a.nearest < b.nearest || (a.nearest == b.nearest && a.found < b.found);
+  });
+  const btTransform fromFrame(btQuaternion::getIdentity(), from), toFrame(btQuaternion::getIdentity(), to);
+  for (const RayCandidate& c : rayCandidates_) {
+    if (c.nearest >= cb.best()) break;  // nothing from here on can come nearer
+    cb.Test(fromFrame, toFrame, *c.object, c.found);
+  }
   if (!cb.hit) return false;
   if (out) {
     Collider& c = *cb.hit->owner;
-    out->distance = cb.m_closestHitFraction * reach;
+    out->distance = cb.best() * reach;
     out->point = origin + dir * out->distance;
     out->normal = glm::normalize(Glm(cb.normal));
     out->collider = &c;

@@ -3,10 +3,39 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletScene.h"
+#include "engine/physics/Overlap.h"
 
 namespace sd::physics_detail {
 
 namespace {
+
+// Sends trigger pairs to the scene's own measure and the rest to Bullet's narrow phase.
+class Dispatcher final : public btCollisionDispatcher {
+ public:
+  Dispatcher(btCollisionConfiguration* config, Scene& scene) : btCollisionDispatcher(config), scene_(scene) {
+    setNearCallback(&Near);
+  }
+
+ private:
+  static void Near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if ((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) {
+      if (!dispatcher.needsCollision(o0, o1)) return;
+      if (static_cast<Dispatcher&>(dispatcher).scene_.MeasureTriggerPair(o0, o1)) {
+        if (pair.m_algorithm) {  // the pair had gone to Bullet before: its contacts go
+          pair.m_algorithm->~btCollisionAlgorithm();
+          dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+          pair.m_algorithm = nullptr;
+        }
+        return;
+      }
+    }
+    defaultNearCallback(pair, dispatcher, info);
+  }
+
+  Scene& scene_;
+};
 
 // Consulted by Bullet for each pair of overlapping bounding boxes: groups and masks, never a body
 // with its own trigger followers, and the layer matrix.
@@ -84,7 +113,7 @@ Vector3 AxisFactors(RigidbodyConstraints c, int firstBit) {
 
 Scene::Scene()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
-      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      dispatcher_(std::make_unique<Dispatcher>(config_.get(), *this)),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
       filter_(std::make_unique<PairFilter>()),
@@ -101,7 +130,7 @@ Scene::~Scene() {
   for (auto& cp : colliders_)
     if (cp->object && cp->object->getBroadphaseHandle()) world_->removeCollisionObject(cp->object.get());
   for (auto& b : bodies_)
-    if (b->inWorld) world_->removeRigidBody(b->body.get());
+    if (b->inWorld && b->added) world_->removeRigidBody(b->body.get());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -139,9 +168,10 @@ void Scene::Remove(Rigidbody& b) {
   BodyProxy* bp = it->get();
   for (auto& cp : colliders_)
     if (cp->body == bp) Detach(*cp);
-  if (bp->inWorld) world_->removeRigidBody(bp->body.get());
+  if (bp->inWorld && bp->added) world_->removeRigidBody(bp->body.get());
   bodies_.erase(it);
   liveBodies_.clear();
+  bodyIndex_.clear();
   followers_.clear();
   structureChanged_ = true;
 }
@@ -170,6 +200,7 @@ void Scene::Attach(ColliderProxy& cp) {
   }
   auto obj = std::make_unique<btCollisionObject>();
   obj->setCollisionShape(cp.shape.get());
+  cp.breaking = cp.shape->getContactBreakingThreshold(gContactBreakingThreshold);
   obj->setUserPointer(&cp);
   obj->setUserIndex(kColliderObject);
   obj->setUserIndex3(cp.layer);
@@ -190,15 +221,19 @@ void Scene::Attach(ColliderProxy& cp) {
 }
 
 void Scene::RemoveBody(BodyProxy& b) {
-  world_->removeRigidBody(b.body.get());
+  if (b.added) world_->removeRigidBody(b.body.get());
+  b.added = false;
   b.inWorld = false;
   b.dirty = true;
 }
 
 BodyProxy* Scene::LiveBodyOf(const GameObject* go) const {
-  for (BodyProxy* b : liveBodies_)
-    if (b->go == go) return b;
-  return nullptr;
+  // The first live body of the object, as a walk over liveBodies_ would find it.
+  auto it = std::lower_bound(bodyIndex_.begin(), bodyIndex_.end(), go,
+                             [](const std::pair<const GameObject*, size_t>& e, const GameObject* g) {
+                               return std::less<const GameObject*>()(e.first, g);
+                             });
+  return it != bodyIndex_.end() && it->first == go ? liveBodies_[it->second] : nullptr;
 }
 
 ColliderProxy* Scene::Resolve(const btCollisionObject* o, int childIndex) {
@@ -217,54 +252,82 @@ void Scene::Sync() {
   const bool rebuildAll = layers != layerVersion_;
   layerVersion_ = layers;
 
-  liveBodies_.clear();
+  bool bodiesChanged = structureChanged_ || rebuildAll;
   for (auto& b : bodies_) {
     b->go = &b->owner->gameObject();
-    b->want = b->owner->alive() && b->go->live() && b->go->activeInHierarchy();
+    const bool want = b->owner->alive() && b->go->live() && b->go->activeInHierarchy();
+    bodiesChanged = bodiesChanged || want != b->want;
+    b->want = want;
     b->nextParts.clear();
-    if (b->want)
-      liveBodies_.push_back(b.get());
-    else if (b->inWorld)
-      RemoveBody(*b);
+    if (!want && b->inWorld) RemoveBody(*b);
+  }
+  if (bodiesChanged) {
+    liveBodies_.clear();
+    bodyIndex_.clear();
+    for (auto& b : bodies_)
+      if (b->want) {
+        bodyIndex_.emplace_back(b->go, liveBodies_.size());
+        liveBodies_.push_back(b.get());
+      }
+    std::sort(bodyIndex_.begin(), bodyIndex_.end(), [](const auto& x, const auto& y) {
+      return std::less<const GameObject*>()(x.first, y.first) || (x.first == y.first && x.second < y.second);
+    });
   }
   followers_.clear();
-  for (auto& cp : colliders_) SyncCollider(*cp, rebuildAll);
+  for (auto& cp : colliders_) SyncCollider(*cp, rebuildAll, bodiesChanged);
   for (BodyProxy* b : liveBodies_) SyncBody(*b, rebuildAll);
   for (ColliderProxy* f : followers_) {
+    const bool fresh = !f->object->getBroadphaseHandle();
+    if (!fresh && !f->frameMoved && !f->body->moved) continue;
     f->object->setWorldTransform(f->body->body->getWorldTransform() * Frame(f->framePos, f->frameRot));
-    if (!f->object->getBroadphaseHandle())
+    if (fresh)
       world_->addCollisionObject(f->object.get(), kBodyGroup, kBodyGroup | kStaticGroup);
     else
       world_->updateSingleAabb(f->object.get());
   }
+  for (BodyProxy* b : liveBodies_) b->moved = false;
   retired_.clear();
   structureChanged_ = false;
 }
 
-void Scene::SyncCollider(ColliderProxy& cp, bool rebuildAll) {
+void Scene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged) {
   using Mode = ColliderProxy::Mode;
   Collider& c = *cp.owner;
   GameObject& g = c.gameObject();
-  bool active = c.alive() && g.live() && c.enabled();
+  const bool active = c.alive() && g.live() && c.enabled() && g.activeInHierarchy();
+  const bool trigger = c.isTrigger();
+  const std::uint64_t version = active ? g.transform().worldVersion() : 0;
+  if (cp.synced && !rebuildAll && !bodiesChanged && active == cp.wasActive &&
+      (!active || (version == cp.version && c.revision() == cp.revision && trigger == cp.sourceTrigger &&
+                   g.layer == cp.sourceLayer))) {
+    cp.frameMoved = false;
+    if (cp.mode == Mode::Part)
+      cp.body->nextParts.push_back(&cp);
+    else if (cp.mode == Mode::Follower)
+      followers_.push_back(&cp);
+    return;
+  }
+  cp.synced = true;
+  cp.wasActive = active;
+  cp.version = version;
+  cp.revision = c.revision();
+  cp.sourceTrigger = trigger;
+  cp.sourceLayer = g.layer;
+
   BodyProxy* body = nullptr;
   Pose world, rel;  // rel: in the frame of the body's object
   Vector3 bodyScale(1);
   if (active) {
-    // One walk to the root: activity, the body this collider belongs to, the poses.
+    // One walk to the root: the body this collider belongs to, the poses.
     for (const Transform* t = &g.transform(); t; t = t->parent()) {
-      const GameObject& o = t->gameObject();
-      if (!o.activeSelf()) {
-        active = false;
-        break;
-      }
-      if (!body && (body = LiveBodyOf(&o))) rel = world;
+      if (!body && (body = LiveBodyOf(&t->gameObject()))) rel = world;
       if (body) bodyScale *= t->localScale();
       world = Compose(LocalPose(*t), world);
     }
   }
-  const bool trigger = c.isTrigger();
   const Mode mode = !active ? Mode::None : body ? (trigger ? Mode::Follower : Mode::Part) : Mode::Static;
   if (mode == Mode::None) {
+    cp.frameMoved = false;
     if (cp.mode != Mode::None) Detach(cp);
     return;
   }
@@ -313,11 +376,14 @@ void Scene::SyncBody(BodyProxy& b, bool rebuildAll) {
   Rigidbody& rb = *b.owner;
   GameObject& g = *b.go;
   const bool kinematic = rb.isKinematic();
-  const Pose pose = WorldPose(g.transform());
-  const btTransform objectFrame = Frame(pose.p, pose.q);
+  const std::uint64_t version = g.transform().worldVersion();
 
   if (rebuildAll || b.dirty || !b.inWorld || kinematic != b.kinematic || g.layer != b.layer ||
       b.nextParts != b.parts) {
+    const Pose pose = WorldPose(g.transform());
+    const btTransform objectFrame = Frame(pose.p, pose.q);
+    b.version = version;
+    b.moved = true;
     if (b.inWorld) RemoveBody(b);
     b.parts = b.nextParts;
     auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.parts.size()));
@@ -338,6 +404,7 @@ void Scene::SyncBody(BodyProxy& b, bool rebuildAll) {
       b.body->setCollisionShape(compound.get());
     }
     b.compound = std::move(compound);
+    b.breaking = b.compound->getContactBreakingThreshold(gContactBreakingThreshold);
     b.kinematic = kinematic;
     b.layer = g.layer;
     b.body->setUserIndex3(g.layer);
@@ -365,7 +432,8 @@ void Scene::SyncBody(BodyProxy& b, bool rebuildAll) {
     b.setPos = pose.p;
     b.setRot = pose.q;
     b.written = false;
-    world_->addRigidBody(b.body.get(), kBodyGroup, kBodyGroup | kStaticGroup);
+    b.added = !(kinematic && b.parts.empty());
+    if (b.added) world_->addRigidBody(b.body.get(), kBodyGroup, kBodyGroup | kStaticGroup);
     b.inWorld = true;
     b.dirty = false;
     return;
@@ -377,7 +445,10 @@ void Scene::SyncBody(BodyProxy& b, bool rebuildAll) {
       b.compound->updateChildTransform(p->partIndex, Frame(p->framePos, p->frameRot), false);
       partsMoved = true;
     }
-  if (partsMoved) b.compound->recalculateLocalAabb();
+  if (partsMoved) {
+    b.compound->recalculateLocalAabb();
+    b.breaking = b.compound->getContactBreakingThreshold(gContactBreakingThreshold);
+  }
   const float mass = kinematic ? 0.0f : rb.mass();
   if (mass != b.mass || (partsMoved && !kinematic)) {
     btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
@@ -387,20 +458,27 @@ void Scene::SyncBody(BodyProxy& b, bool rebuildAll) {
     b.mass = mass;
   }
 
+  if (version == b.version) return;  // its transforms are as they were
+  b.version = version;
   if (kinematic) {
+    const Pose pose = WorldPose(g.transform());
     if (pose.p != b.setPos || pose.q != b.setRot) {
-      b.body->setWorldTransform(objectFrame);
-      world_->updateSingleAabb(b.body.get());
+      b.body->setWorldTransform(Frame(pose.p, pose.q));
+      if (b.added) world_->updateSingleAabb(b.body.get());
       b.setPos = pose.p;
       b.setRot = pose.q;
+      b.moved = true;
     }
   } else if (b.written && (g.transform().localPosition() != b.writtenLocalPos ||
                            g.transform().localRotation() != b.writtenLocalRot)) {
     // The game moved a dynamic body's transform: it jumps there, keeping its velocity.
+    const Pose pose = WorldPose(g.transform());
+    const btTransform objectFrame = Frame(pose.p, pose.q);
     b.body->setWorldTransform(objectFrame);
     b.body->setInterpolationWorldTransform(objectFrame);
     world_->updateSingleAabb(b.body.get());
     b.written = false;
+    b.moved = true;
   }
 }
 
@@ -444,15 +522,17 @@ void Scene::WriteBack(BodyProxy& b, float dt) {
   rb.velocity_ = Glm(b.body->getLinearVelocity()) * std::max(0.0f, 1 - rb.drag_ * dt);
   rb.angularVelocity_ = Glm(b.body->getAngularVelocity()) * std::max(0.0f, 1 - rb.angularDrag_ * dt);
   world_->updateSingleAabb(b.body.get());  // for queries before the next step
+  b.moved = true;
 }
 
 void Scene::Step(float dt) {
   Sync();
   for (BodyProxy* b : liveBodies_) PushDynamics(*b);
+  triggerTouches_.clear();
   world_->stepSimulation(dt, 0);  // one step of exactly dt
   for (BodyProxy* b : liveBodies_) WriteBack(*b, dt);
-  const std::vector<PendingEntry> entries = FindEntries();
-  Deliver(entries);
+  FindEntries();
+  Deliver();
 }
 
 }  // namespace sd::physics_detail

@@ -10,6 +10,15 @@
 
 namespace sd {
 
+// A stored value that cannot be read as its type, as the store holds it.
+struct UnreadableEntry {
+  std::string key;
+  std::string type;        // the type the row states: "int", "float", "string" or anything else
+  std::string held;        // what the value really is: "integer", "real", "text", "blob" or "null"
+  std::string stored;      // the value as text (the start of it)
+  bool keptAside = false;  // moved out of the live values
+};
+
 class PrefsBackend {
  public:
   virtual ~PrefsBackend() = default;
@@ -25,6 +34,8 @@ class PrefsBackend {
   virtual void DeleteAll() = 0;
   // Every key with its value, sorted by key (byte order).
   virtual std::vector<PrefEntry> Entries() const = 0;
+  // Values the store holds but cannot give as their type, sorted by key; none for most backends.
+  virtual std::vector<UnreadableEntry> Unreadable() const { return {}; }
 };
 
 }  // namespace sd

@@ -29,7 +29,16 @@ nlohmann::json DumpPrefs(const PrefsBackend& backend) {
     }
     out[e.key] = {{"type", PrefTypeName(TypeOf(e.value))}, {"value", std::move(value)}};
   }
+  // Values that cannot be read are shown as they are held, beside any live value of their key.
+  for (const UnreadableEntry& u : backend.Unreadable()) {
+    nlohmann::json& slot = out[u.key]["unreadable"];
+    slot.push_back({{"type", u.type}, {"held", u.held}, {"stored", u.stored}, {"keptAside", u.keptAside}});
+  }
   return out;
+}
+
+std::string DumpText(const nlohmann::json& doc) {
+  return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace sd

@@ -16,7 +16,7 @@ std::string FileOf(const std::string& name) {
   Assets::RegisterLoader<Material>(
       [](const std::string& name, std::string& error) -> std::shared_ptr<Material> {
         const std::string file = FileOf(name);
-        auto doc = Assets::ReadJson(file, error);
+        auto doc = Assets::ReadContentJson(file, error);
         if (!doc) return nullptr;
         auto m = Material::FromJson(*doc, file, error);
         if (m) m->name = name;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -19,6 +20,8 @@ void RenderSystem::Remove(ParticleSystem& p) { particles_.Remove(p); }
 
 const RenderList& RenderSystem::BuildList() {
   const auto t0 = std::chrono::steady_clock::now();
+  // Figures are posed first, so the items that follow their heads are listed where they are now.
+  if (auto* animation = World::Get().Find<AnimationSystem>()) animation->PoseFigures();
   std::vector<Camera*> cameras;
   cameras_.ForEach([&](Camera& c) { cameras.push_back(&c); });
   std::vector<Component*> drawn;

@@ -21,13 +21,25 @@ Texture::Texture(int width, int height)
       height_(std::max(0, height)),
       pixels_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
 
+Texture::Texture(int width, int height, std::function<void(Texture&)> paint) : Texture(width, height) {
+  paint_ = std::move(paint);
+}
+
+void Texture::PaintNow() const {
+  auto paint = std::move(paint_);
+  paint_ = nullptr;  // the painter's own reads and writes go straight to the pixels
+  paint(const_cast<Texture&>(*this));
+}
+
 Rgba8 Texture::GetPixel(int x, int y) const {
+  Paint();
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {};
   const std::uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
   return {p[0], p[1], p[2], p[3]};
 }
 
 void Texture::SetPixel(int x, int y, Rgba8 c) {
+  Paint();
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   std::uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
   p[0] = c.r;

@@ -5,6 +5,7 @@
 //   "tex/white", "tex/stripes", "tex/bands", "tex/checks", "tex/gradient",
 //   "tex/finish" (2 × 2 black and white squares, unfiltered: a finish line's chequers)
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +25,21 @@ class Texture : public Asset {
  public:
   Texture() = default;
   Texture(int width, int height);
+  // A texture that `paint` draws (from clear pixels) the first time its pixels are read or
+  // written: one that is never shown, as in a headless run, is never drawn.
+  Texture(int width, int height, std::function<void(Texture&)> paint);
 
   int width() const { return width_; }
   int height() const { return height_; }
   // width × height × 4 bytes, row-major from row 0.
-  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-  std::vector<std::uint8_t>& pixels() { return pixels_; }
+  const std::vector<std::uint8_t>& pixels() const {
+    Paint();
+    return pixels_;
+  }
+  std::vector<std::uint8_t>& pixels() {
+    Paint();
+    return pixels_;
+  }
 
   Rgba8 GetPixel(int x, int y) const;
   void SetPixel(int x, int y, Rgba8 c);
@@ -40,8 +50,14 @@ class Texture : public Asset {
   bool filterLinear = true;
 
  private:
+  void Paint() const {
+    if (paint_) PaintNow();
+  }
+  void PaintNow() const;
+
   int width_ = 0, height_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  mutable std::vector<std::uint8_t> pixels_;
+  mutable std::function<void(Texture&)> paint_;  // emptied as it starts
 };
 
 // Generators behind the "tex/..." names; sizes in pixels.

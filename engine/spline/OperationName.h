@@ -46,11 +46,17 @@ struct FieldTraits<OperationName> {
         const json& a = v["arg"];
         if (a.is_boolean())
           out.arg = a.get<bool>();
-        else if (a.is_number_integer())
-          out.arg = a.get<int>();
-        else if (a.is_number())
-          out.arg = a.get<float>();
-        else if (a.is_string())
+        else if (a.is_number_integer()) {
+          long long n = 0;
+          if (detail::ReadInteger(a, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n,
+                                  ctx))
+            out.arg = static_cast<int>(n);
+        } else if (a.is_number()) {
+          if (detail::FitsFloat(a.get<double>()))
+            out.arg = static_cast<float>(a.get<double>());
+          else
+            ctx.Error("number " + detail::NumberText(a.get<double>()) + " is beyond the range of a float");
+        } else if (a.is_string())
           out.arg = a.get<std::string>();
         else
           ctx.Error("an operation's \"arg\" must be a bool, a number or a text");

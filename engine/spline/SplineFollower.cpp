@@ -68,9 +68,8 @@ void SplineFollower::Advance(float dt) {
 }
 
 void SplineFollower::Place() {
-  const SplinePath& path = *spline;
-  const Vector3 point = path.Evaluate(percent_);
-  const Vector3 dir = path.EvaluateDirection(percent_);
+  Vector3 point, dir;
+  spline->EvaluatePointAndDirection(percent_, point, dir);
   const Vector3 flat(dir.x, 0, dir.z);
   const float horizontal = glm::length(flat);
   bool level = horizontal >= kMinHorizontal;
@@ -98,14 +97,27 @@ void SplineFollower::FireCrossed(double from, double to) {
   const unsigned moves = moves_;
   // Stop once the follower is gone or a called operation has moved it elsewhere.
   auto interrupted = [&] { return !self || !path || moves_ != moves; };
-  for (size_t index : path->TriggersCrossed(from, to)) {
-    if (interrupted() || index >= path->triggers.size()) return;
-    const std::vector<OperationName> ops = path->triggers[index].operations;  // operations may edit the path
+  // The follower's own lists, unless an operation brought us back here while they are in use.
+  std::vector<size_t> localCrossed;
+  std::vector<OperationName> localOps;
+  const bool nested = firing_;
+  std::vector<size_t>& crossed = nested ? localCrossed : crossed_;
+  std::vector<OperationName>& ops = nested ? localOps : ops_;
+  firing_ = true;
+  path->TriggersCrossed(from, to, crossed);
+  bool stop = false;
+  for (size_t k = 0; k < crossed.size() && !stop; ++k) {
+    const size_t index = crossed[k];
+    if ((stop = interrupted() || index >= path->triggers.size())) break;
+    ops = path->triggers[index].operations;  // a copy: operations may edit the path
     for (const OperationName& op : ops) {
       if (!op.empty()) gameObject().SendMessage(op.name, op.arg);
-      if (interrupted()) return;
+      if ((stop = interrupted())) break;
     }
   }
+  if (!self) return;  // destroyed by an operation: nothing of it may be touched
+  firing_ = nested;
+  if (stop) return;
   if (to >= 1.0 && from < 1.0 && !path->endOperation.empty()) {
     const std::string op = path->endOperation.name;
     gameObject().SendMessage(op);

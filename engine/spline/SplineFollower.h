@@ -8,6 +8,7 @@
 // path point plus the motion offset and, when asked, turns it to face the path's horizontal
 // direction. It stops at the end of the path (percent 1).
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -74,6 +75,10 @@ class SplineFollower : public Behaviour {
   unsigned moves_ = 0;        // counts SetPercent calls, so trigger firing notices a jump made by a trigger
   Vector3 heading_{0, 0, 0};  // last horizontal direction of travel; zero until known
   bool warnedNoPath_ = false;
+  // Course events being fired, kept between frames so their room is reused.
+  std::vector<size_t> crossed_;
+  std::vector<OperationName> ops_;
+  bool firing_ = false;
 };
 
 }  // namespace sd

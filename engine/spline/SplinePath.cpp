@@ -33,6 +33,9 @@ void SplinePath::setClosed(bool closed) {
 }
 
 void SplinePath::Refresh() const {
+  const std::uint64_t version = transform().worldVersion();
+  if (!dirty_ && version == builtVersion_) return;
+  builtVersion_ = version;
   const glm::mat4 m = transform().localToWorld();
   if (!dirty_ && m == builtFor_) return;
   dirty_ = false;
@@ -132,6 +135,21 @@ Vector3 SplinePath::EvaluateDirection(double percent) const {
   return transform().forward();
 }
 
+void SplinePath::EvaluatePointAndDirection(double percent, Vector3& point, Vector3& direction) const {
+  Refresh();
+  if (segments_.empty()) {
+    point = transform().position();
+    direction = transform().forward();
+    return;
+  }
+  const Location l = Locate(percent);
+  const Segment& s = segments_[l.segment];
+  point = Vector3(s.At(l.u));
+  const glm::dvec3 slope = s.Slope(l.u);
+  const double len = glm::length(slope);
+  direction = len > 1e-9 ? Vector3(slope / len) : transform().forward();
+}
+
 double SplinePath::length() const {
   Refresh();
   return table_.empty() ? 0.0 : table_.back().distance;
@@ -160,11 +178,19 @@ double SplinePath::Project(const Vector3& worldPoint) const {
 
 std::vector<size_t> SplinePath::TriggersCrossed(double from, double to) const {
   std::vector<size_t> out;
+  TriggersCrossed(from, to, out);
+  return out;
+}
+
+void SplinePath::TriggersCrossed(double from, double to, std::vector<size_t>& out) const {
+  out.clear();
   for (size_t i = 0; i < triggers.size(); ++i)
     if (triggers[i].percent > from && triggers[i].percent <= to) out.push_back(i);
-  std::stable_sort(out.begin(), out.end(),
-                   [this](size_t a, size_t b) { return triggers[a].percent < triggers[b].percent; });
-  return out;
+  // By percent, ties in list order: an insertion sort (the list comes mostly in order and it
+  // needs no buffer).
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && triggers[out[j]].percent < triggers[out[j - 1]].percent; --j)
+      std::swap(out[j], out[j - 1]);
 }
 
 }  // namespace sd

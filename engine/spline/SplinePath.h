@@ -53,6 +53,8 @@ class SplinePath : public Component {
   Vector3 EvaluateTangent(double percent) const;
   // Unit direction of travel at `percent`; the object's forward where the path has no length.
   Vector3 EvaluateDirection(double percent) const;
+  // Evaluate and EvaluateDirection at once (one search of the path).
+  void EvaluatePointAndDirection(double percent, Vector3& point, Vector3& direction) const;
   // World length of the path.
   double length() const;
   // Percent of the path point nearest to `worldPoint`.
@@ -60,6 +62,8 @@ class SplinePath : public Component {
 
   // Indices of the triggers with from < percent <= to, in percent order (declared order on ties).
   std::vector<size_t> TriggersCrossed(double from, double to) const;
+  // The same into `out`, which keeps its room (no allocation once it has grown).
+  void TriggersCrossed(double from, double to, std::vector<size_t>& out) const;
 
  private:
   // One cubic piece: p(u) = ((a u + b) u + c) u + d for u in 0..1, world space.
@@ -90,6 +94,7 @@ class SplinePath : public Component {
   mutable std::vector<Segment> segments_;
   mutable std::vector<Sample> table_;
   mutable glm::mat4 builtFor_{0.0f};
+  mutable std::uint64_t builtVersion_ = 0;  // world version of the transform when last checked
   mutable bool dirty_ = true;
 };
 

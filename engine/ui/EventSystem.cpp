@@ -37,18 +37,20 @@ void Send(GameObject* go, Fn fn) {
   }
 }
 
-void Collect(GameObject& go, const Vector2& p, std::vector<Graphic*>& hits) {
+template <class Fn>
+void Collect(GameObject& go, const Vector2& p, Fn& fn) {
   if (!go.activeInHierarchy()) return;
   if (Mask* m = go.GetComponent<Mask>(); m && m->enabled()) {
     RectTransform* rt = go.GetComponent<RectTransform>();
     if (rt && !rt->ContainsScreenPoint(p)) return;
   }
-  for (Graphic* g : go.GetComponents<Graphic>()) {
-    if (!g->enabled() || !g->raycastTarget) continue;
+  for (const auto& c : go.components()) {
+    auto* g = dynamic_cast<Graphic*>(c.get());
+    if (!g || !g->enabled() || !g->raycastTarget) continue;
     RectTransform* rt = g->rectTransform();
-    if (rt && rt->ContainsScreenPoint(p)) hits.push_back(g);
+    if (rt && rt->ContainsScreenPoint(p)) fn(g);
   }
-  for (Transform* c : go.transform().children()) Collect(c->gameObject(), p, hits);
+  for (Transform* c : go.transform().children()) Collect(c->gameObject(), p, fn);
 }
 
 }  // namespace
@@ -63,24 +65,40 @@ EventSystem::EventSystem() {
 // The hit test looks the installed system up at each press, so it outlives any one of them.
 EventSystem::~EventSystem() = default;
 
-std::vector<Graphic*> EventSystem::RaycastAll(const Vector2& screen) const {
-  std::vector<Canvas*> roots;
+template <class Fn>
+void EventSystem::ForEachHit(const Vector2& screen, Fn fn) const {
+  std::vector<Canvas*>& roots = roots_;
+  roots.clear();
   for (GameObject* go : World::Get().Objects()) {
     if (!go->activeInHierarchy()) continue;
-    Canvas* c = go->GetComponent<Canvas>();
+    // The first canvas of the object, found by registered type (cheaper than a cast of each
+    // component of every object).
+    Canvas* c = nullptr;
+    for (const auto& comp : go->components())
+      if (comp->type().IsA(TypeOf<Canvas>())) {
+        c = static_cast<Canvas*>(comp.get());
+        break;
+      }
     if (c && c->enabled() && c->isRootCanvas()) roots.push_back(c);
   }
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  // By sort order, ties in object order (an insertion sort: there are few, and it needs no buffer).
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && roots[j]->sortOrder < roots[j - 1]->sortOrder; --j)
+      std::swap(roots[j], roots[j - 1]);
+  for (Canvas* c : roots) Collect(c->gameObject(), screen, fn);
+}
+
+std::vector<Graphic*> EventSystem::RaycastAll(const Vector2& screen) const {
   std::vector<Graphic*> hits;
-  for (Canvas* c : roots) Collect(c->gameObject(), screen, hits);
+  ForEachHit(screen, [&](Graphic* g) { hits.push_back(g); });
   std::reverse(hits.begin(), hits.end());
   return hits;
 }
 
 Graphic* EventSystem::Raycast(const Vector2& screen) const {
-  std::vector<Graphic*> hits = RaycastAll(screen);
-  return hits.empty() ? nullptr : hits.front();
+  Graphic* top = nullptr;
+  ForEachHit(screen, [&](Graphic* g) { top = g; });
+  return top;
 }
 
 GameObject* EventSystem::PressHandlerFor(Graphic* hit) {

@@ -31,6 +31,7 @@
 namespace sd {
 
 class Button;
+class Canvas;
 class Graphic;
 class InputField;
 
@@ -62,6 +63,9 @@ class EventSystem : public System {
   void BeginFrame() override;
 
  private:
+  // Calls fn(Graphic*) for the graphics under `screen`, bottom first.
+  template <class Fn>
+  void ForEachHit(const Vector2& screen, Fn fn) const;
   void Press(const Vector2& pos);
   void Move(const Vector2& pos);
   void Release(const Vector2& pos);
@@ -71,6 +75,7 @@ class EventSystem : public System {
   bool down_ = false;
   PointerEventData data_;
   Ref<InputField> focused_;
+  mutable std::vector<Canvas*> roots_;  // kept between hit tests so its room is reused
 };
 
 }  // namespace sd

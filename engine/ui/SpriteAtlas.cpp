@@ -32,6 +32,40 @@ constexpr int kAtlasWidth = 512;
 constexpr int kPadding = 2;
 constexpr int kSamples = 4;  // per axis, for smooth edges
 
+struct Place {
+  int x, y;
+};
+
+// Draws an entry with its lower left corner at (x, y).
+void Draw(const SpriteRecipe& e, int x, int y, Texture& texture) {
+  for (int py = 0; py < e.height; ++py) {
+    for (int px = 0; px < e.width; ++px) {
+      auto at01 = [&](float fx, float fy) {
+        return e.paint({(static_cast<float>(px) + fx) / static_cast<float>(e.width),
+                        (static_cast<float>(py) + fy) / static_cast<float>(e.height)});
+      };
+      // Inside or outside a shape throughout: the corners agree and one sample will do.
+      const Color c0 = at01(0.5f, 0.5f);
+      bool uniform = true;
+      for (auto [fx, fy] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}})
+        uniform = uniform && at01(fx, fy) == c0;
+      Color c = c0;
+      if (!uniform) {
+        Color sum{0, 0, 0, 0};
+        for (int sy = 0; sy < kSamples; ++sy)
+          for (int sx = 0; sx < kSamples; ++sx) {
+            const Color k =
+                at01((static_cast<float>(sx) + 0.5f) / kSamples, (static_cast<float>(sy) + 0.5f) / kSamples);
+            sum = {sum.r + k.r * k.a, sum.g + k.g * k.a, sum.b + k.b * k.a, sum.a + k.a};
+          }
+        const float n = kSamples * kSamples;
+        c = sum.a > 0 ? Color{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / n} : Color::clear();
+      }
+      texture.SetPixel(x + px, y + py, Rgba8::From(c));
+    }
+  }
+}
+
 }  // namespace
 
 void SpriteAtlas::Add(SpriteRecipe recipe) {
@@ -64,9 +98,6 @@ SpriteAtlas& SpriteAtlas::Get() {
 
 SpriteAtlas::SpriteAtlas(const std::vector<SpriteRecipe>& entries) {
   // Shelf packing in list order.
-  struct Place {
-    int x, y;
-  };
   std::vector<Place> places;
   int x = kPadding, y = kPadding, shelf = 0;
   for (const SpriteRecipe& e : entries) {
@@ -81,38 +112,15 @@ SpriteAtlas::SpriteAtlas(const std::vector<SpriteRecipe>& entries) {
   }
   int height = 1;
   while (height < y + shelf + kPadding) height *= 2;
-  texture_ = std::make_shared<Texture>(kAtlasWidth, height);
+  // The pixels are drawn when the atlas is first shown (or read); the layout is known now.
+  texture_ = std::make_shared<Texture>(kAtlasWidth, height, [entries, places](Texture& texture) {
+    for (size_t i = 0; i < entries.size(); ++i) Draw(entries[i], places[i].x, places[i].y, texture);
+  });
   texture_->name = "ui/atlas";
   texture_->repeat = false;
   for (size_t i = 0; i < entries.size(); ++i) {
     const SpriteRecipe& e = entries[i];
     const Place& at = places[i];
-    for (int py = 0; py < e.height; ++py) {
-      for (int px = 0; px < e.width; ++px) {
-        auto at01 = [&](float fx, float fy) {
-          return e.paint({(static_cast<float>(px) + fx) / static_cast<float>(e.width),
-                          (static_cast<float>(py) + fy) / static_cast<float>(e.height)});
-        };
-        // Inside or outside a shape throughout: the corners agree and one sample will do.
-        const Color c0 = at01(0.5f, 0.5f);
-        bool uniform = true;
-        for (auto [fx, fy] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}})
-          uniform = uniform && at01(fx, fy) == c0;
-        Color c = c0;
-        if (!uniform) {
-          Color sum{0, 0, 0, 0};
-          for (int sy = 0; sy < kSamples; ++sy)
-            for (int sx = 0; sx < kSamples; ++sx) {
-              const Color k = at01((static_cast<float>(sx) + 0.5f) / kSamples,
-                                   (static_cast<float>(sy) + 0.5f) / kSamples);
-              sum = {sum.r + k.r * k.a, sum.g + k.g * k.a, sum.b + k.b * k.a, sum.a + k.a};
-            }
-          const float n = kSamples * kSamples;
-          c = sum.a > 0 ? Color{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a / n} : Color::clear();
-        }
-        texture_->SetPixel(at.x + px, at.y + py, Rgba8::From(c));
-      }
-    }
     auto s = std::make_shared<Sprite>();
     s->name = e.name;
     s->texture = texture_;

@@ -1,6 +1,7 @@
 #pragma once
-// The sprites drawn by code, packed into one atlas texture when first asked for. The engine's own
-// are plain widget shapes, white (tinted by the image colour):
+// The sprites drawn by code, packed into one atlas texture when first asked for; the pixels are
+// drawn when the texture is first read (by the renderer). The engine's own are plain widget
+// shapes, white (tinted by the image colour):
 //
 //   ui/white         8 × 8 solid square
 //   ui/round_rect    64 × 64, corner radius 16, nine-slice borders of 16

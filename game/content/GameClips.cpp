@@ -17,52 +17,48 @@ using synth::Wave;
 
 constexpr int kRate = GameClips::kSampleRate;
 
-std::vector<float> Buffer(double seconds) {
-  return std::vector<float>(static_cast<size_t>(seconds * kRate + 0.5));
-}
+size_t Samples(double seconds) { return static_cast<size_t>(seconds * kRate + 0.5); }
 
-std::vector<float> Click() {
-  auto out = Buffer(0.06);
+constexpr double kClickSeconds = 0.06;
+void Click(std::vector<float>& out) {
   Instrument blip{Wave::Sine, {0.001f, 0.035f, 0, 0.01f}, 1.0f, 0.5f, 0.04f};
   synth::Render(blip, {{0, 0.04, 1800, 1}}, kRate, out, false);
   Instrument tick{Wave::Noise, {0.0005f, 0.008f, 0, 0.004f}, 0.35f, 0, 0.1f, 6000, 7};
   synth::Render(tick, {{0, 0.01, 0, 1}}, kRate, out, false);
   synth::Normalise(out, 0.7f);
-  return out;
 }
 
-std::vector<float> Hurt() {
-  auto out = Buffer(0.45);
+constexpr double kHurtSeconds = 0.45;
+void Hurt(std::vector<float>& out) {
   Instrument oof{Wave::Square, {0.005f, 0.25f, 0.3f, 0.08f}, 1.0f, 1.3f, 0.35f, 2400};
   synth::Render(oof, {{0, 0.3, 560, 1}}, kRate, out, false);
   Instrument thump{Wave::Noise, {0.001f, 0.07f, 0, 0.02f}, 0.8f, 0, 0.1f, 1500, 11};
   synth::Render(thump, {{0, 0.06, 0, 1}}, kRate, out, false);
   synth::Normalise(out, 0.75f);
-  return out;
 }
 
 // Two footfalls a loop: a soft low thud and a scuff of filtered noise.
-std::vector<float> RunSteps() {
-  auto out = Buffer(0.5);
+constexpr double kRunStepsSeconds = 0.5;
+void RunSteps(std::vector<float>& out) {
   Instrument thud{Wave::Sine, {0.002f, 0.06f, 0, 0.02f}, 1.0f, 1.0f, 0.07f};
   Instrument scuff{Wave::Noise, {0.002f, 0.04f, 0, 0.02f}, 0.5f, 0, 0.1f, 900, 3};
   synth::Render(thud, {{0, 0.06, 120, 1}, {0.25, 0.06, 110, 0.9f}}, kRate, out, true);
   synth::Render(scuff, {{0, 0.04, 0, 1}, {0.25, 0.04, 0, 0.8f}}, kRate, out, true);
   synth::Normalise(out, 0.6f);
-  return out;
 }
 
 struct Song {
   double bpm;
   int bars;
-  double beat() const { return 60.0 / bpm; }
-  double seconds() const { return bars * 4 * beat(); }
+  constexpr double beat() const { return 60.0 / bpm; }
+  constexpr double seconds() const { return bars * 4 * beat(); }
 };
+constexpr Song kBackgroundSong{112, 4};
+constexpr Song kInGameSong{140, 4};
 
 // Four bars of C - Am - F - G with a pad, a walking bass and a pentatonic tune.
-std::vector<float> Background() {
-  const Song song{112, 4};
-  auto out = Buffer(song.seconds());
+void Background(std::vector<float>& out) {
+  const Song song = kBackgroundSong;
   const double b = song.beat();
   const int chords[4][3] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
   std::vector<Note> pad, bass, tune;
@@ -82,14 +78,12 @@ std::vector<float> Background() {
   synth::Render({Wave::Sine, {0.01f, 0.2f, 0.5f, 0.1f}, 0.9f}, bass, kRate, out, true);
   synth::Render({Wave::Triangle, {0.01f, 0.15f, 0.4f, 0.12f}, 0.7f}, tune, kRate, out, true);
   synth::Normalise(out, 0.5f);
-  return out;
 }
 
 // Faster and driving: Am - F - C - G, kick on the beat, hats on the off-beat, eighth-note bass and
 // a sixteenth-note arpeggio.
-std::vector<float> InGame() {
-  const Song song{140, 4};
-  auto out = Buffer(song.seconds());
+void InGame(std::vector<float>& out) {
+  const Song song = kInGameSong;
   const double b = song.beat();
   const int chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62}};
   std::vector<Note> kick, hat, bass, arp;
@@ -112,19 +106,29 @@ std::vector<float> InGame() {
   synth::Render({Wave::Square, {0.005f, 0.1f, 0.6f, 0.03f}, 0.35f, 0, 0.1f, 700}, bass, kRate, out, true);
   synth::Render({Wave::Saw, {0.003f, 0.06f, 0.3f, 0.04f}, 0.3f, 0, 0.1f, 2500}, arp, kRate, out, true);
   synth::Normalise(out, 0.5f);
-  return out;
 }
 
-const std::map<std::string, std::function<std::vector<float>()>>& Recipes() {
-  static const std::map<std::string, std::function<std::vector<float>()>> recipes = {
-      {"sfx/run_steps", RunSteps},      {"sfx/hurt", Hurt},       {"sfx/click", Click},
-      {"music/background", Background}, {"music/ingame", InGame},
+// A clip's length and what draws it into a silent buffer of that length.
+struct Recipe {
+  double seconds;
+  void (*render)(std::vector<float>&);
+};
+
+const std::map<std::string, Recipe>& Recipes() {
+  static const std::map<std::string, Recipe> recipes = {
+      {"sfx/run_steps", {kRunStepsSeconds, RunSteps}},
+      {"sfx/hurt", {kHurtSeconds, Hurt}},
+      {"sfx/click", {kClickSeconds, Click}},
+      {"music/background", {kBackgroundSong.seconds(), Background}},
+      {"music/ingame", {kInGameSong.seconds(), InGame}},
   };
   return recipes;
 }
 
 [[maybe_unused]] const bool registered = [] {
-  for (const auto& [name, recipe] : Recipes()) ClipRecipes::Add(name, kRate, recipe);
+  // Synthesised when first played: a headless run loads every level's clips and plays none.
+  for (const auto& [name, recipe] : Recipes())
+    ClipRecipes::Add(name, kRate, Samples(recipe.seconds), recipe.render);
   return true;
 }();
 
@@ -142,7 +146,7 @@ const std::vector<std::string>& GameClips::Names() {
 std::shared_ptr<AudioClip> GameClips::Make(const std::string& name) {
   auto it = Recipes().find(name);
   if (it == Recipes().end()) return nullptr;
-  auto clip = std::make_shared<AudioClip>(kRate, it->second());
+  auto clip = std::make_shared<AudioClip>(kRate, Samples(it->second.seconds), it->second.render);
   clip->name = name;
   return clip;
 }

@@ -19,7 +19,8 @@ class GameClips {
   static constexpr int kSampleRate = 22050;
   // The names above, sorted.
   static const std::vector<std::string>& Names();
-  // A freshly made clip, or empty for a name that is not one of the game's.
+  // A freshly made clip, or empty for a name that is not one of the game's; its samples are
+  // synthesised when first asked for.
   static std::shared_ptr<AudioClip> Make(const std::string& name);
 };
 

@@ -104,10 +104,11 @@ std::vector<Part> PartsOf(const SkinInfo& item) {
   return parts;
 }
 
-std::shared_ptr<sd::Texture> Render(const std::vector<Part>& parts) {
-  auto tex = std::make_shared<sd::Texture>(kSize, kSize);
-  tex->Fill({0, 0, 0, 0});
-  tex->repeat = false;
+namespace {
+
+// Draws the parts into `picture`, a clear kSize × kSize texture.
+void RenderInto(const std::vector<Part>& parts, sd::Texture& picture) {
+  sd::Texture* tex = &picture;
   // The item's front (+z) turned towards the camera, a little to the side and seen from a little
   // above; the camera looks along +z.
   const glm::mat4 view =
@@ -133,7 +134,7 @@ std::shared_ptr<sd::Texture> Render(const std::vector<Part>& parts) {
     for (size_t i = 0; i + 2 < idx.size(); i += 3)
       tris.push_back({v[idx[i]], v[idx[i + 1]], v[idx[i + 2]], p.color});
   }
-  if (tris.empty()) return tex;
+  if (tris.empty()) return;
   // Fit the larger extent into the picture with a margin, centred.
   const float margin = 10;
   const sd::Vector2 extent(hi.x - lo.x, hi.y - lo.y);
@@ -171,13 +172,25 @@ std::shared_ptr<sd::Texture> Render(const std::vector<Part>& parts) {
       }
     }
   }
+}
+
+}  // namespace
+
+std::shared_ptr<sd::Texture> Render(const std::vector<Part>& parts) {
+  auto tex = std::make_shared<sd::Texture>(kSize, kSize);
+  tex->repeat = false;
+  RenderInto(parts, *tex);
   return tex;
 }
 
 std::shared_ptr<sd::Sprite> Draw(const SkinInfo& item) {
   auto sprite = std::make_shared<sd::Sprite>();
   sprite->name = "icons/" + std::to_string(item.id);
-  sprite->texture = Render(PartsOf(item));
+  // Drawn when first shown (or read): a shop that is never opened, as in a headless run, draws none.
+  auto picture = std::make_shared<sd::Texture>(
+      kSize, kSize, [parts = PartsOf(item)](sd::Texture& tex) { RenderInto(parts, tex); });
+  picture->repeat = false;
+  sprite->texture = std::move(picture);
   sprite->width = sprite->height = kSize;
   return sprite;
 }

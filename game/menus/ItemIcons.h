@@ -37,7 +37,8 @@ void CollectParts(const sd::GameObject& root, std::vector<Part>& out,
                   const glm::mat4& placement = glm::mat4(1.0f));
 // Draws the parts fitted into a kSize × kSize picture with a transparent background.
 std::shared_ptr<sd::Texture> Render(const std::vector<Part>& parts);
-// The item's icon: its picture as a sprite named "icons/<id>".
+// The item's icon: its picture as a sprite named "icons/<id>", drawn when its pixels are first
+// read.
 std::shared_ptr<sd::Sprite> Draw(const SkinInfo& item);
 
 }  // namespace ItemIcons

@@ -196,14 +196,12 @@ void canvasmanager::Update() {
 }
 
 void canvasmanager::SortStandings() {
-  // Stable: bars with equal values keep the order of the frame before.
-  std::vector<sd::Ref<SliderScript>> sorted = sliders;
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const sd::Ref<SliderScript>& a, const sd::Ref<SliderScript>& b) {
-                     const float va = a ? a->value() : -1, vb = b ? b->value() : -1;
-                     return va > vb;
-                   });
-  sliders = std::move(sorted);
+  // Stable: bars with equal values keep the order of the frame before. An insertion sort in
+  // place: the order hardly changes from one frame to the next, and nothing is made per frame.
+  auto value = [](const sd::Ref<SliderScript>& bar) { return bar ? bar->value() : -1.0f; };
+  for (size_t i = 1; i < sliders.size(); ++i)
+    for (size_t j = i; j > 0 && value(sliders[j]) > value(sliders[j - 1]); --j)
+      std::swap(sliders[j], sliders[j - 1]);
 }
 
 void canvasmanager::PlaceCrown() {
@@ -211,13 +209,18 @@ void canvasmanager::PlaceCrown() {
   const SliderScript* leader = sliders.front().get();
   if (!leader || !leader->Player) return;
   sd::GameObject& runner = leader->Player->gameObject();
+  if (crownRunner_.get() != &runner) {  // a new leader: its parts are looked up afresh
+    crownRunner_ = &runner;
+    crownPlayer_ = {};
+    crownAi_ = {};
+  }
   sd::Vector3 anchor;
   if (leader->isPlayer) {
-    const playerScript* player = runner.GetComponent<playerScript>();
+    const playerScript* player = crownPlayer_.Get(runner);
     if (!player) return;
     anchor = player->GetPosCrow();
   } else {
-    const enemyscript* ai = runner.GetComponent<enemyscript>();
+    const enemyscript* ai = crownAi_.Get(runner);
     if (!ai) return;
     anchor = ai->GetPosCrow();
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CachedComponent.h"
 #include "engine/core/Engine.h"
 
 class AdmobAds;
@@ -15,7 +16,9 @@ class LevelPanel;
 class SettingPanel;
 class ShopPanel;
 class SliderScript;
+class enemyscript;
 class gamemanager;
+class playerScript;
 namespace sd {
 class AudioSource;
 class Button;
@@ -132,4 +135,9 @@ class canvasmanager : public sd::Behaviour {
   static void SetText(sd::Text* t, const std::string& value);
   static void SetActive(sd::Button* b, bool on);
   static void SetActive(sd::GameObject* g, bool on);
+
+  // The leader the crown was placed on, and its parts, asked for every frame.
+  sd::Ref<sd::GameObject> crownRunner_;
+  sd::CachedComponent<playerScript> crownPlayer_;
+  sd::CachedComponent<enemyscript> crownAi_;
 };

@@ -13,11 +13,11 @@ void RunnerBehaviour::TakeBodyParts() {
   animator = runner_parts::Animator(gameObject());
 }
 
-void RunnerBehaviour::SetAnim(const std::string& param, bool on) {
+void RunnerBehaviour::SetAnim(std::string_view param, bool on) {
   if (animator) animator->SetBool(param, on);
 }
 
-bool RunnerBehaviour::GetAnim(const std::string& param) const { return animator && animator->GetBool(param); }
+bool RunnerBehaviour::GetAnim(std::string_view param) const { return animator && animator->GetBool(param); }
 
 void RunnerBehaviour::EnableAnim(bool on) {
   if (animator) animator->setEnabled(on);

@@ -22,8 +22,8 @@ class RunnerBehaviour : public sd::Behaviour {
   // The rigid body on the runner's object and the animator on its model.
   void TakeBodyParts();
 
-  void SetAnim(const std::string& param, bool on);
-  bool GetAnim(const std::string& param) const;
+  void SetAnim(std::string_view param, bool on);
+  bool GetAnim(std::string_view param) const;
   void EnableAnim(bool on);
   void SetSmoke(bool on);
 };

@@ -191,7 +191,7 @@ void playerScript::FrameStep(const Finger& finger) {
 
 bool playerScript::RaceLost(const gamemanager& gm) const {
   if (!gm.Particpants) return false;
-  const playerForce* finale = GetComponent<playerForce>();
+  const playerForce* finale = finale_.Get(gameObject());
   if (finale && finale->isWin) return false;
   return gm.winPos >= gm.Particpants->childCount() - 1;
 }

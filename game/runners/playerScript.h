@@ -12,6 +12,7 @@
 // and its end event (JumpEndAnim) lets the pose go back to running or standing.
 #include <string>
 
+#include "engine/core/CachedComponent.h"
 #include "game/runners/RunnerBody.h"
 #include "game/services/SoundPlayerState.h"
 
@@ -19,6 +20,7 @@ namespace sd {
 class SkinnedMeshRenderer;
 }  // namespace sd
 class DontDestroy;
+class playerForce;
 
 class playerScript : public RunnerBody {
   SD_COMPONENT(playerScript)
@@ -82,6 +84,7 @@ class playerScript : public RunnerBody {
   sd::Ref<gamemanager> gameManager;
 
   bool warnedNoManager_ = false;
+  mutable sd::CachedComponent<playerForce> finale_;  // asked for every frame
 
   sd::Routine RespawnDistanceRoutine();
 

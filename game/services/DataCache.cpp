@@ -1,6 +1,8 @@
 #include "game/services/DataCache.h"
 
+#include "engine/core/Log.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsBackend.h"
 
 using sd::PlayerPrefs;
 
@@ -21,6 +23,14 @@ void DataCache::SetSkinSellect(int id, int value) { PlayerPrefs::SetInt(SkinKey(
 
 void DataCache::ActiveData() {
   if (PlayerPrefs::GetInt("firstPlayGame", 0) != 0) return;
+  // A first-run flag the store holds but cannot read (it was kept aside as damaged) means the game
+  // was played before: mend the flag and keep the progress rather than set up a first run over it.
+  for (const sd::UnreadableEntry& e : PlayerPrefs::Backend().Unreadable())
+    if (e.key == "firstPlayGame") {
+      sd::Log::Warning("DataCache: the stored first-run flag could not be read; keeping the saved progress");
+      PlayerPrefs::SetInt("firstPlayGame", 1);
+      return;
+    }
   PlayerPrefs::SetInt("firstPlayGame", 1);
   MusicVolum(0.5f);
   SoundVolum(0.8f);

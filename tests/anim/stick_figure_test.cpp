@@ -5,6 +5,7 @@
 #include "engine/anim/StickFigure.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/runtime/StandardSystems.h"
 
 namespace sd {
@@ -136,7 +137,10 @@ TEST(StickPose, LoopingClipsJoinUpAcrossTheirCycle) {
 
 class StickFigureTest : public ::testing::Test {
  protected:
-  void SetUp() override { FreshStart(); }
+  void SetUp() override {
+    FreshStart();
+    World::Get().Install<RenderSystem>({{Phase::Render, 0}});  // lists frames, draws nothing
+  }
   void TearDown() override { ResetAll(); }
 
   // A runner-shaped object: an animator on the model, the figure on its child, a hat anchor
@@ -157,8 +161,12 @@ class StickFigureTest : public ::testing::Test {
     figure->Awake();  // after the fields are set, as a scene load does
     return *figure;
   }
+  // Frames that are drawn (with no picture): a figure is posed when it is drawn.
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) World::Get().Step(1.0 / 60);
+    for (int i = 0; i < n; ++i) {
+      World::Get().Step(1.0 / 60);
+      World::Get().Render();
+    }
   }
 
   Animator* animator = nullptr;

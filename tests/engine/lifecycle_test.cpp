@@ -11,6 +11,21 @@ using sdtest::Journal;
 
 namespace {
 
+// Destroys itself at once from the hook its field names.
+class SelfDestroyer : public sd::Behaviour {
+  SD_COMPONENT(SelfDestroyer)
+
+ public:
+  std::string when = "Awake";
+  void Awake() override { Check("Awake"); }
+  void Update() override { Check("Update"); }
+  void Check(const char* hook) {
+    if (when == hook) sd::World::Get().DestroyImmediate(static_cast<sd::Component*>(this));
+  }
+};
+SD_REGISTER_COMPONENT(SelfDestroyer)
+void SelfDestroyer::Register(sd::TypeBuilder<SelfDestroyer>& t) { t.field("when", &SelfDestroyer::when); }
+
 class Lifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -164,6 +179,30 @@ TEST_F(Lifecycle, SendMessageAndInvokeCallRegisteredOperations) {
   sd::LogCapture log;
   p->Invoke("Nope", 0);
   EXPECT_TRUE(log.contains("no operation 'Nope'"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Lifecycle, AComponentThatDestroysItselfAtOnceLeavesItsSiblingsOnSchedule) {
+  auto r = sd::SceneLoader::LoadFromJson(nlohmann::json::parse(R"({"objects": [
+    {"name": "a", "components": [{"type": "CoreProbe", "label": "before"}, {"type": "SelfDestroyer"},
+                                 {"type": "CoreProbe", "label": "after"}]},
+    {"name": "b", "components": [{"type": "SelfDestroyer", "when": "Update"},
+                                 {"type": "CoreProbe", "label": "next"}, {"type": "CoreProbe", "label": "last"}]}]})"));
+  ASSERT_TRUE(r.ok) << r.message();
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"before.Awake", "before.OnEnable", "after.Awake", "after.OnEnable",
+                                      "next.Awake", "next.OnEnable", "last.Awake", "last.OnEnable"}));
+  EXPECT_EQ(sd::World::Get().Find("a")->components().size(), 3u);  // the transform and two probes
+
+  sd::World::Get().Step(0.01);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"before.Start", "after.Start", "next.Start", "last.Start",
+                                              "before.Update", "after.Update", "next.Update", "last.Update",
+                                              "before.LateUpdate", "after.LateUpdate", "next.LateUpdate",
+                                              "last.LateUpdate"}));
+  EXPECT_FALSE(sd::World::Get().Find("b")->GetComponent<SelfDestroyer>());
 }
 
 }  // namespace

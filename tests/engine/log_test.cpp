@@ -10,3 +10,21 @@ TEST(Log, CaptureSeesLinesAtOrAboveItsLevel) {
   EXPECT_EQ(all.lines(), (std::vector<std::string>{"====> True", "bad 7"}));
   EXPECT_EQ(warnings.lines(), (std::vector<std::string>{"bad 7"}));
 }
+
+TEST(Log, ALineNoSinkTakesIsNotEvenFormatted) {
+  int formatted = 0;
+  sd::LogCapture warnings(sd::LogLevel::Warning);
+  EXPECT_FALSE(sd::Log::Wants(sd::LogLevel::Info));
+  EXPECT_TRUE(sd::Log::Wants(sd::LogLevel::Error));
+  auto counted = [&] {
+    ++formatted;
+    return 1;
+  };
+  sd::Log::Info("{}", fmt::format("{}", counted()));  // the argument is built, the line is not
+  const std::string longText(600, 'x');
+  sd::Log::Warning("{}!", longText);  // longer than the stack buffer
+  EXPECT_EQ(formatted, 1);
+  ASSERT_EQ(warnings.lines().size(), 1u);
+  EXPECT_EQ(warnings.lines()[0].size(), 601u);
+  EXPECT_EQ(warnings.lines()[0].back(), '!');
+}

@@ -47,4 +47,11 @@ TEST(GameClips, AreAssetsByNameAndUnknownNamesSayWhatExists) {
   EXPECT_NE(error.find("sfx/click"), std::string::npos) << error;
 }
 
+TEST(GameClips, AreAsLongBeforeTheirSamplesAreMadeAsAfter) {
+  auto music = sd::GameClips::Make("music/background");
+  const size_t promised = music->sampleCount();
+  EXPECT_GT(promised, 0u);
+  EXPECT_EQ(music->samples().size(), promised);
+}
+
 }  // namespace

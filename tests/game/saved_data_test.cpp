@@ -59,6 +59,34 @@ TEST_F(SavedData, FreshInstallReadsDefaultsAndFirstRunWritesExactlyItsKeys) {
   EXPECT_EQ(Dump(), first);
 }
 
+// A store whose first-run flag is damaged still holds the player's progress.
+class FlagAsideStore : public sd::PrefsBackend {
+ public:
+  std::optional<sd::PrefValue> Get(const std::string& k) const override { return live_.Get(k); }
+  void Set(const std::string& k, const sd::PrefValue& v) override { live_.Set(k, v); }
+  void Delete(const std::string& k) override { live_.Delete(k); }
+  void DeleteAll() override { live_.DeleteAll(); }
+  std::vector<sd::PrefEntry> Entries() const override { return live_.Entries(); }
+  std::vector<sd::UnreadableEntry> Unreadable() const override {
+    return {{"firstPlayGame", "int", "text", "garbage", true}};
+  }
+
+ private:
+  sd::MemoryPrefs live_;
+};
+
+TEST_F(SavedData, ADamagedFirstRunFlagDoesNotResetTheProgress) {
+  PlayerPrefs::SetBackend(std::make_unique<FlagAsideStore>());
+  DataCache::LevelMax(12);
+  DataCache::MusicVolum(0.2f);
+  DataCache::SetSkinSellect(-1, 1);
+  DataCache::ActiveData();
+  EXPECT_EQ(DataCache::LevelMax(), 12);
+  EXPECT_EQ(DataCache::MusicVolum(), 0.2f);
+  EXPECT_EQ(DataCache::GetSkinState(-1), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("firstPlayGame", 0), 1) << "the flag is mended";
+}
+
 TEST_F(SavedData, SkinKeysAndTheRatedFlag) {
   DataCache::SetSkinSellect(-4, 1);
   DataCache::SetSkinSellect(12, 2);

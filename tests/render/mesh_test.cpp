@@ -78,6 +78,21 @@ TEST(ProceduralTexture, PatternsAlternateAsNamed) {
   EXPECT_EQ(gradient->GetPixel(0, gradient->height() - 1), (Rgba8{255, 255, 255, 255}));
 }
 
+TEST(ProceduralTexture, AnUnshownTextureIsDrawnOnlyWhenItsPixelsAreFirstUsed) {
+  int paints = 0;
+  Texture t(4, 2, [&](Texture& self) {
+    ++paints;
+    self.SetPixel(1, 1, {9, 8, 7, 6});
+  });
+  EXPECT_EQ(t.width(), 4);
+  EXPECT_EQ(paints, 0);
+  EXPECT_EQ(t.GetPixel(1, 1), (Rgba8{9, 8, 7, 6}));
+  EXPECT_EQ(t.pixels().size(), 32u);
+  t.SetPixel(0, 0, {1, 1, 1, 1});
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(t.GetPixel(0, 0), (Rgba8{1, 1, 1, 1}));
+}
+
 TEST(SpriteAtlasTest, SpritesArePackedApartAndDrawnWhereExpected) {
   const SpriteAtlas& atlas = SpriteAtlas::Get();
   const auto names = atlas.Names();

@@ -1,6 +1,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "apps/sim/Simulator.h"
 #include "tests/sim/SimProcess.h"
 
 namespace {
@@ -23,7 +26,12 @@ TEST(SimCli, HelpAndBadFlags) {
        {Case{"--bogus", "unknown flag '--bogus'"}, Case{"--dt 0", "--dt needs seconds"},
         Case{"--dt", "--dt needs a value"}, Case{"--start x", "--start needs a build index"},
         Case{"--bot nobody", "no bot named 'nobody'"}, Case{"--start 99", "no scene with build index 99"},
-        Case{"--script missing.jsonl", "--script: missing.jsonl: cannot open file"}}) {
+        Case{"--script missing.jsonl", "--script: missing.jsonl: cannot open file"},
+        Case{"--script ''", "--script needs a file path"},
+        Case{"--scene ''", "--scene needs a scene file below the assets folder"},
+        Case{"--script scripts", "--script: scripts: is a folder, not a file"},
+        Case{"--dt 1e-300", "--dt 1e-300 with --max-seconds 600 makes more than 20000000 frames"},
+        Case{"--dt 0.001 --max-seconds 1e300", "makes more than 20000000 frames"}}) {
     auto r = RunSim(c.args);
     EXPECT_EQ(r.code, 2) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << " -> " << r.err;
@@ -47,8 +55,21 @@ TEST(SimCli, ScriptErrorsAreReportedWithTheirLine) {
       {"{\"on\": \"scene_loaded\", \"click\": \"NoButton\"}\n", ":1: cannot click \"NoButton\"", true},
       {"{\"on\": \"scene_loaded\", \"click\": \"Transform.position\"}\n",
        ":1: cannot click \"Transform.position\": field 'Transform.position' is not a reference", true},
+      {"{\"at\": 1e400, \"pointer\": \"down\"}\n", ":1:8: number 1e400 is beyond the range of a double",
+       false},
+      {"\n{\"at\": 0, \"prefs\": {\"NumCoin\": 4294967297}}\n",
+       ":2: preference \"NumCoin\": 4294967297 does not fit a stored integer (-2147483648 to 2147483647)",
+       false},
+      {"{\"at\": 0, \"prefs\": {\"MusicVolum\": 1e39}}\n",
+       ":1: preference \"MusicVolum\": 1e+39 is beyond the range of a stored float", false},
+      {"{\"at\": 0, \"call\": \"gamemanager.StartGameMethod\", \"arg\": 99999999999}\n", ":1: cannot call",
+       true},
+      // Its own write raises the event it waits for: stopped within the frame, not spinning in it.
+      {"{\"on\": \"prefs\", \"every\": true, \"prefs\": {\"a\": 1}}\n{\"at\": 0.1, \"prefs\": {\"b\": 1}}\n",
+       ":1: script lines ran more than 10000 times in one frame", true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
     const std::string path = dir.file("s.jsonl", c.script);
     auto r = RunSim("--events --max-seconds 1 --script " + path);
     EXPECT_EQ(r.code, 2) << c.script;
@@ -96,6 +117,38 @@ TEST(SimCli, ScriptedPreferenceWritesPersistAndADamagedStoreIsSetAside) {
   EXPECT_EQ(damaged.code, 0);
   EXPECT_NE(damaged.err.find("moved it to"), std::string::npos) << damaged.err;
   EXPECT_EQ(nlohmann::json::parse(damaged.out), nlohmann::json::object());
+}
+
+TEST(SimCli, AGameThatAsksForASceneOutsideTheBuildListEndsTheRunWithStatus2) {
+  TempFolder dir;
+  // A level button for level 99: the game asks for a build index the list does not have.
+  const std::string scene = dir.file(
+      "s.json", R"({"objects": [{"name": "b", "components": [{"type": "ButtonLevel", "index": 98}]}]})");
+  const std::string script =
+      dir.file("s.jsonl", "{\"at\": 0.1, \"call\": \"ButtonLevel.OnButtonLevelClick\"}\n");
+  auto r = RunSim("--events --max-seconds 2 --scene " + scene + " --script " + script);
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_NE(r.err.find("no scene with build index 99"), std::string::npos) << r.err;
+}
+
+TEST(SimCli, RepeatedLogLinesArePrintedOnceWithACountAndTheLogIsBounded) {
+  std::ostringstream out;
+  {
+    sd::sim::BoundedLines lines(out);
+    for (int frame = 1; frame <= 5000; ++frame) lines.Line("warning", frame, "the same thing again");
+    lines.Line("error", 5001, "something else");
+    for (int i = 0; i < 1000; ++i) lines.Line("error", 6000 + i, fmt::format("fault {}", i));
+    lines.Flush();
+  }
+  std::vector<std::string> got;
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);) got.push_back(line);
+  ASSERT_EQ(got.size(), static_cast<size_t>(sd::sim::kMaxLogLines) + 2);
+  EXPECT_EQ(got[0], "[warning frame 1] the same thing again");
+  EXPECT_EQ(got[1], "[the line above repeated 4999 more times, up to frame 5000]");
+  EXPECT_EQ(got[2], "[error frame 5001] something else");
+  EXPECT_EQ(got.back(), fmt::format("[{} more log lines left out after the first {}]",
+                                    1000 - (sd::sim::kMaxLogLines - 2), sd::sim::kMaxLogLines));
 }
 
 TEST(SimCli, UntilStopsAtTheFirstEventOfItsKind) {

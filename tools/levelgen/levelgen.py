@@ -205,7 +205,7 @@ def read_recipe(recipe, source="recipe"):
     out["course"] = []
     for i, st in enumerate(course):
         where = "course[%d]" % i
-        if not isinstance(st, dict) or st.get("kind") not in STRETCHES:
+        if not isinstance(st, dict) or not isinstance(st.get("kind"), str) or st["kind"] not in STRETCHES:
             fail(where, "must be an object with a \"kind\" (%s)" % ", ".join(sorted(STRETCHES)))
         kind = st["kind"]
         where = "course[%d] (%s)" % (i, kind)

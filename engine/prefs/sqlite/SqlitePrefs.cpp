@@ -1,12 +1,17 @@
 #include "engine/prefs/sqlite/SqlitePrefs.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/Log.h"
 
@@ -23,7 +28,7 @@ constexpr int kSchemaVersion = 1;
 
 std::string CreateSql() {
   return fmt::format(
-      "BEGIN;"
+      "BEGIN IMMEDIATE;"
       "CREATE TABLE IF NOT EXISTS prefs ("
       "  key TEXT PRIMARY KEY NOT NULL,"
       "  type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),"
@@ -71,6 +76,18 @@ class Statement {
   int rc_ = SQLITE_MISUSE;
 };
 
+// Steps a statement of one write or read; when another run holds the file at that moment in a way
+// the busy wait does not cover (a write started on an older snapshot), tries again for up to 2 s.
+int StepRetrying(const Statement& s) {
+  int rc = s.Step();
+  for (int tries = 0; (rc & 0xff) == SQLITE_BUSY && tries < 400; ++tries) {
+    sqlite3_reset(s.get());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    rc = s.Step();
+  }
+  return rc;
+}
+
 // Resets a cached statement when the operation using it ends, however it ends.
 struct ResetOnExit {
   const Statement& s;
@@ -100,7 +117,10 @@ std::optional<PrefValue> RowValue(const Statement& s, int typeCol, int valueCol)
       // SQLite keeps a NaN as NULL.
       if (storage == SQLITE_NULL) return PrefValue(std::numeric_limits<float>::quiet_NaN());
       if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) return std::nullopt;
-      return PrefValue(static_cast<float>(sqlite3_column_double(s.get(), valueCol)));
+      if (const double d = sqlite3_column_double(s.get(), valueCol);
+          std::isinf(d) || std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))
+        return PrefValue(static_cast<float>(d));
+      return std::nullopt;  // beyond a float: kept aside rather than turned into something else
     case PrefType::String:
       if (storage != SQLITE_TEXT) return std::nullopt;
       return PrefValue(s.ColumnText(valueCol));
@@ -109,6 +129,26 @@ std::optional<PrefValue> RowValue(const Statement& s, int typeCol, int valueCol)
 }
 
 enum class OpenOutcome { Ok, Unreadable, Failed };
+
+// A file path as the path part of an SQLite URI.
+std::string UriPath(const std::string& path) {
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~')
+      out += static_cast<char>(c);
+    else
+      out += fmt::format("%{:02X}", c);
+  }
+  return out;
+}
+
+// True when the file exists and this process may not write it, or may not make the journal files
+// beside it.
+bool ReadOnlyFile(const std::string& path) {
+  if (::access(path.c_str(), F_OK) != 0) return false;
+  const fs::path parent = fs::path(path).parent_path();
+  return ::access(path.c_str(), W_OK) != 0 || ::access(parent.empty() ? "." : parent.c_str(), W_OK) != 0;
+}
 
 // An integrity report as one line, for the log: "*** in database main ***\nPage 9: ..." becomes
 // "Page 9: ...".
@@ -133,6 +173,7 @@ std::string OneLine(std::string text) {
 
 struct SqlitePrefs::Db {
   sqlite3* db = nullptr;
+  int lastCode = SQLITE_OK;  // of the step that made Open fail
   Statement get, upsert, remove, removeAll, list;
 
   ~Db() {
@@ -166,19 +207,32 @@ struct SqlitePrefs::Db {
     return s.ColumnText(0);
   }
 
+  // What went wrong, in words: SQLite's message for the connection, or the code's own text when the
+  // connection has none ("not an error" after a failed step).
+  std::string Explain(int code) const {
+    std::string m = Message();
+    if (m.empty() || m == "not an error") m = sqlite3_errstr(code);
+    return m;
+  }
+
   // Opens path as a store, creating the table in an empty database. On Unreadable or Failed,
-  // reason says why.
-  OpenOutcome Open(const std::string& path, std::string& reason) {
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // reason says why. A read-only store is opened as it is on disk (nothing written, no journal
+  // files made beside it) and offers only its listing.
+  OpenOutcome Open(const std::string& path, std::string& reason, bool readOnly = false) {
+    int rc = readOnly
+                 ? sqlite3_open_v2(("file:" + UriPath(path) + "?immutable=1").c_str(), &db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
+                 : sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-      reason = Message();
+      reason = Explain(rc);
       return OpenOutcome::Failed;
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
 
     auto fail = [&](int code) {
-      reason = Message();
+      lastCode = code;
+      reason = Explain(code);
       return IsUnreadableCode(code) ? OpenOutcome::Unreadable : OpenOutcome::Failed;
     };
 
@@ -210,13 +264,20 @@ struct SqlitePrefs::Db {
       }
     }
 
+    if (readOnly) {
+      list = Statement(db, "SELECT key, type, value FROM prefs ORDER BY key");
+      if (!list.ok()) return fail(list.prepareCode());
+      return OpenOutcome::Ok;
+    }
+
     auto mode = QueryText("PRAGMA journal_mode = WAL", &rc);
     if (!mode) return fail(rc);
     if (*mode != "wal" && path != ":memory:") Log::Debug("prefs: '{}' uses journal mode {}", path, *mode);
     if (!Exec("PRAGMA synchronous = FULL", &rc)) return fail(rc);
     if (!Exec(CreateSql().c_str(), &rc)) {
+      const OpenOutcome outcome = fail(rc);  // the message of the failed step, not of the rollback
       Exec("ROLLBACK");
-      return fail(rc);
+      return outcome;
     }
     if (sqlite3_db_readonly(db, "main") == 1) {
       reason = "the file is read-only";
@@ -235,6 +296,50 @@ struct SqlitePrefs::Db {
       return OpenOutcome::Failed;
     }
     return OpenOutcome::Ok;
+  }
+
+  // Rows whose value does not hold their stated type move to the table prefs_aside, unchanged,
+  // with the time they were found: they then read as absent, and nothing written later (the
+  // first-run set-up) replaces what they held. Returns one description per row moved.
+  std::vector<std::string> KeepBadRowsAside() {
+    std::vector<std::string> bad;
+    {
+      ResetOnExit reset{list};
+      while (list.Step() == SQLITE_ROW)
+        if (!RowValue(list, 1, 2)) bad.push_back(list.ColumnText(0));
+    }
+    if (bad.empty()) return {};
+    std::vector<std::string> described;
+    if (!Exec("BEGIN IMMEDIATE;"
+              "CREATE TABLE IF NOT EXISTS prefs_aside (key TEXT NOT NULL, type TEXT, value, found INTEGER);"))
+      return {};
+    Statement move(db,
+                   "INSERT INTO prefs_aside (key, type, value, found) "
+                   "SELECT key, type, value, ?2 FROM prefs WHERE key = ?1");
+    Statement drop(db, "DELETE FROM prefs WHERE key = ?1");
+    Statement show(
+        db, "SELECT type, typeof(value), substr(CAST(value AS TEXT), 1, 40) FROM prefs WHERE key = ?1");
+    for (const std::string& key : bad) {
+      show.BindText(1, key);
+      if (show.Step() == SQLITE_ROW)
+        described.push_back(fmt::format("'{}' ({} holding {} '{}')", key, show.ColumnText(0),
+                                        show.ColumnText(1), show.ColumnText(2)));
+      show.Reset();
+      move.BindText(1, key);
+      sqlite3_bind_int64(move.get(), 2, static_cast<sqlite3_int64>(std::time(nullptr)));
+      drop.BindText(1, key);
+      if (move.Step() != SQLITE_DONE || drop.Step() != SQLITE_DONE) {
+        Exec("ROLLBACK");
+        return {};
+      }
+      move.Reset();
+      drop.Reset();
+    }
+    if (!Exec("COMMIT")) {
+      Exec("ROLLBACK");
+      return {};
+    }
+    return described;
   }
 };
 
@@ -269,7 +374,27 @@ SqlitePrefs::SqlitePrefs(std::string path) : path_(std::move(path)) {
 
   std::string reason;
   auto db = std::make_unique<Db>();
+  if (ReadOnlyFile(path_)) {
+    OpenReadOnly();
+    return;
+  }
+  // Journal files that opening makes and a failed opening leaves behind, empty, are removed.
+  const bool hadWal = fs::exists(path_ + "-wal", ec), hadShm = fs::exists(path_ + "-shm", ec);
   OpenOutcome outcome = db->Open(path_, reason);
+  // Other runs setting the file up or writing at this moment can hold it in ways SQLite's busy wait
+  // does not cover (changing the journal mode, a read turned write): try again for a while.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (outcome == OpenOutcome::Failed && (db->lastCode & 0xff) == SQLITE_BUSY &&
+         std::chrono::steady_clock::now() < giveUp) {
+    db = std::make_unique<Db>();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    outcome = db->Open(path_, reason);
+  }
+  auto removeLeftovers = [&] {
+    if (!hadWal && fs::exists(path_ + "-wal", ec) && fs::file_size(path_ + "-wal", ec) == 0)
+      fs::remove(path_ + "-wal", ec);
+    if (!hadShm && !fs::exists(path_ + "-wal", ec)) fs::remove(path_ + "-shm", ec);
+  };
 
   if (outcome == OpenOutcome::Unreadable) {
     db.reset();  // closes the file before it is moved
@@ -295,12 +420,58 @@ SqlitePrefs::SqlitePrefs(std::string path) : path_(std::move(path)) {
   if (outcome == OpenOutcome::Ok) {
     persistent_ = true;
     db_ = std::move(db);
+    const std::vector<std::string> aside = db_->KeepBadRowsAside();
+    if (!aside.empty()) {
+      std::string list;
+      for (const std::string& d : aside) list += (list.empty() ? "" : ", ") + d;
+      Log::Warning(
+          "prefs: {} stored value(s) in '{}' do not fit their type and were kept aside, unchanged, in its "
+          "table prefs_aside; they read as absent: {}",
+          aside.size(), path_, list);
+    }
     return;
   }
-  if (!reason.empty())
+  db.reset();
+  removeLeftovers();
+  if (!reason.empty()) {
+    if (reason.find("locked") != std::string::npos) reason += ": another copy of the game may be using it";
     Log::Error("prefs: cannot use store file '{}' ({}); settings will not be kept this run", path_, reason);
-  db = std::make_unique<Db>();
+  }
+  InMemory();
+}
+
+void SqlitePrefs::InMemory() {
+  std::string reason;
+  auto db = std::make_unique<Db>();
   if (db->Open(":memory:", reason) == OpenOutcome::Ok) db_ = std::move(db);
+}
+
+void SqlitePrefs::OpenReadOnly() {
+  std::string reason;
+  Db file;
+  const OpenOutcome outcome = file.Open(path_, reason, true);
+  InMemory();
+  if (outcome != OpenOutcome::Ok) {
+    Log::Error(
+        "prefs: store file '{}' is read-only and could not be read ({}); left it untouched, settings will "
+        "not be kept this run",
+        path_, reason);
+    return;
+  }
+  // This run plays with the values the file holds, in memory.
+  size_t count = 0;
+  {
+    ResetOnExit reset{file.list};
+    while (file.list.Step() == SQLITE_ROW)
+      if (auto v = RowValue(file.list, 1, 2)) {
+        Set(file.list.ColumnText(0), *v);
+        ++count;
+      }
+  }
+  Log::Error(
+      "prefs: store file '{}' is read-only; playing with the {} value(s) it holds, but nothing will be saved "
+      "this run",
+      path_, count);
 }
 
 SqlitePrefs::~SqlitePrefs() = default;
@@ -310,7 +481,7 @@ std::optional<PrefValue> SqlitePrefs::Get(const std::string& key) const {
   const Statement& s = db_->get;
   ResetOnExit reset{s};
   s.BindText(1, key);
-  int rc = s.Step();
+  int rc = StepRetrying(s);
   if (rc == SQLITE_ROW) return RowValue(s, 0, 1);
   if (rc != SQLITE_DONE) Log::Error("prefs: could not read '{}' from '{}': {}", key, path_, db_->Message());
   return std::nullopt;
@@ -327,8 +498,13 @@ void SqlitePrefs::Set(const std::string& key, const PrefValue& value) {
     case PrefType::Float: sqlite3_bind_double(s.get(), 3, static_cast<double>(std::get<float>(value))); break;
     case PrefType::String: s.BindText(3, std::get<std::string>(value)); break;
   }
-  if (s.Step() != SQLITE_DONE)
-    Log::Error("prefs: could not store '{}' in '{}': {}", key, path_, db_->Message());
+  if (const int rc = StepRetrying(s); rc != SQLITE_DONE) {
+    // Said once until a write succeeds again, so a full disk does not fill the log.
+    if (!writeFailing_) Log::Error("prefs: could not store '{}' in '{}': {}", key, path_, db_->Explain(rc));
+    writeFailing_ = true;
+  } else {
+    writeFailing_ = false;
+  }
 }
 
 void SqlitePrefs::Delete(const std::string& key) {
@@ -336,7 +512,7 @@ void SqlitePrefs::Delete(const std::string& key) {
   const Statement& s = db_->remove;
   ResetOnExit reset{s};
   s.BindText(1, key);
-  if (s.Step() != SQLITE_DONE)
+  if (StepRetrying(s) != SQLITE_DONE)
     Log::Error("prefs: could not delete '{}' from '{}': {}", key, path_, db_->Message());
 }
 
@@ -344,7 +520,7 @@ void SqlitePrefs::DeleteAll() {
   if (!db_) return;
   const Statement& s = db_->removeAll;
   ResetOnExit reset{s};
-  if (s.Step() != SQLITE_DONE)
+  if (StepRetrying(s) != SQLITE_DONE)
     Log::Error("prefs: could not delete all keys in '{}': {}", path_, db_->Message());
 }
 
@@ -358,6 +534,24 @@ std::vector<PrefEntry> SqlitePrefs::Entries() const {
     if (auto v = RowValue(s, 1, 2)) out.push_back({s.ColumnText(0), std::move(*v)});
   }
   if (rc != SQLITE_DONE) Log::Error("prefs: could not list the keys in '{}': {}", path_, db_->Message());
+  return out;
+}
+
+std::vector<UnreadableEntry> SqlitePrefs::Unreadable() const {
+  std::vector<UnreadableEntry> out;
+  if (!db_) return out;
+  auto collect = [&](const char* sql, bool aside) {
+    Statement s(db_->db, sql);
+    if (!s.ok()) return;  // no prefs_aside table: nothing was ever kept aside
+    while (s.Step() == SQLITE_ROW) {
+      if (!aside && RowValue(s, 1, 4)) continue;
+      out.push_back({s.ColumnText(0), s.ColumnText(1), s.ColumnText(2), s.ColumnText(3), aside});
+    }
+  };
+  constexpr const char* kColumns = "key, type, typeof(value), substr(CAST(value AS TEXT), 1, 200), value";
+  collect(fmt::format("SELECT {} FROM prefs_aside ORDER BY key, found", kColumns).c_str(), true);
+  collect(fmt::format("SELECT {} FROM prefs ORDER BY key", kColumns).c_str(), false);
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
   return out;
 }
 

@@ -6,7 +6,10 @@
 // database of some other program) is renamed to "<path>.corrupt-<unix time>" with one warning
 // naming both paths, and a fresh store is created in its place. When no store can be created at
 // all (no permission, the path is a folder, ...) an error is logged and the values live in memory
-// for this run.
+// for this run. A file this process may not write is read, not changed: its values are used for
+// this run, with one message, and no journal file is made beside it. Rows whose value does not
+// hold their stated type (an integer beyond 32 bits, a text under "int") are moved, unchanged, to
+// the table prefs_aside with one warning naming them.
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,8 +38,15 @@ class SqlitePrefs final : public PrefsBackend {
   // Where an unreadable file found at the path was moved, when that happened on opening.
   const std::optional<std::string>& setAsidePath() const { return setAside_; }
 
+  // Values found unreadable: rows kept aside (now or on an earlier opening) and rows of the live
+  // table that do not hold their type.
+  std::vector<UnreadableEntry> Unreadable() const override;
+
  private:
+  void InMemory();
+  void OpenReadOnly();
   struct Db;
+  bool writeFailing_ = false;
   std::string path_;
   bool persistent_ = false;
   std::optional<std::string> setAside_;
