@@ -34,7 +34,7 @@ WEB_FLAGS   = -G Ninja -DCMAKE_BUILD_TYPE=Release -DSD_WERROR=ON -DSD_TESTS=OFF 
 # folder of ours.
 WEB_ENV     = NODE_PATH=/usr/share/nodejs TMPDIR=$(abspath $(WEB_CMAKE))/tmp
 
-.PHONY: deps configure build play check sim bench goldens asan tsan fuzz fuzz-check soak format \
+.PHONY: deps configure build play check sim bench balance goldens asan tsan fuzz fuzz-check soak format \
         format-check levels-check clean FORCE web-deps web-test-deps web serve web-check bench-web
 
 deps:
@@ -148,6 +148,11 @@ format:
 # Fails, listing the places, when a tracked C++ file is not formatted as .clang-format says.
 format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
+
+# Every level with each bot over ten seeds: docs/balance.md, docs/balance.png and the contact sheet
+# docs/levels.png (one simulator or screenshot process per run, all cores).
+balance: build
+	python3 tools/balance/balance.py --jobs $(JOBS) --sim $(BUILD)/apps/stickdash-sim --desktop $(BUILD)/apps/stickdash
 
 # Fails when a committed level scene differs from what its recipe generates.
 levels-check: deps

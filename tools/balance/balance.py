@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Plays round 1 of every level with each bot over several seeds and writes what a designer needs to
-see the campaign's curve: docs/balance.md (a table) and docs/balance.png (times and places per level).
+see the campaign's curve: docs/balance.md (a table), docs/balance.png (times and places per level) and
+docs/levels.png (a contact sheet: one mid-race picture of each level, from the desktop program's
+screenshot command).
 
-    python3 tools/balance/balance.py [--seeds 10] [--jobs N] [--levels 1-30] [--sim PATH] [--out DIR]
+    python3 tools/balance/balance.py [--seeds 10] [--jobs N] [--levels 1-30] [--sim PATH] [--desktop PATH]
+                                     [--out DIR] [--print]
 
 One simulator process per level, bot and seed, as many at once as there are cores. The smart bot
 stands for a good player, the hold bot for one who never lets go, the idle bot for one who never
@@ -21,7 +24,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tools", "levelgen"))
 sys.path.insert(0, HERE)
 import levelgen  # noqa: E402
-from raster import Canvas  # noqa: E402
+from raster import Canvas, read_png  # noqa: E402
 
 BOTS = ("smart", "hold", "idle")
 
@@ -161,7 +164,7 @@ def write_markdown(rows, path, png_name):
 
 
 def draw(rows, path):
-    w, h = 1280, 760
+    w, h = 1280, 800
     c = Canvas(w, h)
     left, right = 90, w - 30
     n = len(rows)
@@ -194,7 +197,7 @@ def draw(rows, path):
     c.line(left, top, left, bottom, dark)
     c.text(12, top - 30, "SECONDS", dark, 2)
     # Places.
-    ptop, pbottom = 470, 690
+    ptop, pbottom = 510, 730
     most = max(r["runners"] for r in rows)
 
     def y_p(p):
@@ -214,7 +217,7 @@ def draw(rows, path):
     c.text(12, ptop - 30, "PLACE (1 IS FIRST)", dark, 2)
     c.text(w // 2, pbottom + 40, "LEVEL", dark, 2, "centre")
     # Legend.
-    lx, ly = left + 10, 420
+    lx, ly = left + 10, 418
     c.rect(lx, ly, lx + 24, ly + 14, light)
     c.text(lx + 32, ly, "INTENDED WINNER'S TIME", dark, 2)
     c.dot(lx + 330, ly + 7, 5, blue)
@@ -230,6 +233,42 @@ def draw(rows, path):
     c.save(path)
 
 
+SHEET_COLUMNS = 6
+SHOT = (216, 384)  # one level's picture: a phone held upright
+
+
+def contact_sheet(desktop, rows, path, jobs, scratch):
+    """One mid-race picture of each level (the smart bot playing), its number on it, six to a row."""
+    def shoot(row):
+        # Halfway to the winner's time, after the three-second countdown.
+        seconds = 4.5 + 0.45 * (row["winner_med"] or row["time"][0])
+        out = os.path.join(scratch, "level%02d.png" % row["level"])
+        cmd = [desktop, "--screenshot", out, "--size", "%dx%d" % SHOT, "--start", str(row["level"]), "--seconds",
+               "%.1f" % seconds, "--bot", "smart", "--script", "scripts/click_play.jsonl"]
+        env = dict(os.environ, SD_AUDIO="silent")
+        env.pop("DISPLAY", None)
+        p = subprocess.run(cmd, capture_output=True, text=True, env=env)
+        if p.returncode != 0:
+            raise SystemExit("balance: %s failed (%d):\n%s" % (" ".join(cmd), p.returncode, p.stderr[-2000:]))
+        return read_png(out)
+
+    with ThreadPoolExecutor(jobs) as ex:
+        shots = list(ex.map(shoot, rows))
+    label = 30
+    cols = min(SHEET_COLUMNS, len(rows))
+    sheet_rows = (len(rows) + cols - 1) // cols
+    gap = 6
+    sheet = Canvas(cols * (SHOT[0] + gap) + gap, sheet_rows * (SHOT[1] + label + gap) + gap + 44, (24, 26, 34))
+    sheet.text(sheet.w // 2, 12, "STICK DASH: THE THIRTY LEVELS, MID-RACE", (235, 235, 240), 3, "centre")
+    for k, (row, shot) in enumerate(zip(rows, shots)):
+        x = gap + (k % cols) * (SHOT[0] + gap)
+        y = 44 + gap + (k // cols) * (SHOT[1] + label + gap)
+        sheet.paste(shot, x, y + label)
+        name = row["title"].split(": ", 1)[-1].upper()
+        sheet.text(x + 4, y + 6, "%d %s" % (row["level"], name), (255, 214, 90), 3)
+    sheet.save(path)
+
+
 def run_all(sim, levels, seeds, jobs):
     jobs_list = [(index, bot, seed) for index, _, _, _ in levels for bot in BOTS for seed in seeds]
     with ThreadPoolExecutor(jobs) as ex:
@@ -242,6 +281,8 @@ def main(argv):
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
     ap.add_argument("--levels", default="")
     ap.add_argument("--sim", default=os.path.join(ROOT, "build", "apps", "stickdash-sim"))
+    ap.add_argument("--desktop", default=os.path.join(ROOT, "build", "apps", "stickdash"),
+                    help="the desktop program, for the contact sheet (left out when it is missing)")
     ap.add_argument("--out", default=os.path.join(ROOT, "docs"))
     ap.add_argument("--print", action="store_true", help="print the table instead of writing the files")
     args = ap.parse_args(argv)
@@ -265,7 +306,15 @@ def main(argv):
     os.makedirs(args.out, exist_ok=True)
     write_markdown(rows, os.path.join(args.out, "balance.md"), "balance.png")
     draw(rows, os.path.join(args.out, "balance.png"))
-    print("balance: wrote %s and %s" % (os.path.join(args.out, "balance.md"), os.path.join(args.out, "balance.png")))
+    written = [os.path.join(args.out, name) for name in ("balance.md", "balance.png")]
+    if os.path.exists(args.desktop):
+        import tempfile
+        with tempfile.TemporaryDirectory() as scratch:
+            contact_sheet(args.desktop, rows, os.path.join(args.out, "levels.png"), args.jobs, scratch)
+        written.append(os.path.join(args.out, "levels.png"))
+    else:
+        print("balance: no %s, so no contact sheet" % args.desktop, file=sys.stderr)
+    print("balance: wrote " + ", ".join(written))
     return 0
 
 

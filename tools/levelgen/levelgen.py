@@ -1071,7 +1071,11 @@ def write_all(check):
         path = os.path.join(SCENES, rel)
         text_out = scene_text(rel)
         if check:
-            if not os.path.exists(path) or open(path).read() != text_out:
+            committed = None
+            if os.path.exists(path):
+                with open(path) as f:
+                    committed = f.read()
+            if committed != text_out:
                 stale.append(rel)
             continue
         os.makedirs(os.path.dirname(path), exist_ok=True)
