@@ -146,16 +146,32 @@ sim::Options RaceOptions(const std::string& bot = "smart", unsigned seed = 0) {
   return o;
 }
 
+// The development level (every kind of stretch once, four runners; outside the build list).
+const nlohmann::json& DevLevel() {
+  static const nlohmann::json doc = [] {
+    std::string error;
+    auto d = Assets::ReadJson("scenes/levels/dev.json", error);
+    if (!d) {
+      fmt::print(stderr, "bench_sim: {}\n", error);
+      std::exit(1);
+    }
+    return *d;
+  }();
+  return doc;
+}
+
 // A simulator run held at a frame.
 // The first level load of the process, in milliseconds: the one a simulator run pays.
 double g_firstLoadMs = -1;
 
 class Race {
  public:
+  // On the development level unless another scene is given.
   explicit Race(sim::Options options, const nlohmann::json* scene = nullptr)
       : options_(std::move(options)), session_(options_, g_null, g_null) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (auto code = session_.Begin(scene)) Abort(fmt::format("the level did not load (exit {})", *code));
+    if (auto code = session_.Begin(scene ? scene : &DevLevel()))
+      Abort(fmt::format("the level did not load (exit {})", *code));
     if (g_firstLoadMs < 0)
       g_firstLoadMs =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

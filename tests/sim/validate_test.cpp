@@ -174,6 +174,12 @@ TEST(Validator, NamesTheSceneTheObjectAndTheFaultInALevel) {
        },
        "Course/Path: the course event at " + Number(crouch) +
            " gives 'SetCrouchTime' an argument it does not take"},
+      {"a play button calling on no object (the loader's own check of every binding)",
+       [](json& o) {
+         (*Find(o, "Canvas"))["set"]["menuPanel/btnPlay:Button.onClick"] = {
+             {{"target", nullptr}, {"component", "gamemanager"}, {"op", "StartGameMethod"}}};
+       },
+       "(file): object 'Canvas', field 'Button.onClick[0]': a binding needs a \"target\" object"},
       {"no podium", [](json& o) { (*Find(o, "Podium"))["tag"] = "Untagged"; },
        "(scene): has no podium: a trigger volume tagged \"climb\""},
   };
