@@ -365,7 +365,7 @@ void UiDrawBuilder::DrawText(const Text& text, const Rect& r, Color color, float
   // How far beyond the ink the distance field reaches, in pixels: a glyph grown further (with its
   // soft edge) would fill its whole quad.
   const float reach = 0.502f * unit;
-  auto grown = [reach](float grow, float soft) { return std::min(grow, reach - soft * 0.5f - 0.5f); };
+  auto grown = [reach](float grow, float soft) { return std::min(grow, reach - soft * 0.5f); };
   const float outline =
       text.outlineColor.a > 0
           ? std::max(0.0f, grown(std::min(text.outlineWidth * canvasScale, kMaxOutline * px), 1.0f))

@@ -34,8 +34,8 @@ Inside Lock() {
 
 Paint LockedTile() {
   const Inside tile = RoundBox({0.02f, 0.02f}, {0.98f, 0.98f}, 0.2f), lock = Lock();
-  const Vector2 lockAt{0.6f, 0.6f};
-  const float lockSize = 0.32f;
+  const Vector2 lockAt{0.66f, 0.66f};
+  const float lockSize = 0.28f;
   return [tile, lock, lockAt, lockSize](Vector2 p) {
     const Vector2 q = (p - lockAt) / lockSize;
     if (q.x >= 0 && q.y >= 0 && q.x <= 1 && q.y <= 1 && lock(q)) return Color{0.22f, 0.22f, 0.22f, 1};
