@@ -299,8 +299,8 @@ def shop_panel():
     preview = {"name": "Preview", "position": [0, -500, 0],
                "children": [
                    # Frames the model in the upper half of the screen, above the item pages.
-                   {"name": "PreviewCamera", "position": [0, 1.6, -9.8], "rotation": {"euler": [11, 0, 0]},
-                    "components": [{"type": "Camera", "fieldOfView": 34, "farClipPlane": 40, "depth": 10,
+                   {"name": "PreviewCamera", "position": [0, 1.9, -9.8], "rotation": {"euler": [13, 0, 0]},
+                    "components": [{"type": "Camera", "fieldOfView": 40, "farClipPlane": 40, "depth": 10,
                                     "clearFlags": "SolidColor", "backgroundColor": [0.55, 0.78, 0.98, 1]}]},
                    {"name": "Turntable", "position": [0, 0.35, 0], "rotation": {"euler": [0, 180, 0]},
                     "components": [{"type": "Animator", "controller": "shop_preview"}],
