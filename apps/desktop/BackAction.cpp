@@ -1,6 +1,10 @@
 #include "apps/desktop/BackAction.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Engine.h"
+#include "engine/ui/Canvas.h"
 #include "game/race/canvasmanager.h"
 #include "game/race/gamemanager.h"
 
@@ -19,20 +23,34 @@ bool PauseRace() {
   return canvas && canvas->gameObject().SendMessage("OnButtonPause") > 0;
 }
 
-void Back() {
-  if (PauseRace()) return;
-  // The panel on top: the last shown panel in drawing order.
+sd::GameObject* TopPanel() {
   const sd::TypeInfo* panel = sd::Registry::Get().Find("FrameBase");
-  if (!panel) return;
+  const sd::TypeInfo* home = sd::Registry::Get().Find("HomePanel");
+  if (!panel) return nullptr;
+  // Drawing order: the root canvases by their sort order (a stable sort, as the interface is drawn),
+  // then each one's objects in hierarchy order.
+  std::vector<sd::GameObject*> roots = sd::World::Get().Roots();
+  auto order = [](sd::GameObject* go) {
+    const sd::Canvas* c = go->GetComponent<sd::Canvas>();
+    return c ? c->sortOrder : 0;
+  };
+  std::stable_sort(roots.begin(), roots.end(),
+                   [&](sd::GameObject* a, sd::GameObject* b) { return order(a) < order(b); });
   sd::GameObject* top = nullptr;
   auto visit = [&](auto& self, sd::GameObject& go) -> void {
     if (!go.activeInHierarchy()) return;
     for (const auto& c : go.components())
-      if (c->type().IsA(*panel)) top = &go;
+      // The home menu is the level's own screen, not a panel over it: nothing to go back to.
+      if (c->type().IsA(*panel) && !(home && c->type().IsA(*home))) top = &go;
     for (sd::Transform* child : go.transform().children()) self(self, child->gameObject());
   };
-  for (sd::GameObject* root : sd::World::Get().Roots()) visit(visit, *root);
-  if (top) top->SendMessage("Hide");
+  for (sd::GameObject* root : roots) visit(visit, *root);
+  return top;
+}
+
+void Back() {
+  if (PauseRace()) return;
+  if (sd::GameObject* top = TopPanel()) top->SendMessage("Hide");
 }
 
 }  // namespace stickdash

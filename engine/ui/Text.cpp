@@ -20,7 +20,9 @@ void Text::Register(TypeBuilder<Text>& t) {
       .field("richText", &Text::richText)
       .field("wordWrap", &Text::wordWrap)
       .field("sprites", &Text::sprites)
-      .field("fontStyle", &Text::fontStyle);
+      .field("fontStyle", &Text::fontStyle)
+      .field("outlineColor", &Text::outlineColor)
+      .field("outlineWidth", &Text::outlineWidth);
 }
 
 std::vector<TextRun> Text::runs() const {

@@ -43,6 +43,10 @@ class Text : public Graphic {
   std::vector<std::shared_ptr<Sprite>> sprites;
   // The interface's house style is bold.
   FontStyle fontStyle = FontStyle::Bold;
+  // A ring of outlineColor round the glyphs, outlineWidth canvas units wide (at most a tenth of
+  // the font size); none while the colour is clear.
+  Color outlineColor{0, 0, 0, 0};
+  float outlineWidth = 0;
 
   // What to draw: the parsed runs, or the whole text as one run when richText is off.
   std::vector<TextRun> runs() const;

@@ -20,6 +20,7 @@ constexpr float kSink = 0.65f;     // of the lip, while pressed
 constexpr float kShadowDrop = 7;   // canvas units
 constexpr float kShadowBlur = 16;  // canvas units
 constexpr float kShadowAlpha = 0.22f;
+constexpr float kMaxOutline = 0.1f;  // of the font size
 
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -361,11 +362,24 @@ void UiDrawBuilder::DrawText(const Text& text, const Rect& r, Color color, float
   };
   const Vector2 drop{0.02f * px, -0.07f * px};
   const float shadowSoft = std::max(1.5f, 0.09f * px);
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool shadow = pass == 0;
-    const Color c = shadow ? Color{0.05f, 0.07f, 0.16f, 0.32f * color.a} : color;
+  // How far beyond the ink the distance field reaches, in pixels: a glyph grown further (with its
+  // soft edge) would fill its whole quad.
+  const float reach = 0.502f * unit;
+  auto grown = [reach](float grow, float soft) { return std::min(grow, reach - soft * 0.5f); };
+  const float outline =
+      text.outlineColor.a > 0
+          ? std::max(0.0f, grown(std::min(text.outlineWidth * canvasScale, kMaxOutline * px), 1.0f))
+          : 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    const bool shadow = pass == 0, ring = pass == 1;
+    if (ring && outline <= 0) continue;
+    const Color c = shadow ? Color{0.05f, 0.07f, 0.16f, 0.32f * color.a}
+                    : ring ? Color{text.outlineColor.r, text.outlineColor.g, text.outlineColor.b,
+                                   text.outlineColor.a * color.a}
+                           : color;
     for (const TextQuad& q : layout.quads) {
       if (q.sprite) {
+        if (ring) continue;
         std::shared_ptr<const Texture> tex = q.sprite->texture;
         if (tex == SpriteAtlas::Get().texture()) tex = nullptr;
         Batch(tex);
@@ -376,7 +390,8 @@ void UiDrawBuilder::DrawText(const Text& text, const Rect& r, Color color, float
       }
       const auto keep = out_->batches.back().texture;
       Batch(keep);
-      const float shape[4] = {0, shadow ? 0.04f * px : 0.0f, shadow ? shadowSoft : 1.0f, unit};
+      const float grow = shadow ? grown(0.04f * px + outline, shadowSoft) : ring ? outline : 0.0f;
+      const float shape[4] = {0, grow, shadow ? shadowSoft : 1.0f, unit};
       Quad(place(q.rect, shadow ? drop : Vector2(0)), q.uvTopLeft, q.uvBottomRight, c, UiShade::Glyph, shape,
            nullptr);
     }

@@ -36,7 +36,7 @@ struct UiVertex {
   Vector2 position;
   Vector2 uv;
   std::uint8_t color[4];
-  // x: UiShade; Glyph: y = edge shift (negative grows the glyph), z = softness in pixels.
+  // x: UiShade; Glyph: y = edge shift in pixels (positive grows the glyph), z = softness in pixels.
   // Box: y, z = half size in pixels, w = corner radius in pixels.
   float shape[4];
   // Box: x = softness in pixels, y = top-light strength.

@@ -3,6 +3,8 @@
 //   ui/icon_play, ui/icon_pause, ui/icon_gear, ui/icon_lock, ui/icon_star, ui/icon_arrow_left,
 //   ui/icon_arrow_right, ui/icon_home, ui/icon_crown, ui/icon_hand, ui/icon_close,
 //   ui/icon_check, ui/icon_replay, ui/icon_video, ui/icon_sound      white, tinted by the image
+//   ui/level_locked  96 x 96, a locked level's tile: a see-through face with a dark lock in its
+//                    top right corner, both tinted by the level button's colour
 #include <cmath>
 
 #include "engine/ui/SpriteAtlas.h"
@@ -25,6 +27,22 @@ Inside Gear() {
   };
 }
 
+Inside Lock() {
+  return Any({RoundBox({0.18f, 0.08f}, {0.82f, 0.55f}, 0.08f), Arc({0.5f, 0.55f}, 0.16f, 0.26f, 0, 180),
+              Box({0.24f, 0.5f}, {0.34f, 0.6f}), Box({0.66f, 0.5f}, {0.76f, 0.6f})});
+}
+
+Paint LockedTile() {
+  const Inside tile = RoundBox({0.02f, 0.02f}, {0.98f, 0.98f}, 0.2f), lock = Lock();
+  const Vector2 lockAt{0.66f, 0.66f};
+  const float lockSize = 0.28f;
+  return [tile, lock, lockAt, lockSize](Vector2 p) {
+    const Vector2 q = (p - lockAt) / lockSize;
+    if (q.x >= 0 && q.y >= 0 && q.x <= 1 && q.y <= 1 && lock(q)) return Color{0.22f, 0.22f, 0.22f, 1};
+    return tile(p) ? Color{1, 1, 1, 0.4f} : Color::clear();
+  };
+}
+
 std::vector<SpriteRecipe> Sprites() {
   const Color gold{1.0f, 0.80f, 0.16f, 1}, rim{0.80f, 0.52f, 0.05f, 1};
   std::vector<SpriteRecipe> e;
@@ -38,10 +56,7 @@ std::vector<SpriteRecipe> Sprites() {
   e.push_back({"ui/icon_pause", 64, 64,
                Fill(Any({Box({0.22f, 0.15f}, {0.42f, 0.85f}), Box({0.58f, 0.15f}, {0.78f, 0.85f})}))});
   e.push_back({"ui/icon_gear", 64, 64, Fill(Gear())});
-  e.push_back(
-      {"ui/icon_lock", 64, 64,
-       Fill(Any({RoundBox({0.18f, 0.08f}, {0.82f, 0.55f}, 0.08f), Arc({0.5f, 0.55f}, 0.16f, 0.26f, 0, 180),
-                 Box({0.24f, 0.5f}, {0.34f, 0.6f}), Box({0.66f, 0.5f}, {0.76f, 0.6f})}))});
+  e.push_back({"ui/icon_lock", 64, 64, Fill(Lock())});
   e.push_back({"ui/icon_star", 64, 64, Fill(Polygon(Star({0.5f, 0.47f}, 0.48f, 0.2f, 5)))});
   e.push_back({"ui/icon_arrow_left", 64, 64,
                Fill(Polygon({{0.1f, 0.5f},
@@ -95,6 +110,7 @@ std::vector<SpriteRecipe> Sprites() {
                  Polygon({{0.28f, 0.38f}, {0.5f, 0.15f}, {0.5f, 0.85f}, {0.28f, 0.62f}}),
                  Arc({0.5f, 0.5f}, 0.2f, 0.27f, 0, 50), Arc({0.5f, 0.5f}, 0.2f, 0.27f, 310, 360),
                  Arc({0.5f, 0.5f}, 0.34f, 0.41f, 0, 50), Arc({0.5f, 0.5f}, 0.34f, 0.41f, 310, 360)}))});
+  e.push_back({"ui/level_locked", 96, 96, LockedTile()});
   return e;
 }
 

@@ -84,6 +84,12 @@ int ScrollSnapRect::Clamp(int page) const { return std::clamp(page, 0, std::max(
 
 void ScrollSnapRect::ShowNumber(int page) {
   if (numPage) numPage->text = fmt::format("{0}/{1}", page + 1, _pageCount);
+  // An arrow with no page beyond it shows as disabled.
+  auto able = [](const sd::Ref<sd::GameObject>& go, bool on) {
+    if (sd::Button* b = go ? go->GetComponent<sd::Button>() : nullptr) b->interactable = on;
+  };
+  able(prevButton, page > 0);
+  able(nextButton, page < _pageCount - 1);
 }
 
 sd::Vector2 ScrollSnapRect::ContentPosition() const {

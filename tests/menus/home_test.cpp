@@ -1,6 +1,7 @@
 // The home menu of a generated level and the persistent panels it opens.
 #include <gtest/gtest.h>
 
+#include "apps/desktop/BackAction.h"
 #include "engine/core/SceneManager.h"
 #include "game/menus/HomePanel.h"
 #include "game/race/canvasmanager.h"
@@ -63,6 +64,45 @@ TEST_F(HomeMenu, TheShopHidesTheWholeCanvasAndClosingItRedressesTheRunner) {
   sd::Transform* hat = sd::World::Get().Find("partcipants/Player/Body/PosSkin")->transform().GetChild(0);
   ASSERT_TRUE(hat);
   EXPECT_EQ(hat->gameObject().name, "Cap(Clone)");
+}
+
+TEST_F(HomeMenu, EscapeClosesThePanelOnTopAndNeverTheHomeMenuItself) {
+  stickdash::Back();
+  EXPECT_TRUE(hud->menuPanel->activeSelf()) << "the home menu is not a panel to close";
+
+  // The persistent panels are drawn over the level's canvas whatever order the scenes came in.
+  struct Case {
+    const char* open;
+    const char* panel;
+  };
+  const Case cases[] = {{"Canvas/menuPanel/btnSetting", "DontDestroy/settingPanel"},
+                        {"Canvas/menuPanel/btnHelp", "Canvas/menuPanel/helpPanel"},
+                        {"Canvas/menuPanel/btnLevel", "DontDestroy/levelPanel"},
+                        {"Canvas/menuPanel/btnShop", "DontDestroy/shopPanel"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    ASSERT_TRUE(Click(c.open));
+    Frame();
+    ASSERT_TRUE(Shown(c.panel));
+    EXPECT_EQ(stickdash::TopPanel(), sd::World::Get().Find(c.panel, true));
+    stickdash::Back();
+    Frame();
+    EXPECT_FALSE(Shown(c.panel));
+    EXPECT_TRUE(hud->gameObject().activeSelf());
+    EXPECT_TRUE(hud->menuPanel->activeSelf()) << "back on the home menu";
+  }
+
+  // A notice over the shop goes first, then the shop.
+  ASSERT_TRUE(Click("Canvas/menuPanel/btnShop"));
+  Frame();
+  ASSERT_TRUE(Click("Item1"));  // too few coins
+  ASSERT_TRUE(Shown("DontDestroy/noticePanel"));
+  stickdash::Back();
+  EXPECT_FALSE(Shown("DontDestroy/noticePanel"));
+  EXPECT_TRUE(Shown("DontDestroy/shopPanel"));
+  stickdash::Back();
+  EXPECT_FALSE(Shown("DontDestroy/shopPanel"));
+  EXPECT_TRUE(hud->menuPanel->activeSelf());
 }
 
 }  // namespace

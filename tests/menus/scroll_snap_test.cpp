@@ -164,16 +164,23 @@ TEST_F(Pager, GlidesEaseInWithGameTimeAndStandStillWhileItIsFrozen) {
 
 TEST_F(Pager, NextOnTheLastPageStaysThereAndTheButtonsPage) {
   Build(3, 3);
+  auto* prev = sd::World::Get().Find("Canvas/Prev")->GetComponent<sd::Button>();
+  auto* next = sd::World::Get().Find("Canvas/Next")->GetComponent<sd::Button>();
   EXPECT_EQ(Label(), "1/3");
-  sd::World::Get().Find("Canvas/Next")->GetComponent<sd::Button>()->Press();
+  EXPECT_FALSE(prev->interactable) << "nothing before the first page";
+  EXPECT_TRUE(next->interactable);
+  next->Press();
   EXPECT_EQ(snap().currentPage(), 1);
   EXPECT_EQ(Label(), "2/3");
+  EXPECT_TRUE(prev->interactable);
   snap().NextScreen();
   snap().NextScreen();
   EXPECT_EQ(snap().currentPage(), 2);
   EXPECT_EQ(Label(), "3/3");
-  sd::World::Get().Find("Canvas/Prev")->GetComponent<sd::Button>()->Press();
+  EXPECT_FALSE(next->interactable) << "nothing after the last page";
+  prev->Press();
   EXPECT_EQ(Label(), "2/3");
+  EXPECT_TRUE(next->interactable);
 }
 
 TEST_F(Pager, AStartingPagePastTheEndStartsOnTheLastWithItsIndicator) {

@@ -121,6 +121,42 @@ TEST_F(UiDrawListTest, APressedButtonTintsAndSinksWithItsLabel) {
   EXPECT_NEAR(Bounds(face, 4).y, upFace.y, 1e-3);
 }
 
+TEST_F(UiDrawListTest, AnOutlineIsARingOfGrownGlyphsBetweenTheShadowAndTheText) {
+  GameObject* go = Widget("Title", canvas, {100, 100}, {800, 200}, false);
+  auto* label = go->AddComponent<Text>();
+  label->text = "GO";
+  label->fontSize = 100;
+  label->color = {1, 0.85f, 0.2f, 1};
+  auto glyphs = [&] {
+    Build();
+    std::vector<size_t> at;
+    for (size_t i = 0; i < list.vertices.size(); i += 4)
+      if (static_cast<int>(list.vertices[i].shape[0]) == static_cast<int>(UiShade::Glyph)) at.push_back(i);
+    return at;
+  };
+  ASSERT_EQ(glyphs().size(), 4u) << "shadow and text, two letters each";
+
+  label->outlineColor = {0.1f, 0.1f, 0.3f, 1};
+  label->outlineWidth = 6;
+  const std::vector<size_t> at = glyphs();
+  ASSERT_EQ(at.size(), 6u);
+  for (size_t k : {at[2], at[3]}) {  // after the shadow, before the text
+    EXPECT_EQ(list.vertices[k].color[2], 77);
+    EXPECT_EQ(list.vertices[k].color[3], 255);
+    EXPECT_FLOAT_EQ(list.vertices[k].shape[1], 6);  // grown by the width, in pixels
+  }
+  EXPECT_EQ(list.vertices[at[4]].color[0], 255);  // the text on top
+  EXPECT_FLOAT_EQ(list.vertices[at[4]].shape[1], 0);
+  EXPECT_GT(list.vertices[at[0]].shape[1], 6) << "the shadow lies under the ring as well";
+
+  // Wider than the glyphs' distance field reaches: held at a tenth of the font size.
+  label->outlineWidth = 40;
+  EXPECT_FLOAT_EQ(list.vertices[glyphs()[2]].shape[1], 10);
+  // A clear colour draws no ring.
+  label->outlineColor.a = 0;
+  EXPECT_EQ(glyphs().size(), 4u);
+}
+
 TEST_F(UiDrawListTest, FilledImagesShowTheirFillAndPlainImagesUseTheWhiteSquare) {
   GameObject* bar = Widget("Bar", canvas, {0, 0}, {800, 40});
   auto* image = bar->GetComponent<Image>();

@@ -26,6 +26,8 @@ BLUE = [0.20, 0.55, 0.95, 1]
 PANEL = [0.14, 0.17, 0.27, 0.97]
 DIM = [0, 0, 0, 0.6]
 WHITE = [1, 1, 1, 1]
+# Between a button's icon and its caption.
+ICON_GAP = 16
 
 
 # ---------------------------------------------------------------------------------------------
@@ -53,13 +55,24 @@ def label(name, value, size, pos, box=(900, 120), color=WHITE, align="MiddleCent
     return {"name": name, "components": [rect(size=box, pos=pos), text(value, size, color, align)]}
 
 
-def button(name, caption, pos, size=(420, 150), color=ORANGE, icon=None, active=True, font=64):
+def button(name, caption, pos, size=(420, 150), color=ORANGE, icon=None, active=True, font=64, icon_size=96):
+    """A button face. With both an icon and a caption the icon sits at the left, as far from the
+    edge as from the top, and the caption is centred in the room to its right, so a long caption
+    never runs under the icon."""
     kids = []
+    w, h = size
+    margin = (h - icon_size) / 2
     if icon:
-        kids.append({"name": "Icon", "components": [rect(size=(96, 96), pos=(0, 0) if not caption else (-size[0] / 2 + 80, 0)),
+        x = 0 if not caption else -w / 2 + margin + icon_size / 2
+        kids.append({"name": "Icon", "components": [rect(size=(icon_size, icon_size), pos=(x, 0)),
                                                      image(icon, WHITE, False)]})
     if caption:
-        kids.append({"name": "Label", "components": [stretch(), text(caption, font)]})
+        box = stretch()
+        if icon:
+            left, right = margin + icon_size + ICON_GAP, margin
+            box["sizeDelta"] = [-(left + right), 0]
+            box["anchoredPosition"] = [(left - right) / 2, 0]
+        kids.append({"name": "Label", "components": [box, text(caption, font)]})
     return {"name": name, "active": active,
             "components": [rect(size=size, pos=pos), image(color=color), {"type": "Button"}],
             "children": kids}
@@ -82,6 +95,15 @@ def slider(name, pos, width=600):
             ]}
 
 
+def progress_bar(name, pos, width=800):
+    """A slider nobody drags: a track and its fill, no handle."""
+    return {"name": name,
+            "components": [rect(size=(width, 48), pos=pos), image(color=[1, 1, 1, 0.16]),
+                           {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0, "interactable": False,
+                            "fillRect": name + "/Fill"}],
+            "children": [{"name": "Fill", "components": [rect((0, 0), (0, 1)), image(color=ORANGE, raycast=False)]}]}
+
+
 def with_paths(obj, prefix):
     """Prefixes the object paths that sliders name (they are written relative to their parent)."""
     for c in obj.get("components", []):
@@ -91,21 +113,33 @@ def with_paths(obj, prefix):
     return obj
 
 
+# A dialog's title: centred, its box kept clear of the close button in the top right corner.
+TITLE_BOX = (580, 120)
+
+
 def dialog(name, box_size, title, children, active=False):
     """A panel: a dim cover over the whole screen and a box in the middle holding `children`."""
     return {"name": name, "active": active,
             "components": [stretch(), image("ui/white", DIM)],
             "children": [{"name": "Box", "components": [rect(size=box_size), image(color=PANEL)],
-                          "children": ([label("Title", title, 88, (0, box_size[1] / 2 - 100))] if title else [])
+                          "children": ([label("Title", title, 88, (0, box_size[1] / 2 - 100), box=TITLE_BOX)]
+                                       if title else [])
                           + children}]}
 
 
+def corner_close(box_size):
+    """The close button of a dialog box, in its top right corner."""
+    return close_button((box_size[0] / 2 - 60, box_size[1] / 2 - 60))
+
+
 def volume_rows(panel, top):
+    """The music and sound rows of an 860-wide box: the caption from the left margin, the slider's
+    track to the right margin less its handle's radius."""
     rows = []
     for i, (caption, name) in enumerate((("Music", "sliderMusic"), ("Sound", "sliderSound"))):
         y = top - 170 * i
-        rows.append(label("Label" + caption, caption, 60, (-250, y), box=(260, 100), align="MiddleLeft"))
-        rows.append(with_paths(slider(name, (110, y), 440), panel + "/Box"))
+        rows.append(label("Label" + caption, caption, 60, (-250, y), box=(240, 100), align="MiddleLeft"))
+        rows.append(with_paths(slider(name, (130, y), 400), panel + "/Box"))
     return rows
 
 
@@ -113,7 +147,8 @@ def volume_rows(panel, top):
 # The six panels
 
 def setting_panel():
-    p = dialog("settingPanel", (860, 720), "SETTINGS", volume_rows("settingPanel", 90) + [close_button((370, 300))])
+    box = (860, 580)
+    p = dialog("settingPanel", box, "SETTINGS", volume_rows("settingPanel", 20) + [corner_close(box)])
     p["components"].append({"type": "SettingPanel", "btnClose": "settingPanel/Box/btnClose",
                             "sliderMusic": "settingPanel/Box/sliderMusic",
                             "sliderSound": "settingPanel/Box/sliderSound"})
@@ -121,12 +156,13 @@ def setting_panel():
 
 
 def pause_panel():
-    kids = volume_rows("pausePanel", 190) + [
-        button("btnReplay", "REPLAY", (0, -170), color=GREEN, icon="ui/icon_replay"),
-        button("btnHome", "HOME", (0, -350), color=BLUE, icon="ui/icon_home"),
-        close_button((370, 390)),
+    box = (860, 960)
+    kids = volume_rows("pausePanel", 210) + [
+        button("btnReplay", "REPLAY", (0, -150), size=(520, 150), color=GREEN, icon="ui/icon_replay"),
+        button("btnHome", "HOME", (0, -330), size=(520, 150), color=BLUE, icon="ui/icon_home"),
+        corner_close(box),
     ]
-    p = dialog("pausePanel", (860, 900), "PAUSED", kids)
+    p = dialog("pausePanel", box, "PAUSED", kids)
     p["components"].append({"type": "PausePanel", "btnClose": "pausePanel/Box/btnClose",
                             "sliderMusic": "pausePanel/Box/sliderMusic", "sliderSound": "pausePanel/Box/sliderSound",
                             "btnHome": "pausePanel/Box/btnHome", "btnReplay": "pausePanel/Box/btnReplay"})
@@ -134,11 +170,12 @@ def pause_panel():
 
 
 def confirm_panel():
-    kids = [label("txtContent", "", 56, (0, 30), box=(760, 260)),
-            button("btnYes", "YES", (-190, -200), size=(320, 140), color=GREEN),
-            button("btnNo", "NO", (190, -200), size=(320, 140), color=RED),
-            close_button((370, 240))]
-    p = dialog("confirmPanel", (860, 620), None, [label("txtTitle", "", 84, (0, 200))] + kids)
+    box = (860, 660)
+    kids = [label("txtContent", "", 56, (0, 50), box=(760, 240)),
+            button("btnYes", "YES", (-190, -190), size=(320, 140), color=GREEN),
+            button("btnNo", "NO", (190, -190), size=(320, 140), color=RED),
+            corner_close(box)]
+    p = dialog("confirmPanel", box, None, [label("txtTitle", "", 84, (0, 230), box=TITLE_BOX)] + kids)
     p["components"].append({"type": "PanelConfirm", "btnClose": "confirmPanel/Box/btnClose",
                             "btnYes": "confirmPanel/Box/btnYes", "btnNo": "confirmPanel/Box/btnNo",
                             "txtContent": "confirmPanel/Box/txtContent", "txtTitle": "confirmPanel/Box/txtTitle"})
@@ -146,9 +183,9 @@ def confirm_panel():
 
 
 def notice_panel():
-    kids = [label("noticeTx", "", 56, (0, 60), box=(780, 280)),
+    kids = [label("noticeTx", "", 56, (0, 80), box=(780, 300)),
             button("btnClose", "OK", (0, -170), size=(320, 140), color=GREEN)]
-    p = dialog("noticePanel", (860, 560), None, kids)
+    p = dialog("noticePanel", (860, 620), None, kids)
     p["components"].append({"type": "NoticePanel", "btnClose": "noticePanel/Box/btnClose",
                             "noticeTx": "noticePanel/Box/noticeTx"})
     return p
@@ -165,7 +202,7 @@ def level_panel():
         pages.append({"name": "Page%d" % (n + 1),
                       "components": [rect(size=view),
                                      {"type": "GridLayoutGroup", "cellSize": [190, 190], "spacing": [26, 26],
-                                      "columns": 4, "padding": [29, 45]}]})
+                                      "columns": 4, "padding": [29, 23]}]})
     scroll = {"name": "ScrollView",
               "components": [rect(size=view, pos=(0, 40)), image("ui/white", [1, 1, 1, 0.04]), {"type": "Mask"},
                              {"type": "ScrollRect", "content": "levelPanel/Box/ScrollView/Content",
@@ -183,12 +220,12 @@ def level_panel():
             label("PageNumber", "1/2", 52, (0, -660), box=(300, 80)),
             button("btnPrev", None, (-400, -620), size=(120, 120), color=BLUE, icon="ui/icon_arrow_left"),
             button("btnNext", None, (400, -620), size=(120, 120), color=BLUE, icon="ui/icon_arrow_right"),
-            close_button((440, 720))]
+            corner_close((1000, 1560))]
     p = dialog("levelPanel", (1000, 1560), "LEVELS", kids)
     p["children"][0]["children"][0]["components"][0]["anchoredPosition"] = [0, 700]
     template = {"name": "ButtonLevel",
                 "components": [rect(size=(190, 190)), image(color=ORANGE), {"type": "Button"},
-                               {"type": "ButtonLevel", "lockSp": "ui/icon_lock", "unlockSp": "ui/round_rect",
+                               {"type": "ButtonLevel", "lockSp": "ui/level_locked", "unlockSp": "ui/round_rect",
                                 "levelbtn": "levelPanel/Templates/ButtonLevel",
                                 "txtLevel": "levelPanel/Templates/ButtonLevel/Label"}],
                 "children": [{"name": "Label", "components": [stretch(), text("1", 80)]}]}
@@ -214,7 +251,7 @@ def shop_panel():
                      "components": [rect(size=(196, 110), pos=(-424 + 212 * i, 0)), image("ui/white", [0, 0, 0, 0]),
                                     {"type": "Button"}],
                      "children": [{"name": "Mark", "components": [stretch(), image(color=TAB_NORMAL, raycast=True)]},
-                                  {"name": "Label", "components": [stretch(), text(caption, 38)]}]})
+                                  {"name": "Label", "components": [stretch(), text(caption, 34)]}]})
     pages = []
     for i in range(5):
         pages.append({"name": "Page%d" % i,
@@ -232,15 +269,17 @@ def shop_panel():
               "components": [rect((0, 0), (1, 0.56)), image(color=PANEL)],
               "children": [{"name": "Tabs", "components": [rect((0.5, 1), size=(1080, 110), pos=(0, -75))],
                             "children": tabs},
-                           {"name": "Pages", "components": [rect((0, 0), (1, 1), size=(-40, -170), pos=(0, -75))],
+                           # As wide as the tabs above them, centred in a landscape window too.
+                           {"name": "Pages", "components": [rect((0.5, 0), (0.5, 1), size=(1040, -170), pos=(0, -75))],
                             "children": pages}]}
     top = [
         {"name": "Coins", "components": [rect((0, 1), size=(420, 110), pos=(250, -90)), image(color=[0, 0, 0, 0.35])],
          "children": [{"name": "txtNumCoins", "components": [stretch(), text("0 <sprite=0>", 60)]}]},
-        button("btnWatchVideo", "+300", (0, 0), size=(300, 120), color=GREEN, icon="ui/icon_video", font=52),
+        button("btnWatchVideo", "+300 <sprite=0>", (0, 0), size=(360, 120), color=GREEN, icon="ui/icon_video",
+               font=46, icon_size=72),
         button("btnClose", None, (0, 0), size=(120, 120), color=RED, icon="ui/icon_close"),
     ]
-    top[1]["components"][0] = rect((1, 1), size=(300, 120), pos=(-330, -90))
+    top[1]["components"][0] = rect((1, 1), size=(360, 120), pos=(-360, -90))
     top[2]["components"][0] = rect((1, 1), size=(120, 120), pos=(-90, -90))
     item = {"name": "ItemButton",
             "components": [rect(size=(230, 250)), image(color=NORMAL), {"type": "Button"},
@@ -260,8 +299,8 @@ def shop_panel():
     preview = {"name": "Preview", "position": [0, -500, 0],
                "children": [
                    # Frames the model in the upper half of the screen, above the item pages.
-                   {"name": "PreviewCamera", "position": [0, 1.6, -9.8], "rotation": {"euler": [11, 0, 0]},
-                    "components": [{"type": "Camera", "fieldOfView": 34, "farClipPlane": 40, "depth": 10,
+                   {"name": "PreviewCamera", "position": [0, 1.9, -9.8], "rotation": {"euler": [13, 0, 0]},
+                    "components": [{"type": "Camera", "fieldOfView": 40, "farClipPlane": 40, "depth": 10,
                                     "clearFlags": "SolidColor", "backgroundColor": [0.55, 0.78, 0.98, 1]}]},
                    {"name": "Turntable", "position": [0, 0.35, 0], "rotation": {"euler": [0, 180, 0]},
                     "components": [{"type": "Animator", "controller": "shop_preview"}],
@@ -337,10 +376,8 @@ def start_scene():
                                             {"type": "LoadingPanel", "progess": "LoadingCanvas/Loading/progess"}],
                              "children": [label("Title", "STICK DASH", 140, (0, 300), box=(1000, 220), color=ORANGE),
                                           label("Hint", "Hold to run, lift to stop", 56, (0, 100)),
-                                          with_paths(slider("progess", (0, -500), 800), "LoadingCanvas/Loading"),
+                                          with_paths(progress_bar("progess", (0, -500)), "LoadingCanvas/Loading"),
                                           label("Caption", "Loading...", 52, (0, -600))]}]}
-    loading["children"][0]["children"][2]["components"][2]["value"] = 0
-    loading["children"][0]["children"][2]["components"][2]["interactable"] = False
     return {"objects": [{"prefab": ROOT_PREFAB}, sound_service(), loading]}
 
 

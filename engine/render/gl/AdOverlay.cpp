@@ -21,7 +21,7 @@ void DrawAdOverlay(const ads::Overlay& o, double duration, UiDrawBuilder& b, UiD
                0.1f * u, 1, 0.2f);
   const bool rewarded = o.kind == ads::AdKind::Rewarded;
   b.OverlayText(rewarded ? "WATCH & WIN" : "PLAY MORE", {card.x, card.y + 0.06f * u, card.width, 0.2f * u},
-                0.085f * u, {0.35f, 0.2f, 0.05f, 1});
+                0.075f * u, {0.35f, 0.2f, 0.05f, 1});
   b.OverlayText("Your advert here", {card.x, card.yMax() - 0.36f * u, card.width, 0.2f * u}, 0.08f * u,
                 {1, 1, 1, 1});
   b.OverlayText(o.unitId, {card.x, card.yMax() - 0.5f * u, card.width, 0.1f * u}, 0.04f * u,

@@ -1,0 +1,146 @@
+// The interface as a player sees it, on phone and desktop shapes: every label fits its box with
+// the longest text it shows, no caption runs under its button's icon, and every button lies on
+// the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/SceneManager.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLayout.h"
+#include "game/race/canvasmanager.h"
+#include "tests/menus/MenuFixture.h"
+
+namespace {
+
+// The longest texts the game writes into labels at run time, by label name.
+const std::map<std::string, std::vector<std::string>>& RunTimeTexts() {
+  static const std::map<std::string, std::vector<std::string>> texts = {
+      {"txtNumCoins", {"99999 <sprite=0>"}},
+      {"txtCoinsW", {"99999 <sprite=0>"}},
+      {"txtCoinsL", {"99999 <sprite=0>"}},
+      {"txtCoinsWin", {"+150"}},
+      {"txtLevelCur", {"Level 30"}},
+      {"txtRound", {"Round 2"}},
+      {"levelText", {"Race 30"}},
+      {"shadowText", {"Race 30"}},
+      {"PageNumber", {"2/2"}},
+      {"noticeTx",
+       {"Not enough coins.\nWatch video to collect coins.",
+        "There are no more rewards today. Come back later!",
+        "Congratulations!\nYou win all level, new level comming soon."}},
+      {"txtTitle", {"Rate us"}},
+      {"txtContent", {"Please rate and help us get better."}},
+  };
+  return texts;
+}
+
+bool Overlap(const sd::Rect& a, const sd::Rect& b) {
+  return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+std::string Describe(const sd::Rect& r) {
+  return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) + " x " +
+         std::to_string(r.height) + ")";
+}
+
+class Layout : public menus_test::MenuFixture {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    ASSERT_TRUE(sd::Font::Get().ok()) << "DejaVu Sans is needed (fonts-dejavu-core)";
+    DataCache::ActiveData();
+    std::string error;
+    ASSERT_TRUE(sd::SceneManager::LoadSettings("settings.json", error)) << error;
+    ASSERT_TRUE(StartScene::EnterLevelOnItsOwn(1, error)) << error;
+    Frames(2);
+    ASSERT_TRUE(canvasmanager::Instance);
+  }
+  void TearDown() override {
+    sd::Screen::Reset();
+    MenuFixture::TearDown();
+  }
+
+  // Every object of the level's canvas and the persistent root, shown or not.
+  static std::vector<sd::GameObject*> Interface() {
+    std::vector<sd::GameObject*> out;
+    for (sd::GameObject* go : sd::World::Get().Objects()) {
+      const std::string path = go->path();
+      if (path.rfind("Canvas", 0) == 0 || path.rfind("DontDestroy", 0) == 0) out.push_back(go);
+    }
+    return out;
+  }
+  static bool UnderMask(const sd::GameObject& go) {
+    for (sd::Transform* t = go.transform().parent(); t; t = t->parent())
+      if (t->gameObject().GetComponent<sd::Mask>()) return true;
+    return false;
+  }
+  static bool Template(const sd::GameObject& go) {
+    return go.path().find("/Templates/") != std::string::npos;
+  }
+};
+
+TEST_F(Layout, LabelsFitTheirBoxesAndKeepClearOfTheirButtonsIcons) {
+  const sd::Vector2 shapes[] = {{540, 960}, {1080, 2400}, {1280, 720}, {1536, 2048}};
+  for (sd::Vector2 shape : shapes) {
+    sd::Screen::SetSize(static_cast<int>(shape.x), static_cast<int>(shape.y));
+    SCOPED_TRACE(std::to_string(static_cast<int>(shape.x)) + "x" + std::to_string(static_cast<int>(shape.y)));
+    int checked = 0;
+    for (sd::GameObject* go : Interface()) {
+      sd::Text* label = go->GetComponent<sd::Text>();
+      if (!label) continue;
+      std::vector<std::string> texts{label->text};
+      if (auto it = RunTimeTexts().find(go->name); it != RunTimeTexts().end()) texts = it->second;
+      if (go->name == "Label" && go->transform().parent()->gameObject().name == "ButtonLevel") texts = {"30"};
+      const sd::Rect box = go->GetComponent<sd::RectTransform>()->canvasRect();
+      for (const std::string& t : texts) {
+        if (t.empty()) continue;
+        label->text = t;
+        const sd::TextLayout layout = sd::LayoutText(*label, {box.width, box.height});
+        const sd::Rect ink{box.x + layout.bounds.x, box.y + layout.bounds.y, layout.bounds.width,
+                           layout.bounds.height};
+        ++checked;
+        EXPECT_TRUE(ink.x >= box.x - 0.5f && ink.xMax() <= box.xMax() + 0.5f && ink.y >= box.y - 0.5f &&
+                    ink.yMax() <= box.yMax() + 0.5f)
+            << go->path() << " \"" << t << "\": the text " << Describe(ink) << " runs out of its box "
+            << Describe(box);
+        // The icons beside it on the same button.
+        for (sd::Transform* sibling : go->transform().parent()->children()) {
+          if (sibling == &go->transform() || sibling->gameObject().name != "Icon") continue;
+          const sd::Rect icon = sibling->gameObject().GetComponent<sd::RectTransform>()->canvasRect();
+          EXPECT_FALSE(Overlap(icon, ink)) << go->path() << " \"" << t << "\" " << Describe(ink)
+                                           << " runs under the icon " << Describe(icon);
+        }
+      }
+    }
+    EXPECT_GT(checked, 60) << "the panels' labels were found";
+  }
+}
+
+TEST_F(Layout, EveryButtonLiesOnTheScreenInEveryShape) {
+  const sd::Vector2 shapes[] = {{540, 960}, {1080, 2400}, {1280, 720}, {2560, 1080}, {1536, 2048}};
+  for (sd::Vector2 shape : shapes) {
+    sd::Screen::SetSize(static_cast<int>(shape.x), static_cast<int>(shape.y));
+    const sd::Rect screen{0, 0, shape.x, shape.y};
+    int buttons = 0;
+    for (sd::GameObject* go : Interface()) {
+      // Buttons in a scroll view scroll into sight; templates are never shown.
+      if (!go->GetComponent<sd::Button>() || UnderMask(*go) || Template(*go)) continue;
+      ++buttons;
+      const sd::Rect r = go->GetComponent<sd::RectTransform>()->worldRect();
+      EXPECT_TRUE(r.x >= screen.x - 0.5f && r.y >= screen.y - 0.5f && r.xMax() <= screen.xMax() + 0.5f &&
+                  r.yMax() <= screen.yMax() + 0.5f)
+          << go->path() << " at " << Describe(r) << " is cut by a " << shape.x << "x" << shape.y << " screen";
+    }
+    EXPECT_GT(buttons, 25);
+  }
+}
+
+}  // namespace
