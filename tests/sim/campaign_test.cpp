@@ -15,7 +15,8 @@ using sdtest::OfKind;
 using sdtest::RunSim;
 
 json Recipe(int level) {
-  return json::parse(sdtest::ReadAll(fmt::format("{}/assets/courses/level{:02d}.json", SD_SOURCE_DIR, level)));
+  return json::parse(
+      sdtest::ReadAll(fmt::format("{}/assets/courses/level{:02d}.json", SD_SOURCE_DIR, level)));
 }
 
 // Seconds from the start signal to each event of that kind.
@@ -38,9 +39,10 @@ TEST_P(Campaign, ASkilledPlayerWinsBothRoundsInTheIntendedTime) {
   for (int seed : {0, 1}) {
     SCOPED_TRACE(fmt::format("seed {}", seed));
     // Round 1, round 2 and on to the next level's first load.
-    auto r = RunSim(fmt::format("--start {} --events --seed {} --bot smart --script scripts/level_road.jsonl "
-                                "--ads fill=0 --max-seconds {}",
-                                level, seed, 2 * longest + 60));
+    auto r =
+        RunSim(fmt::format("--start {} --events --seed {} --bot smart --script scripts/level_road.jsonl "
+                           "--ads fill=0 --max-seconds {}",
+                           level, seed, 2 * longest + 60));
     ASSERT_EQ(r.code, level == 30 ? 2 : 0) << r.err;  // level 30 ends on Home, where the road clicks Next
     // This level's events: up to the next level's load.
     std::vector<json> ev;
@@ -51,7 +53,8 @@ TEST_P(Campaign, ASkilledPlayerWinsBothRoundsInTheIntendedTime) {
     std::vector<std::string> screens;
     for (const json& e : ev)
       if ((e["event"] == "win_screen" || e["event"] == "loss_screen") && e["level"] == level)
-        screens.push_back(fmt::format("{}{}", e["event"] == "win_screen" ? "won" : "lost", e["round"].get<int>()));
+        screens.push_back(
+            fmt::format("{}{}", e["event"] == "win_screen" ? "won" : "lost", e["round"].get<int>()));
     ASSERT_GE(screens.size(), 2u) << r.out.substr(0, 3000);
     EXPECT_EQ(screens[0], "won1");
     EXPECT_EQ(screens[1], "won2");
@@ -60,16 +63,18 @@ TEST_P(Campaign, ASkilledPlayerWinsBothRoundsInTheIntendedTime) {
     ASSERT_FALSE(places.empty());
     EXPECT_GE(places[0], shortest) << "the winner's time of round 1";
     EXPECT_LE(places[0], longest) << "the winner's time of round 1";
-    for (const json& h : OfKind(ev, "runner_hit")) EXPECT_NE(h["name"], "Player") << "the skilled player is never hit";
+    for (const json& h : OfKind(ev, "runner_hit"))
+      EXPECT_NE(h["name"], "Player") << "the skilled player is never hit";
   }
 }
 
 TEST_P(Campaign, WithoutAFingerRoundOneIsLostAndEveryAIRunnerReachesThePodium) {
   const int level = GetParam();
   const int ai = Recipe(level)["ai"];
-  auto r = RunSim(fmt::format("--start {} --events --bot idle --script scripts/click_play.jsonl --until loss_screen "
-                              "--max-seconds 200",
-                              level));
+  auto r = RunSim(
+      fmt::format("--start {} --events --bot idle --script scripts/click_play.jsonl --until loss_screen "
+                  "--max-seconds 200",
+                  level));
   ASSERT_EQ(r.code, 0) << r.err;
   auto ev = r.events();
   auto losses = OfKind(ev, "loss_screen");
@@ -89,9 +94,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, Campaign, ::testing::Range(1, 31),
 TEST(CampaignRoad, AFreshLaunchPlaysEveryLevelToTheAllLevelsNotice) {
   sdtest::TempFolder dir;
   const std::string db = (dir.path / "p.db").string();
-  auto r = RunSim("--prefs " + db +
-                  " --start 0 --events --bot smart --script scripts/level_road.jsonl --until notice --dump-prefs "
-                  "--max-seconds 7200");
+  auto r =
+      RunSim("--prefs " + db +
+             " --start 0 --events --bot smart --script scripts/level_road.jsonl --until notice --dump-prefs "
+             "--max-seconds 7200");
   ASSERT_EQ(r.code, 0) << r.err;
   auto ev = r.events();
   auto notices = OfKind(ev, "notice");
