@@ -1,5 +1,6 @@
 // Whole races on level 10, the first level with every kind of hazard, played by the simulator's
-// bots. Six runners race there, so a round has five places.
+// bots. Six runners race there, so a round has five places. Holding on without a look gets home only
+// in the first levels, which teach; from level 8 on the hazards knock such a player back to last.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -10,9 +11,10 @@ namespace {
 using sdtest::OfKind;
 using sdtest::RunSim;
 
-std::string Race(const std::string& bot, int seed = 1) {
+std::string Race(const std::string& bot, int seed = 1, int level = 10) {
   return fmt::format(
-      "--start 10 --events --seed {} --bot {} --script scripts/click_play.jsonl --max-seconds 60", seed, bot);
+      "--start {} --events --seed {} --bot {} --script scripts/click_play.jsonl --max-seconds 60", level,
+      seed, bot);
 }
 
 constexpr size_t kPlaces = 5;
@@ -44,8 +46,9 @@ TEST(SimRace, AnIdlePlayerNeverMovesAndLoses) {
   EXPECT_EQ(OfKind(ev, "race_lost").size(), 1u);
 }
 
-TEST(SimRace, HoldingThroughEverythingGetsThePlayerHitButThere) {
-  auto r = RunSim(Race("hold"));
+TEST(SimRace, HoldingThroughATeachingLevelGetsThePlayerHitButThere) {
+  // Level 7 also has six runners.
+  auto r = RunSim(Race("hold", 1, 7));
   ASSERT_EQ(r.code, 0) << r.err;
   auto ev = r.events();
   bool playerHit = false, playerPlaced = false;

@@ -158,7 +158,9 @@ def write_markdown(rows, path, png_name):
             r["ai_hits"], r["hold_hits"], fmt(r["idle_home"]), "" if r["idle_complete"] else " (not all home)"))
     out += ["", "Course: path length in units (the runners run 10 units a second on plain ground). Winner's time: the"
             " median over the seeds of the first place's time with the smart bot playing, and its range. Hits per AI:"
-            " the AI runners' knock-downs per runner in the smart bot's rounds.", ""]
+            " the AI runners' knock-downs per runner in the smart bot's rounds. Hold's hits: the hold bot's knock-downs in"
+            " its round (a crouch zone's bars in step with the knock-down can catch it again and again until the round"
+            " is over).", ""]
     with open(path, "w") as f:
         f.write("\n".join(out))
 
