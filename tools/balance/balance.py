@@ -7,9 +7,10 @@ screenshot command).
     python3 tools/balance/balance.py [--seeds 10] [--jobs N] [--levels 1-30] [--sim PATH] [--desktop PATH]
                                      [--out DIR] [--print]
 
-One simulator process per level, bot and seed, as many at once as there are cores. The smart bot
-stands for a good player, the hold bot for one who never lets go, the idle bot for one who never
-touches the screen (its runs show how long the AI runners take to reach the podium by themselves).
+One simulator process per level, bot and seed, as many at once as there are cores; each seed presses
+Play at its own moment after the load (see PLAY_AT), so the hazards meet the runners at other points
+of their cycles. The smart bot stands for a good player, the hold bot for one who never lets go,
+the idle bot for one who never touches the screen (its runs show how long the AI runners take to reach the podium by themselves).
 """
 import argparse
 import json
@@ -17,6 +18,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -42,11 +44,28 @@ def build_levels():
     return out
 
 
-def play(sim, index, bot, seed, seconds=300):
+# Seconds after the level loads at which Play is pressed with seed 0 (as in the campaign tests), and
+# how much later each further seed presses it: the hazards run on their own clocks from the load, so a
+# different moment meets them at another point of their cycles, as different players would.
+PLAY_AT = 0.5
+PLAY_STEP = 0.29
+
+
+def play_script(folder, seed):
+    """A script that presses Play at this seed's moment; its path."""
+    path = os.path.join(folder, "play_%d.jsonl" % seed)
+    if not os.path.exists(path):
+        with open(path, "w") as f:
+            f.write(json.dumps({"on": "scene_loaded", "after": round(PLAY_AT + PLAY_STEP * seed, 3),
+                                "click": "btnPlay"}) + "\n")
+    return path
+
+
+def play(sim, index, bot, seed, scripts, seconds=300):
     """One round 1 through the simulator; its summary (see summarize)."""
     until = "loss_screen" if bot == "idle" else "win_screen,loss_screen"
     cmd = [sim, "--start", str(index), "--events", "--bot", bot, "--seed", str(seed), "--script",
-           "scripts/click_play.jsonl", "--max-seconds", str(seconds), "--until", until]
+           play_script(scripts, seed), "--max-seconds", str(seconds), "--until", until]
     p = subprocess.run(cmd, capture_output=True, text=True, env=dict(os.environ, SD_AUDIO="silent"))
     if p.returncode != 0:
         raise SystemExit("balance: %s failed (%d):\n%s" % (" ".join(cmd), p.returncode, p.stderr[-2000:]))
@@ -142,9 +161,12 @@ def write_markdown(rows, path, png_name):
     n = rows[0]["seeds"] if rows else 0
     out = ["# Campaign balance", "",
            "Round 1 of every level, played by the simulator's bots over %d seeds each (`make balance`, written by"
-           " `tools/balance/balance.py`). The smart bot plays as a good player, the hold bot never lets go, the idle"
+           " `tools/balance/balance.py`); each seed also presses Play at its own moment, %.2f s after the level"
+           " loads for seed 0 (the campaign tests' moment) and %.2f s later for each further seed, so the"
+           " hazards meet the runners at other points of their cycles. The smart bot plays as a good player, the hold bot never lets go, the idle"
            " bot never touches the screen. Times are seconds from the start signal; a place is the podium place"
-           " taken (a round has one place fewer than runners; a lost round counts as the last place)." % n, "",
+           " taken (a round has one place fewer than runners; a lost round counts as the last place)." % (n, PLAY_AT, PLAY_STEP),
+           "",
            "![Times and places per level](%s)" % png_name, "",
            "| Level | AI | Course | Intended | Winner's time | Smart time | Smart place | Smart won | Hold place |"
            " Hold won | Hits per AI | Hold's hits | Idle: last AI home |",
@@ -273,8 +295,11 @@ def contact_sheet(desktop, rows, path, jobs, scratch):
 
 def run_all(sim, levels, seeds, jobs):
     jobs_list = [(index, bot, seed) for index, _, _, _ in levels for bot in BOTS for seed in seeds]
-    with ThreadPoolExecutor(jobs) as ex:
-        return dict(zip(jobs_list, ex.map(lambda j: play(sim, *j), jobs_list)))
+    with tempfile.TemporaryDirectory(prefix="sd-balance-") as scripts:
+        for seed in seeds:
+            play_script(scripts, seed)
+        with ThreadPoolExecutor(jobs) as ex:
+            return dict(zip(jobs_list, ex.map(lambda j: play(sim, *j, scripts), jobs_list)))
 
 
 def main(argv):
