@@ -1,6 +1,6 @@
 // Whole races on level 10, the first level with every kind of hazard, played by the simulator's
-// bots. Six runners race there, so a round has five places. Holding on without a look gets home only
-// in the first levels, which teach; from level 8 on the hazards knock such a player back to last.
+// bots. Six runners race there, so a round has five places. Holding on without a look gets home for
+// sure only in the first levels, which teach; later the hazards knock such a player back often.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
