@@ -106,13 +106,14 @@ bench: build
 goldens: build
 	scripts/update-goldens.sh $(BUILD)
 
-# Tests under address and undefined-behaviour sanitizers. The whole campaign road (sixty races in one
-# process, about three minutes under the sanitizers) is left to make check: each of its levels is
-# raced here by the per-level campaign checks.
+# Tests under address and undefined-behaviour sanitizers. The campaign checks (the balance of every
+# level and the whole road, some thirteen minutes of processor time under the sanitizers) are left to
+# make check: what they play, every level's race and the road between rounds, is played here by the
+# EveryScene and SimRoad tests.
 asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) -E '^CampaignRoad\.'
+	  ctest --output-on-failure -j $(JOBS) -E 'Campaign'
 
 # The thread-related tests under the thread sanitizer; a reported race fails the test.
 tsan: deps $(TSAN_BUILD)/build.ninja
