@@ -51,21 +51,20 @@ PLAY_AT = 0.5
 PLAY_STEP = 0.29
 
 
-def play_script(folder, seed):
-    """A script that presses Play at this seed's moment; its path."""
+def write_play_script(folder, seed):
+    """Writes a script that presses Play at this seed's moment; its path."""
     path = os.path.join(folder, "play_%d.jsonl" % seed)
-    if not os.path.exists(path):
-        with open(path, "w") as f:
-            f.write(json.dumps({"on": "scene_loaded", "after": round(PLAY_AT + PLAY_STEP * seed, 3),
-                                "click": "btnPlay"}) + "\n")
+    with open(path, "w") as f:
+        f.write(json.dumps({"on": "scene_loaded", "after": round(PLAY_AT + PLAY_STEP * seed, 3),
+                            "click": "btnPlay"}) + "\n")
     return path
 
 
-def play(sim, index, bot, seed, scripts, seconds=300):
+def play(sim, index, bot, seed, script, seconds=300):
     """One round 1 through the simulator; its summary (see summarize)."""
     until = "loss_screen" if bot == "idle" else "win_screen,loss_screen"
     cmd = [sim, "--start", str(index), "--events", "--bot", bot, "--seed", str(seed), "--script",
-           play_script(scripts, seed), "--max-seconds", str(seconds), "--until", until]
+           script, "--max-seconds", str(seconds), "--until", until]
     p = subprocess.run(cmd, capture_output=True, text=True, env=dict(os.environ, SD_AUDIO="silent"))
     if p.returncode != 0:
         raise SystemExit("balance: %s failed (%d):\n%s" % (" ".join(cmd), p.returncode, p.stderr[-2000:]))
@@ -295,11 +294,10 @@ def contact_sheet(desktop, rows, path, jobs, scratch):
 
 def run_all(sim, levels, seeds, jobs):
     jobs_list = [(index, bot, seed) for index, _, _, _ in levels for bot in BOTS for seed in seeds]
-    with tempfile.TemporaryDirectory(prefix="sd-balance-") as scripts:
-        for seed in seeds:
-            play_script(scripts, seed)
+    with tempfile.TemporaryDirectory(prefix="sd-balance-") as folder:
+        scripts = {seed: write_play_script(folder, seed) for seed in seeds}
         with ThreadPoolExecutor(jobs) as ex:
-            return dict(zip(jobs_list, ex.map(lambda j: play(sim, *j, scripts), jobs_list)))
+            return dict(zip(jobs_list, ex.map(lambda j: play(sim, *j, scripts[j[2]]), jobs_list)))
 
 
 def main(argv):
