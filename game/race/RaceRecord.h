@@ -27,7 +27,7 @@ class RaceRecord : public sd::Behaviour {
   sd::Ref<sd::Text> txtTime;
   sd::Ref<sd::Text> txtBest;
   // How much of the player's colour the ghost keeps.
-  float ghostAlpha = 0.4f;
+  float ghostAlpha = 0.5f;
 
   struct Result {
     int level = 0, round = 0;
