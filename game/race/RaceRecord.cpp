@@ -77,7 +77,10 @@ void RaceRecord::MakeGhost() {
   const auto* own = figure_->GetComponent<sd::SkinnedMeshRenderer>();
   const sd::Material* look = own ? own->activeMaterial() : nullptr;
   auto material = look ? look->Clone() : std::make_shared<sd::Material>();
-  material->color.a = std::clamp(ghostAlpha, 0.05f, 0.95f);
+  // Paler than the runner and see-through, so it never reads as one more competitor.
+  const sd::Color c = material->color;
+  material->color = sd::Color{c.r + (1 - c.r) * 0.4f, c.g + (1 - c.g) * 0.4f, c.b + (1 - c.b) * 0.4f,
+                              std::clamp(ghostAlpha, 0.05f, 0.95f)};
   renderer->setSharedMaterial(material);
   ghostFigure_ = ghost_->AddComponent<sd::StickFigure>();
   ghostFigure_->cyclesPerSecond = 0;
