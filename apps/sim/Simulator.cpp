@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
+#include "engine/device/DateText.h"
 #include "engine/device/Random.h"
 #include "engine/prefs/MemoryPrefs.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -55,6 +57,7 @@ const char* const kUsage =
     "  --ads PARTS        advert behaviour for this run, any of fill=F (0 to 1), latency=S and\n"
     "                     duration=S (seconds), e.g. --ads fill=1,latency=0.2,duration=1; adverts\n"
     "                     close or finish by themselves after their duration\n"
+    "  --today YYYY-MM-DD the calendar day the game sees (default the clock's)\n"
     "  --until KINDS      stop after the first event of any of these kinds (comma-separated)\n"
     "  --events           print the event log (JSON lines) on stdout\n"
     "  --log              print the game log on stderr\n"
@@ -149,6 +152,18 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       auto parsed = ads::Overrides::Parse(v, error);
       if (!parsed) return error = "--ads: " + error, std::nullopt;
       o.ads = *parsed;
+    } else if (flag == "--today") {
+      if (!value(v)) return std::nullopt;
+      int y = 0, m = 0, d = 0;
+      char tail = 0;
+      if (std::sscanf(v.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || y < 1900 || m < 1 || m > 12 ||
+          d < 1 || d > 31)
+        return error = "--today needs a date as YYYY-MM-DD, not '" + v + "'", std::nullopt;
+      std::tm day{};
+      day.tm_year = y - 1900;
+      day.tm_mon = m - 1;
+      day.tm_mday = d;
+      o.today = day;
     } else if (flag == "--until") {
       if (!value(v)) return std::nullopt;
       o.until = v;
@@ -178,6 +193,7 @@ class Session::Impl {
     InstallStandardSystems();  // headless: the silent output, with the same playing state
     if (hooks_.install) hooks_.install();
     Random::InitState(o_.seed);
+    if (o_.today) SetTodayOverride(*o_.today);
     // Warnings and errors always reach stderr; the rest of the game log only with --log.
     logSink_ = Log::AddSink(
         [this](LogLevel level, std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 // stickdash-sim: plays the real game headlessly with a scripted or bot finger.
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -31,6 +32,8 @@ struct Options {
   bool validate = false;
   std::vector<std::string> validateScenes;
   ads::Overrides ads;  // changes to the advert settings for this run
+  // The calendar day the game sees (the day checks, the daily reward); the clock's when absent.
+  std::optional<std::tm> today;
 };
 
 extern const char* const kUsage;

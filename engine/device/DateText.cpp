@@ -77,13 +77,26 @@ std::string DateTextFor(const std::tm& date) {
   return std::string(buffer, n);
 }
 
-std::string TodayText() {
-  if (todayOverride()) return DateTextFor(*todayOverride());
+namespace {
+// The overriding day, or the clock's local day.
+std::tm Today() {
+  if (todayOverride()) return *todayOverride();
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return DateTextFor(local);
+  return local;
 }
+}  // namespace
+
+std::string TodayText() { return DateTextFor(Today()); }
+
+long long DayNumberFor(const std::tm& date) {
+  const std::tm midnight = Midnight(date);
+  return DaysFromCivil(1900 + static_cast<std::int64_t>(midnight.tm_year), midnight.tm_mon + 1,
+                       midnight.tm_mday);
+}
+
+long long TodayNumber() { return DayNumberFor(Today()); }
 
 void SetTodayOverride(std::optional<std::tm> date) { todayOverride() = date; }
 

@@ -123,6 +123,7 @@ void RenderListBuilder::BuildView(const Camera& camera, const std::vector<Compon
   view.blended.clear();
   view.figures.clear();
   view.figureDetails.clear();
+  view.blendedFigures.clear();
   view.shadows.clear();
   view.particles.clear();
   view.lines.clear();
@@ -231,8 +232,10 @@ void RenderListBuilder::BuildView(const Camera& camera, const std::vector<Compon
         const Vector3 pelvis = W(p.pelvis);
         if (!frustum.Touches(pelvis, figure->height * scale)) continue;
         const glm::vec4 col = V(color);
+        const bool seeThrough = color.a < 0.999f;
+        std::vector<CapsuleInstance>& limbs = seeThrough ? view.blendedFigures : view.figures;
         auto limb = [&](const Vector3& a, const Vector3& b, float r) {
-          view.figures.push_back({glm::vec4(W(a), r * scale), glm::vec4(W(b), r * scale), col});
+          limbs.push_back({glm::vec4(W(a), r * scale), glm::vec4(W(b), r * scale), col});
         };
         limb(p.pelvis, p.neck, p.torsoRadius);
         limb(p.shoulderL, p.elbowL, p.armRadius);
@@ -250,9 +253,9 @@ void RenderListBuilder::BuildView(const Camera& camera, const std::vector<Compon
         const float k = figure->height / 1.8f;
         for (float side : {-1.0f, 1.0f}) {
           const Vector3 eye = p.head + p.headRotation * (Vector3(0.062f * side, 0.035f, 0.138f) * k);
-          view.figureDetails.push_back({glm::vec4(W(eye), 0.032f * k * scale),
-                                        glm::vec4(W(eye), 0.032f * k * scale),
-                                        glm::vec4(0.1f, 0.1f, 0.16f, 1)});
+          (seeThrough ? view.blendedFigures : view.figureDetails)
+              .push_back({glm::vec4(W(eye), 0.032f * k * scale), glm::vec4(W(eye), 0.032f * k * scale),
+                          glm::vec4(0.1f, 0.1f, 0.16f, color.a)});
         }
         if (smr->castShadows) {
           const Vector3 ground =

@@ -11,7 +11,7 @@
 // shades its mesh from the bottom colour at the mesh's lowest point to the top colour at its
 // highest; the main texture is sampled at uv × scale + offset. Shaders: "standard" and
 // "gradient" are lit, "unlit" ignores the light, "water" is the animated water surface. A main
-// colour with alpha below 1 draws blended, after the opaque world.
+// colour with alpha below 1 draws blended, after the opaque world; so does a stick figure.
 //
 // Shadows: a soft dark blob on the ground under every stick figure and every mesh renderer that
 // casts shadows, found by the ground probe (straight down from the object's lowest point).
@@ -82,6 +82,9 @@ struct ViewList {
   std::vector<CapsuleInstance> figures;
   // Small parts of figures (eyes), drawn from a coarser capsule.
   std::vector<CapsuleInstance> figureDetails;
+  // Figures whose colour has alpha below 1, eyes included: drawn after the blended meshes, each
+  // pixel once at the figure's nearest surface, so a see-through figure reads evenly.
+  std::vector<CapsuleInstance> blendedFigures;
   std::vector<BlobInstance> shadows;
   std::vector<ParticleInstance> particles;
   std::vector<LineSegment> lines;

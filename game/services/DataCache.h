@@ -1,6 +1,9 @@
 #pragma once
 // Everything the game keeps between runs, over the preference store. Nothing is cached: every
 // read goes to the store and every write is handed to it at once.
+//
+// The player's records (best times, ghosts, the ghost setting) keep their keys in RecordBook.h and
+// the daily reward its keys in DailyReward.h.
 #include <string>
 
 class DataCache {

@@ -199,6 +199,14 @@ TEST_F(RenderListTest, StickFiguresBecomeCapsulesInTheWorld) {
   ASSERT_EQ(w.opaque.size(), 1u);
   EXPECT_EQ(w.opaque[0].mesh, plain->sharedMesh);
   EXPECT_EQ(w.figures.size(), 12u);
+
+  // A see-through figure (a ghost) is listed apart, eyes and all, with its alpha.
+  m->color.a = 0.5f;
+  const ViewList& g = View();
+  EXPECT_TRUE(g.figures.empty());
+  EXPECT_TRUE(g.figureDetails.empty());
+  ASSERT_EQ(g.blendedFigures.size(), 14u);
+  for (const CapsuleInstance& c : g.blendedFigures) EXPECT_EQ(c.color.w, 0.5f);
 }
 
 TEST_F(RenderListTest, BeamsAndParticlesAreListedInWorldSpace) {

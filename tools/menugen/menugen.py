@@ -147,11 +147,15 @@ def volume_rows(panel, top):
 # The six panels
 
 def setting_panel():
-    box = (860, 580)
-    p = dialog("settingPanel", box, "SETTINGS", volume_rows("settingPanel", 20) + [corner_close(box)])
+    box = (860, 760)
+    ghost = button("btnGhost", "GHOST: ON", (0, -250), size=(520, 130), color=BLUE, font=60)
+    p = dialog("settingPanel", box, "SETTINGS", volume_rows("settingPanel", 110) + [ghost, corner_close(box)])
     p["components"].append({"type": "SettingPanel", "btnClose": "settingPanel/Box/btnClose",
                             "sliderMusic": "settingPanel/Box/sliderMusic",
                             "sliderSound": "settingPanel/Box/sliderSound"})
+    # Whether the ghost of the best run is raced against.
+    p["components"].append({"type": "GhostSetting", "btnGhost": "settingPanel/Box/btnGhost",
+                            "txtGhost": "settingPanel/Box/btnGhost/Label"})
     return p
 
 
@@ -227,8 +231,14 @@ def level_panel():
                 "components": [rect(size=(190, 190)), image(color=ORANGE), {"type": "Button"},
                                {"type": "ButtonLevel", "lockSp": "ui/level_locked", "unlockSp": "ui/round_rect",
                                 "levelbtn": "levelPanel/Templates/ButtonLevel",
-                                "txtLevel": "levelPanel/Templates/ButtonLevel/Label"}],
-                "children": [{"name": "Label", "components": [stretch(), text("1", 80)]}]}
+                                "txtLevel": "levelPanel/Templates/ButtonLevel/Label"},
+                               # The best round-2 time and the completion mark of a finished level.
+                               {"type": "LevelBest", "txtBest": "levelPanel/Templates/ButtonLevel/Best",
+                                "mark": "levelPanel/Templates/ButtonLevel/Mark"}],
+                "children": [{"name": "Label", "components": [stretch(), text("1", 80)]},
+                             {"name": "Best", "components": [rect(size=(190, 44), pos=(0, -68)), text("", 34)]},
+                             {"name": "Mark", "active": False,
+                              "components": [rect(size=(58, 58), pos=(64, 64)), image("ui/icon_check", GREEN, False)]}]}
     p["children"].append({"name": "Templates", "active": False, "components": [stretch()], "children": [template]})
     p["components"].append({"type": "LevelPanel", "btnClose": "levelPanel/Box/btnClose",
                             "btnLevel": "levelPanel/Templates/ButtonLevel",

@@ -442,6 +442,7 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
   for (const MeshBatch& b : v.blended) blendedAt.push_back(Stage(b.instances));
   const size_t figuresAt = Stage(v.figures);
   const size_t detailsAt = Stage(v.figureDetails);
+  const size_t seeThroughAt = Stage(v.blendedFigures);
   const size_t shadowsAt = Stage(v.shadows);
   const size_t particlesAt = Stage(v.particles);
   const size_t linesAt = Stage(v.lines);
@@ -542,6 +543,28 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
 
   glEnable(GL_CULL_FACE);
   drawBatches(v.blended, blendedAt, true);
+  if (!v.blendedFigures.empty()) {
+    // Depth first, then colour where the depth is the figure's own: each pixel blends once.
+    Common(figure, v, env);
+    glBindVertexArray(limb.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    InstanceAttribs(kInstanceBase, 3, sizeof(CapsuleInstance), seeThroughAt);
+    const auto count = static_cast<GLsizei>(v.blendedFigures.size());
+    glDisable(GL_BLEND);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    glDrawElementsInstanced(GL_TRIANGLES, limb.count, GL_UNSIGNED_INT, nullptr, count);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthFunc(GL_EQUAL);
+    glDrawElementsInstanced(GL_TRIANGLES, limb.count, GL_UNSIGNED_INT, nullptr, count);
+    glDepthFunc(GL_LEQUAL);
+    stats.drawCalls += 2;
+    stats.triangles += 2 * (limb.count / 3 * count);
+    stats.instances += count;
+  }
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

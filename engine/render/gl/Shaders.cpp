@@ -132,7 +132,7 @@ layout(location = 3) in vec4 iA;
 layout(location = 4) in vec4 iB;
 layout(location = 5) in vec4 iColor;
 uniform mat4 uViewProj;
-out vec3 vColor;
+out vec4 vColor;
 void main() {
   vec3 axis = iB.xyz - iA.xyz;
   float len = length(axis);
@@ -141,15 +141,15 @@ void main() {
   vec3 z = cross(x, y);
   vec3 n = mat3(x, y, z) * aPos.xyz;
   vec3 w = mix(iA.xyz, iB.xyz, aPos.w) + n * mix(iA.w, iB.w, aPos.w);
-  vColor = Fog(iColor.rgb * Light(n) * 1.05 + Rim(n, w), w);
+  vColor = vec4(Fog(iColor.rgb * Light(n) * 1.05 + Rim(n, w), w), iColor.a);
   gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
 const char* const kFigureFragment = R"(
-in vec3 vColor;
+in vec4 vColor;
 out vec4 frag;
-void main() { frag = vec4(vColor, 1.0); }
+void main() { frag = vColor; }
 )";
 
 const char* const kSkyVertex = R"(
