@@ -3,7 +3,7 @@
 // states of its animation controller (registered by name by whoever makes the figures), and the
 // forward kinematics that turn angles into the joints the renderer draws.
 //
-// Figure space: feet on the origin, +y up, +z forward (the way the runner faces), +x to its
+// Figure space: feet on the origin, +y up, +z forward (the way the figure faces), +x to its
 // right. Lengths are for a figure 1.8 units tall and scale with the figure's height.
 //
 // Angles are degrees. A limb's `swing` turns it forward from hanging straight down (arms and
