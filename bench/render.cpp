@@ -27,6 +27,7 @@
 #include "engine/render/egl/Headless.h"
 #include "engine/render/gl/GlBackend.h"
 #include "engine/runtime/GameSettings.h"
+#include "engine/runtime/GroundProbe.h"
 #include "engine/runtime/StandardSystems.h"
 #include "game/race/gamemanager.h"
 
@@ -47,7 +48,7 @@ gl::GlBackend* Fresh(bool draw, int samples = gl::GlRenderer::kAutoSamples) {
   if (auto adSettings = ads::Settings::Load("ads.json", error))
     World::Get().Install<ads::AdsSystem>({{Phase::BeginFrame, 20}}, *adSettings, ads::Options{1, true});
   if (!draw) return nullptr;
-  gl::GlBackend* gl = gl::InstallRenderer(samples, error);
+  gl::GlBackend* gl = gl::InstallRenderer(samples, PhysicsGroundProbe(), error);
   if (!gl) std::cerr << "bench_render: " << error << '\n';
   return gl;
 }

@@ -8,6 +8,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/egl/Headless.h"
 #include "engine/render/gl/GlBackend.h"
+#include "engine/runtime/GroundProbe.h"
 
 namespace stickdash {
 
@@ -24,7 +25,7 @@ int RunScreenshot(const Flags& f) {
   hooks.install = [&] {
     sd::Screen::SetSize(f.width, f.height);
     // Pictures are made once: they get the full multisampling whatever the rasterizer.
-    gl = sd::gl::InstallRenderer(f.pictureSamples.value_or(4), error);
+    gl = sd::gl::InstallRenderer(f.pictureSamples.value_or(4), sd::PhysicsGroundProbe(), error);
     if (gl) gl->SetTarget(context->framebuffer(), f.width, f.height);
   };
   hooks.atEnd = [&]() -> int {

@@ -26,6 +26,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlBackend.h"
 #include "engine/runtime/GameSettings.h"
+#include "engine/runtime/GroundProbe.h"
 #include "engine/runtime/StandardSystems.h"
 
 namespace {
@@ -130,7 +131,7 @@ int Play(const stickdash::Flags& flags) {
     return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
   })});
   std::string error;
-  sd::gl::GlBackend* renderer = sd::gl::InstallRenderer(flags.samples, error);
+  sd::gl::GlBackend* renderer = sd::gl::InstallRenderer(flags.samples, sd::PhysicsGroundProbe(), error);
   if (!renderer) {
     std::cerr << "stickdash: " << error << '\n';
     glfwTerminate();

@@ -26,6 +26,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlBackend.h"
 #include "engine/runtime/GameSettings.h"
+#include "engine/runtime/GroundProbe.h"
 #include "engine/runtime/StandardSystems.h"
 #include "engine/ui/RectTransform.h"
 
@@ -270,8 +271,8 @@ int main() {
     return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
   })});
   std::string error;
-  page.renderer =
-      sd::gl::InstallRenderer(sd_page_software_gl() ? 1 : sd::gl::GlRenderer::kAutoSamples, error);
+  page.renderer = sd::gl::InstallRenderer(sd_page_software_gl() ? 1 : sd::gl::GlRenderer::kAutoSamples,
+                                          sd::PhysicsGroundProbe(), error);
   if (!page.renderer) return Fail(error);
   sd::Log::Info("====> renderer: {}", page.renderer->Describe());
   sd::PlayerPrefs::SetBackend(sd::OpenBrowserPrefs());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ads/AdOverlay.h"
 #include "engine/ads/AdsCore.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -241,6 +242,10 @@ std::shared_ptr<RewardedAd> AdsSystem::CreateRewarded(const std::string& unitId)
 }
 
 std::optional<Overlay> AdsSystem::overlay() const { return core_->overlay(); }
+
+void AdsSystem::DrawOverlay(UiDrawBuilder& builder, UiDrawList& out, int width, int height) const {
+  if (const auto o = overlay()) DrawAdOverlay(*o, settings_.duration, builder, out, width, height);
+}
 
 bool AdsSystem::Click(const Vector2& point) {
   std::optional<Overlay> o = overlay();

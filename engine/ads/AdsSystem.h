@@ -8,11 +8,10 @@
 // has. So an event is raised on the SDK's thread in the frame it comes due, and work its handler
 // posts to the main thread runs at the start of the next frame — the same frames on every run.
 //
-// A shown advert is a full-screen overlay that the engine draws from overlay() and that the
-// desktop clicks through Click(). An interstitial stays until its close control is used (it works
-// once closableAfter seconds have passed); a rewarded video counts down its duration, pays the
-// reward and closes. With selfClosing (the simulator) an interstitial closes by itself after the
-// duration too.
+// A shown advert is a full-screen overlay that the render backend draws (the system is a UiOverlay)
+// and that the desktop clicks through Click(). An interstitial stays until its close control is used (it
+// works once closableAfter seconds have passed); a rewarded video counts down its duration, pays the reward
+// and closes. With selfClosing (the simulator) an interstitial closes by itself after the duration too.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -24,6 +23,7 @@
 #include "engine/ads/Adverts.h"
 #include "engine/core/Math.h"
 #include "engine/core/System.h"
+#include "engine/ui/UiOverlay.h"
 
 namespace sd::ads {
 
@@ -64,7 +64,7 @@ struct Counters {
   std::uint64_t loadsRequested = 0;
 };
 
-class AdsSystem : public System {
+class AdsSystem : public System, public UiOverlay {
  public:
   static constexpr std::string_view kName = "adverts";
 
@@ -87,6 +87,8 @@ class AdsSystem : public System {
   const Options& options() const { return options_; }
 
   std::optional<Overlay> overlay() const;
+  // Draws the advert on show, if any, over the interface (see AdOverlay.h).
+  void DrawOverlay(UiDrawBuilder& builder, UiDrawList& out, int width, int height) const override;
   // A click at `point` (screen fractions): closes the overlay when it lands on a working close
   // control. True when the click was on the overlay at all (it covers the whole screen).
   bool Click(const Vector2& point);

@@ -3,17 +3,18 @@
 // transitions between them. Written as JSON in assets/anim/<name>.json:
 //
 //   {
-//     "parameters": {"run": false, "jump": false},
-//     "defaultState": "Idle",
+//     "parameters": {"walk": false, "hop": false},
+//     "defaultState": "Rest",
 //     "states": [
-//       {"name": "Idle", "length": 1.0, "loop": true},
-//       {"name": "Jump", "length": 0.9, "speed": 1.0,
-//        "events": [{"time": 0.05, "op": "JumpStartAnim"}, {"time": 0.9, "op": "JumpEndAnim"}]}
+//       {"name": "Rest", "length": 1.0, "loop": true},
+//       {"name": "Walk", "length": 0.6, "loop": true},
+//       {"name": "Hop", "length": 0.9, "speed": 1.0,
+//        "events": [{"time": 0.05, "op": "HopStarted"}, {"time": 0.9, "op": "HopEnded"}]}
 //     ],
 //     "transitions": [
-//       {"from": "Idle", "to": "Run", "conditions": [{"param": "run", "value": true}], "blend": 0.1},
-//       {"from": "Jump", "to": "Idle", "exitTime": true},
-//       {"from": "Any", "to": "Jump", "conditions": [{"param": "jump", "value": true}]}
+//       {"from": "Rest", "to": "Walk", "conditions": [{"param": "walk", "value": true}], "blend": 0.1},
+//       {"from": "Hop", "to": "Rest", "exitTime": true},
+//       {"from": "Any", "to": "Hop", "conditions": [{"param": "hop", "value": true}]}
 //     ]
 //   }
 //

@@ -32,7 +32,7 @@ class StickFigure : public Behaviour {
   float thickness = 1;
   std::vector<Ref<Transform>> headFollowers;
   std::vector<Ref<Transform>> bodyFollowers;
-  std::string state = "Idle";
+  std::string state;  // empty: the fallback clip
   float phase = 0;
   float cyclesPerSecond = 0.8f;
 

@@ -3,9 +3,20 @@
 //
 // A posted task runs on the main thread right after the input sample of the next frame, in the
 // order it was posted. What crosses threads is plain values: the task is a function without
-// captured state and its arguments are copied values (numbers, texts, plain structs). Object
-// handles and pointers are refused at compile time, since the object may be gone by the time the
-// task runs; the task looks its objects up again on the main thread.
+// captured state and its arguments are copied values of the types that may cross: numbers, enums,
+// texts (std::string) and the structs that opt in by naming themselves in their body,
+//
+//   struct Reward {
+//     std::string type;
+//     int amount;
+//     SD_CROSSES_THREADS(Reward)
+//   };
+//
+// which promises that the struct holds values only: no pointer, handle, view or reference into
+// memory the sender owns, since the sender's objects may be gone by the time the task runs (the
+// task looks its objects up again on the main thread). Anything else is refused at compile time:
+// pointers, object handles, std::string_view, and every struct that has not opted in, whatever it
+// holds. (A struct derived from one that opted in must opt in itself.)
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,22 +25,26 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/Object.h"
+#define SD_CROSSES_THREADS(Type) using CrossesThreads = Type;
 
 namespace sd {
 
 namespace detail {
+template <class T, class = void>
+struct OptsIn : std::false_type {};
 template <class T>
-struct IsRefHandle : std::false_type {};
-template <class T>
-struct IsRefHandle<Ref<T>> : std::true_type {};
+struct OptsIn<T, std::void_t<typename T::CrossesThreads>> : std::is_same<typename T::CrossesThreads, T> {};
 }  // namespace detail
 
+// Whether a value of type T may be handed to another thread (see above).
 template <class T>
-concept PlainValue =
-    !std::is_pointer_v<T> && !std::is_member_pointer_v<T> && !detail::IsRefHandle<T>::value &&
-    (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string> ||
-     (std::is_trivially_copyable_v<T> && std::is_class_v<T>));
+inline constexpr bool kCrossesThreads = std::is_arithmetic_v<T> || std::is_enum_v<T> ||
+                                        std::is_same_v<T, std::string> ||
+                                        (std::is_class_v<T> && detail::OptsIn<T>::value &&
+                                         std::is_copy_constructible_v<T>);
+
+template <class T>
+concept PlainValue = kCrossesThreads<T>;
 
 class MainThread {
  public:

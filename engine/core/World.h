@@ -85,6 +85,13 @@ class World {
   S* Find() const {
     return static_cast<S*>(FindSystem(std::type_index(typeid(S))));
   }
+  // Calls `f` on every installed system that is also a T (an interface some systems implement), in
+  // install order.
+  template <class T, class F>
+  void ForEachSystemOf(F f) const {
+    for (const InstalledSystem& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.system.get())) f(*t);
+  }
   // The installed system for a component that needs it; null, and one error in the log for each
   // kind of system, when the program did not install it.
   template <SystemType S>

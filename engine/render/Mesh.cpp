@@ -1,28 +1,45 @@
 #include "engine/render/Mesh.h"
 
+#include <map>
 #include <numbers>
+
+#include "engine/core/Log.h"
 
 namespace sd {
 
 namespace {
+std::map<std::string, MeshRecipes::Recipe>& Recipes() {
+  static std::map<std::string, MeshRecipes::Recipe> recipes;
+  return recipes;
+}
+
 [[maybe_unused]] const bool kLoaderInstalled = [] {
   Assets::RegisterLoader<Mesh>(
       [](const std::string& name, std::string& error) { return meshes::ByName(name, error); });
+  // The primitives; the round ones have a coarse version for when they are small on screen.
+  MeshRecipes::Add("mesh/box", [] { return meshes::Box(); });
+  MeshRecipes::Add("mesh/sphere", [] {
+    auto m = meshes::Sphere();
+    m->lod = meshes::Sphere(0.5f, 10, 6);
+    return m;
+  });
+  MeshRecipes::Add("mesh/capsule", [] {
+    auto m = meshes::Capsule();
+    m->lod = meshes::Capsule(0.5f, 2, 10, 3);
+    return m;
+  });
+  MeshRecipes::Add("mesh/cylinder", [] {
+    auto m = meshes::Cylinder();
+    m->lod = meshes::Cylinder(0.5f, 2, 10);
+    return m;
+  });
+  MeshRecipes::Add("mesh/plane", [] { return meshes::Plane(); });
+  MeshRecipes::Add("mesh/quad", [] { return meshes::Quad(); });
+  MeshRecipes::Add("mesh/wedge", [] { return meshes::Wedge(); });
   return true;
 }();
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-// A flat quad from four corners given counter-clockwise seen from outside.
-void AddQuad(Mesh& m, const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d) {
-  const Vector3 n = glm::normalize(glm::cross(b - a, c - a));
-  const auto i0 = m.AddVertex(a, n, {0, 0});
-  const auto i1 = m.AddVertex(b, n, {1, 0});
-  const auto i2 = m.AddVertex(c, n, {1, 1});
-  const auto i3 = m.AddVertex(d, n, {0, 1});
-  m.AddTriangle(i0, i1, i2);
-  m.AddTriangle(i0, i2, i3);
-}
 
 void AddTri(Mesh& m, const Vector3& a, const Vector3& b, const Vector3& c) {
   const Vector3 n = glm::normalize(glm::cross(b - a, c - a));
@@ -105,6 +122,16 @@ void Mesh::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
 }
 
 namespace meshes {
+
+void AddQuad(Mesh& m, const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d) {
+  const Vector3 n = glm::normalize(glm::cross(b - a, c - a));
+  const auto i0 = m.AddVertex(a, n, {0, 0});
+  const auto i1 = m.AddVertex(b, n, {1, 0});
+  const auto i2 = m.AddVertex(c, n, {1, 1});
+  const auto i3 = m.AddVertex(d, n, {0, 1});
+  m.AddTriangle(i0, i1, i2);
+  m.AddTriangle(i0, i2, i3);
+}
 
 std::shared_ptr<Mesh> Box(const Vector3& size) {
   auto m = std::make_shared<Mesh>();
@@ -202,89 +229,35 @@ std::shared_ptr<Mesh> Wedge(const Vector3& size) {
   return m;
 }
 
-std::shared_ptr<Mesh> Crown(int points) {
-  auto m = std::make_shared<Mesh>();
-  points = std::max(3, points);
-  const int n = points * 2;  // a tip and a dip per point
-  const float rOut = 0.5f, rIn = 0.4f, band = 0.38f, tip = 0.8f, dip = 0.5f;
-  // Outer and inner walls: a ring of columns whose top edge rises to a tip at every other column.
-  auto top = [&](int i) { return i % 2 == 0 ? tip : dip; };
-  for (int wall = 0; wall < 2; ++wall) {
-    const float r = wall == 0 ? rOut : rIn;
-    for (int i = 0; i < n; ++i) {
-      const float a0 = static_cast<float>(i) / static_cast<float>(n) * 2 * kPi;
-      const float a1 = static_cast<float>(i + 1) / static_cast<float>(n) * 2 * kPi;
-      const Vector3 b0{r * std::cos(a0), 0, r * std::sin(a0)}, b1{r * std::cos(a1), 0, r * std::sin(a1)};
-      const Vector3 m0{b0.x, band, b0.z}, m1{b1.x, band, b1.z};
-      const Vector3 t0{b0.x, top(i), b0.z}, t1{b1.x, top(i + 1), b1.z};
-      if (wall == 0) {
-        AddQuad(*m, b1, b0, m0, m1);
-        AddQuad(*m, m1, m0, t0, t1);
-      } else {
-        AddQuad(*m, b0, b1, m1, m0);
-        AddQuad(*m, m0, m1, t1, t0);
-      }
-    }
-  }
-  // The rim between the walls at the bottom, and a ball on every tip.
-  for (int i = 0; i < n; ++i) {
-    const float a0 = static_cast<float>(i) / static_cast<float>(n) * 2 * kPi;
-    const float a1 = static_cast<float>(i + 1) / static_cast<float>(n) * 2 * kPi;
-    const Vector3 o0{rOut * std::cos(a0), 0, rOut * std::sin(a0)},
-        o1{rOut * std::cos(a1), 0, rOut * std::sin(a1)};
-    const Vector3 i0{rIn * std::cos(a0), 0, rIn * std::sin(a0)},
-        i1{rIn * std::cos(a1), 0, rIn * std::sin(a1)};
-    AddQuad(*m, o0, o1, i1, i0);
-  }
-  auto ball = Sphere(0.06f, 10, 6);
-  for (int i = 0; i < n; i += 2) {
-    const float a = static_cast<float>(i) / static_cast<float>(n) * 2 * kPi;
-    const Vector3 c{0.42f * std::cos(a), tip + 0.02f, 0.42f * std::sin(a)};
-    const auto base = static_cast<std::uint32_t>(m->positions.size());
-    for (size_t v = 0; v < ball->positions.size(); ++v)
-      m->AddVertex(ball->positions[v] + c, ball->normals[v], ball->uvs[v]);
-    for (size_t k = 0; k + 2 < ball->indices.size(); k += 3)
-      m->AddTriangle(base + ball->indices[k], base + ball->indices[k + 1], base + ball->indices[k + 2]);
-  }
-  return m;
-}
-
 std::shared_ptr<Mesh> ByName(const std::string& name, std::string& error) {
-  std::shared_ptr<Mesh> m;
-  if (name == "mesh/box")
-    m = Box();
-  else if (name == "mesh/sphere")
-    m = Sphere();
-  else if (name == "mesh/capsule")
-    m = Capsule();
-  else if (name == "mesh/cylinder")
-    m = Cylinder();
-  else if (name == "mesh/plane")
-    m = Plane();
-  else if (name == "mesh/quad")
-    m = Quad();
-  else if (name == "mesh/wedge")
-    m = Wedge();
-  else if (name == "mesh/crown")
-    m = Crown();
-  // The round meshes have a coarse version for when they are small on screen.
-  if (name == "mesh/sphere")
-    m->lod = Sphere(0.5f, 10, 6);
-  else if (name == "mesh/capsule")
-    m->lod = Capsule(0.5f, 2, 10, 3);
-  else if (name == "mesh/cylinder")
-    m->lod = Cylinder(0.5f, 2, 10);
+  auto m = MeshRecipes::Make(name);
   if (!m) {
-    error =
-        "no mesh \"" + name +
-        "\" (procedural meshes: mesh/box, mesh/sphere, mesh/capsule, mesh/cylinder, mesh/plane, mesh/quad, "
-        "mesh/wedge, mesh/crown)";
-    return nullptr;
+    std::string known;
+    for (const std::string& n : MeshRecipes::Names()) known += (known.empty() ? "" : ", ") + n;
+    error = "no mesh \"" + name + "\" (procedural meshes: " + (known.empty() ? "none" : known) + ")";
   }
-  m->name = name;
   return m;
 }
 
 }  // namespace meshes
+
+void MeshRecipes::Add(const std::string& name, Recipe recipe) {
+  if (!recipe || !Recipes().emplace(name, std::move(recipe)).second)
+    Log::Error("mesh \"{}\" is registered twice or without a recipe; the first stays", name);
+}
+
+std::vector<std::string> MeshRecipes::Names() {
+  std::vector<std::string> names;
+  for (const auto& [name, recipe] : Recipes()) names.push_back(name);
+  return names;
+}
+
+std::shared_ptr<Mesh> MeshRecipes::Make(const std::string& name) {
+  auto it = Recipes().find(name);
+  if (it == Recipes().end()) return nullptr;
+  auto m = it->second();
+  if (m) m->name = name;
+  return m;
+}
 
 }  // namespace sd

@@ -1,15 +1,29 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <map>
+
+#include "engine/core/Log.h"
 
 namespace sd {
 
 namespace {
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
+std::map<std::string, TextureRecipes::Recipe>& Recipes() {
+  static std::map<std::string, TextureRecipes::Recipe> recipes;
+  return recipes;
+}
+
 [[maybe_unused]] const bool kLoaderInstalled = [] {
   Assets::RegisterLoader<Texture>(
       [](const std::string& name, std::string& error) { return textures::ByName(name, error); });
+  const Color white = Color::white(), grey{0.75f, 0.75f, 0.75f, 1}, dark{0.2f, 0.2f, 0.2f, 1};
+  TextureRecipes::Add("tex/white", [white] { return textures::Solid(4, 4, white); });
+  TextureRecipes::Add("tex/stripes", [white, dark] { return textures::Stripes(64, 64, 8, white, dark); });
+  TextureRecipes::Add("tex/bands", [white, dark] { return textures::Bands(64, 64, 8, white, dark); });
+  TextureRecipes::Add("tex/checks", [white, grey] { return textures::Checks(64, 64, 8, white, grey); });
+  TextureRecipes::Add("tex/gradient", [white] { return textures::Gradient(4, 64, Color::black(), white); });
   return true;
 }();
 }  // namespace
@@ -101,32 +115,34 @@ std::shared_ptr<Texture> Solid(int width, int height, Color c) {
 }
 
 std::shared_ptr<Texture> ByName(const std::string& name, std::string& error) {
-  const Color white = Color::white(), grey{0.75f, 0.75f, 0.75f, 1}, dark{0.2f, 0.2f, 0.2f, 1};
-  std::shared_ptr<Texture> t;
-  if (name == "tex/white")
-    t = Solid(4, 4, white);
-  else if (name == "tex/stripes")
-    t = Stripes(64, 64, 8, white, dark);
-  else if (name == "tex/bands")
-    t = Bands(64, 64, 8, white, dark);
-  else if (name == "tex/checks")
-    t = Checks(64, 64, 8, white, grey);
-  else if (name == "tex/gradient")
-    t = Gradient(4, 64, Color::black(), white);
-  else if (name == "tex/finish") {
-    t = Checks(2, 2, 1, white, Color{0.12f, 0.12f, 0.16f, 1});
-    t->filterLinear = false;
-  }
+  auto t = TextureRecipes::Make(name);
   if (!t) {
-    error =
-        "no texture \"" + name +
-        "\" (procedural textures: tex/white, tex/stripes, tex/bands, tex/checks, tex/gradient, tex/finish)";
-    return nullptr;
+    std::string known;
+    for (const std::string& n : TextureRecipes::Names()) known += (known.empty() ? "" : ", ") + n;
+    error = "no texture \"" + name + "\" (procedural textures: " + (known.empty() ? "none" : known) + ")";
   }
-  t->name = name;
   return t;
 }
 
 }  // namespace textures
+
+void TextureRecipes::Add(const std::string& name, Recipe recipe) {
+  if (!recipe || !Recipes().emplace(name, std::move(recipe)).second)
+    Log::Error("texture \"{}\" is registered twice or without a recipe; the first stays", name);
+}
+
+std::vector<std::string> TextureRecipes::Names() {
+  std::vector<std::string> names;
+  for (const auto& [name, recipe] : Recipes()) names.push_back(name);
+  return names;
+}
+
+std::shared_ptr<Texture> TextureRecipes::Make(const std::string& name) {
+  auto it = Recipes().find(name);
+  if (it == Recipes().end()) return nullptr;
+  auto t = it->second();
+  if (t) t->name = name;
+  return t;
+}
 
 }  // namespace sd

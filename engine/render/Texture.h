@@ -1,9 +1,9 @@
 #pragma once
 // An RGBA8 image held in memory, rows from the bottom up (texture coordinate v = 0 is row 0).
 //
-// Procedural textures are made by name through the asset cache:
-//   "tex/white", "tex/stripes", "tex/bands", "tex/checks", "tex/gradient",
-//   "tex/finish" (2 × 2 black and white squares, unfiltered: a finish line's chequers)
+// Procedural textures are made by name through the asset cache from the recipes registered under
+// those names (TextureRecipes; the game adds its own). The engine's own:
+//   "tex/white", "tex/stripes", "tex/bands", "tex/checks", "tex/gradient"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,7 +60,21 @@ class Texture : public Asset {
   mutable std::function<void(Texture&)> paint_;  // emptied as it starts
 };
 
-// Generators behind the "tex/..." names; sizes in pixels.
+// Textures made by code: a recipe registered under the texture's name (usually by static
+// registration beside the recipe), made on first use by Assets::Load<Texture> and cached there. An
+// unknown name is an error that lists the registered ones.
+class TextureRecipes {
+ public:
+  using Recipe = std::function<std::shared_ptr<Texture>()>;
+  // A second recipe under a name already taken is refused with an error naming it.
+  static void Add(const std::string& name, Recipe recipe);
+  // Registered names, sorted.
+  static std::vector<std::string> Names();
+  // A freshly made texture carrying the name, or empty for an unknown name.
+  static std::shared_ptr<Texture> Make(const std::string& name);
+};
+
+// Generators behind the engine's "tex/..." names; sizes in pixels.
 namespace textures {
 // Vertical bands of `band` pixels, alternating a and b along x.
 std::shared_ptr<Texture> Stripes(int width, int height, int band, Color a, Color b);
@@ -70,7 +84,7 @@ std::shared_ptr<Texture> Checks(int width, int height, int cell, Color a, Color 
 // From `bottom` at row 0 to `top` at the last row.
 std::shared_ptr<Texture> Gradient(int width, int height, Color bottom, Color top);
 std::shared_ptr<Texture> Solid(int width, int height, Color c);
-// The texture a procedural name stands for, or empty with `error` set.
+// The texture a registered name stands for, or empty with `error` set.
 std::shared_ptr<Texture> ByName(const std::string& name, std::string& error);
 }  // namespace textures
 

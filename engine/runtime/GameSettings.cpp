@@ -4,11 +4,20 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Reset.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
 #include "engine/physics/Physics.h"
 
 namespace sd {
+
+namespace {
+int shadowGround = Physics::DefaultRaycastLayers;
+}  // namespace
+
+SD_ON_RESET(GameSettings, ResetOrder::Engine, [] { shadowGround = Physics::DefaultRaycastLayers; })
+
+int ShadowGroundLayers() { return shadowGround; }
 
 bool LoadGameSettings(const std::string& file, std::string& error) {
   if (!SceneManager::LoadSettings(file, error)) return false;
@@ -43,7 +52,34 @@ bool LoadGameSettings(const std::string& file, std::string& error) {
       layers.emplace_back(layer, value.get<std::string>());
     }
   }
+  int ground = Physics::DefaultRaycastLayers;
+  if (auto it = s.find("shadowsSkipLayers"); it != s.end()) {
+    if (!it->is_array()) {
+      error = file + ": field 'shadowsSkipLayers': expected a list of layer names";
+      return false;
+    }
+    ground = Physics::AllLayers;
+    for (size_t i = 0; i < it->size(); ++i) {
+      const nlohmann::json& name = (*it)[i];
+      const std::string field = file + ": field 'shadowsSkipLayers[" + std::to_string(i) + "]': ";
+      if (!name.is_string()) {
+        error = field + "expected a layer name";
+        return false;
+      }
+      // A name this file gives, else one the layer already has.
+      int layer = -1;
+      for (const auto& [number, named] : layers)
+        if (named == name.get<std::string>()) layer = number;
+      if (layer < 0) layer = Physics::NameToLayer(name.get<std::string>());
+      if (layer < 0) {
+        error = field + "no layer is named \"" + name.get<std::string>() + "\"";
+        return false;
+      }
+      ground &= ~(1 << layer);
+    }
+  }
   if (!identifier.empty()) Application::SetIdentifier(identifier);
+  shadowGround = ground;
   for (auto& [layer, name] : layers) Physics::SetLayerName(layer, std::move(name));
   return true;
 }

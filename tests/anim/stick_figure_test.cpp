@@ -1,3 +1,5 @@
+// The stick-figure rig posed by the game's clips (game/content/GamePoses.cpp): every state of the
+// runners' controller has a clip, limbs keep their lengths, the poses stand where they should.
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animator.h"

@@ -121,6 +121,23 @@ TEST_F(FrameOrder, ChangesDuringAPassTakeEffectAsAWalkOverTheObjectsWouldSeeThem
   EXPECT_EQ(Frame(), (std::vector<std::string>{"first", "last"}));
 }
 
+TEST_F(FrameOrder, OneThatJoinsBeforeTheCurrentOneWaitsAndTheCurrentOneIsNotCalledAgain) {
+  sd::GameObject* first = World::Get().CreateObject("first");
+  sd::GameObject* middle = World::Get().CreateObject("middle");
+  sd::GameObject* last = World::Get().CreateObject("last");
+  FrameProbe* f = Probe(first, "first");
+  FrameProbe* m = Probe(middle, "middle");
+  Probe(last, "last");
+  Frame();
+  // Off for a whole pass, so its place in the list is gone when it comes back.
+  f->setEnabled(false);
+  ASSERT_EQ(Frame(), (std::vector<std::string>{"middle", "last"}));
+  m->onUpdate = [&] { f->setEnabled(true); };
+  EXPECT_EQ(Frame(), (std::vector<std::string>{"middle", "last"}));
+  m->onUpdate = nullptr;
+  EXPECT_EQ(Frame(), (std::vector<std::string>{"first", "middle", "last"}));
+}
+
 TEST_F(FrameOrder, ANewBehaviourWaitsForItsStart) {
   sd::GameObject* a = World::Get().CreateObject("a");
   FrameProbe* p = Probe(a, "a");

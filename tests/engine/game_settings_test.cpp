@@ -39,6 +39,18 @@ TEST_F(GameSettings, TheIdentifierAndLayerNamesAreApplied) {
       << error;
   EXPECT_EQ(sd::Application::identifier(), "com.example.dash");
   EXPECT_EQ(sd::Physics::NameToLayer("Runner"), 8);
+  EXPECT_EQ(sd::ShadowGroundLayers(), sd::Physics::DefaultRaycastLayers) << "unnamed: all but Ignore Raycast";
+}
+
+TEST_F(GameSettings, ShadowsSkipTheLayersNamedHereOrBefore) {
+  std::string error;
+  ASSERT_TRUE(Load(R"({"layers": {"8": "Runner"}, "shadowsSkipLayers": ["Runner", "Water"]})", error))
+      << error;
+  EXPECT_EQ(sd::ShadowGroundLayers(), ~((1 << 8) | (1 << 4)));
+  ASSERT_TRUE(Load(R"({"shadowsSkipLayers": []})", error)) << error;
+  EXPECT_EQ(sd::ShadowGroundLayers(), sd::Physics::AllLayers);
+  sd::ResetAll();
+  EXPECT_EQ(sd::ShadowGroundLayers(), sd::Physics::DefaultRaycastLayers);
 }
 
 TEST_F(GameSettings, ABadValueIsRefusedWithTheFieldAndNothingIsApplied) {
@@ -53,12 +65,19 @@ TEST_F(GameSettings, ABadValueIsRefusedWithTheFieldAndNothingIsApplied) {
       {R"({"layers": {"x": "Far"}})", "settings.json: field 'layers.x': the layer must be a number 0 to 31"},
       {R"({"layers": {"9": 3}})", "settings.json: field 'layers.9': expected a layer name"},
       {R"({"layers": []})", "settings.json: field 'layers': expected an object of layer number to name"},
+      {R"({"applicationIdentifier": "com.x", "shadowsSkipLayers": "Runner"})",
+       "settings.json: field 'shadowsSkipLayers': expected a list of layer names"},
+      {R"({"applicationIdentifier": "com.x", "layers": {"8": "Runner"}, "shadowsSkipLayers": ["Runner", "Runers"]})",
+       "settings.json: field 'shadowsSkipLayers[1]': no layer is named \"Runers\""},
+      {R"({"shadowsSkipLayers": [8]})", "settings.json: field 'shadowsSkipLayers[0]': expected a layer name"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(Load(c.text, error)) << c.text;
     EXPECT_EQ(error, c.message);
     EXPECT_EQ(sd::Application::identifier(), "com.stickdash.game") << c.text;
+    EXPECT_EQ(sd::Physics::NameToLayer("Runner"), -1) << c.text;
+    EXPECT_EQ(sd::ShadowGroundLayers(), sd::Physics::DefaultRaycastLayers) << c.text;
   }
 }
 

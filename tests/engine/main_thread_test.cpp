@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/Engine.h"
@@ -24,14 +25,35 @@ void Note(int thread, int seq) {
   records.push_back({thread, seq, sd::MainThread::IsCurrent(), sd::Input::rawHeld()});
 }
 
-// A value type may cross threads; handles and pointers may not.
+// Numbers, texts and the structs that opt in may cross threads; nothing else may, however plain it
+// looks: a pointer or a view inside a struct is as stale as one passed on its own.
 template <class V>
 concept Postable = requires(V v) {
   sd::MainThread::Post([](V) {}, v);
 };
-static_assert(Postable<int> && Postable<std::string> && Postable<float>);
+struct Score {
+  int points;
+  std::string by;
+  SD_CROSSES_THREADS(Score)
+};
+struct HoldsObject {
+  sd::GameObject* object;
+};
+struct HoldsView {
+  std::string_view text;
+};
+struct ScoreWithObject : Score {
+  sd::GameObject* object;
+};
+enum class Outcome { Shown, Failed };
+static_assert(Postable<int> && Postable<std::string> && Postable<float> && Postable<Outcome> &&
+              Postable<Score>);
 static_assert(!Postable<sd::GameObject*>, "a pointer may be gone by the time the task runs");
 static_assert(!Postable<sd::Ref<sd::GameObject>>, "so may the object behind a handle");
+static_assert(!Postable<std::string_view> && !Postable<const char*>, "and the text behind a view");
+static_assert(!Postable<HoldsObject>, "a trivially copyable struct holding a pointer");
+static_assert(!Postable<HoldsView>, "a trivially copyable struct holding a view");
+static_assert(!Postable<ScoreWithObject>, "a struct that adds to one that opted in");
 
 class MainThreadQueue : public ::testing::Test {
  protected:

@@ -1,6 +1,8 @@
 // Ray casts: first accepted hit, length, layer mask, triggers, and colliders around the origin.
 #include <cmath>
 
+#include "engine/runtime/GameSettings.h"
+#include "engine/runtime/GroundProbe.h"
 #include "engine/runtime/StandardSystems.h"
 #include "physics_fixture.h"
 
@@ -159,6 +161,23 @@ TEST(PhysicsLayers, BuiltInNamesAndRenaming) {
   EXPECT_EQ(Physics::GetMask({"Hazard", "Water", "Nope"}), (1 << 9) | (1 << 4));
   Physics::ResetSettings();
   EXPECT_EQ(Physics::NameToLayer("Hazard"), -1);
+}
+
+// The shadows' ground: solid colliders below, on the layers the game's settings let shadows fall on
+// (not the runners' bodies, not a trigger).
+TEST_F(RaycastTest, TheShadowsGroundSkipsWhatTheSettingsLeaveOut) {
+  Box("ground", {0, -0.5f, 0});
+  Box("zone", {0, 2, 0}, Vector3(1), true);
+  Box("runner", {0, 1, 0})->gameObject().layer = 8;
+  const GroundProbe probe = PhysicsGroundProbe();
+  auto groundY = [&] {
+    auto hit = probe({0, 5, 0}, 10);
+    return hit ? hit->point.y : -99.0f;
+  };
+  EXPECT_NEAR(groundY(), 1.5f, 1e-4) << "without settings only Ignore Raycast is left out";
+  std::string error;
+  ASSERT_TRUE(LoadGameSettings("settings.json", error)) << error;
+  EXPECT_NEAR(groundY(), 0, 1e-4) << "the game's settings leave the runners out";
 }
 
 }  // namespace

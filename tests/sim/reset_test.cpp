@@ -44,12 +44,28 @@ TEST(ResetAll, TwoScenarioRunsBackToBackInOneProcessDoNotLeakIntoEachOther) {
   Play({"--start", "1", "--events", "--bot", "hold", "--seed", "9", "--script", "scripts/replay.jsonl",
         "--max-seconds", "25", "--dt", "0.05"});
   const std::string after = Play(race);
+  // Two empty logs would be equal too: this one is a race that got going.
+  EXPECT_NE(alone.find("\"event\":\"race_started\""), std::string::npos) << alone.substr(0, 2000);
+  EXPECT_NE(alone.find("\"event\":\"place_taken\""), std::string::npos) << alone.substr(0, 2000);
   EXPECT_EQ(alone, after);
   EXPECT_FALSE(gamemanager::Instance) << "the run's objects are gone with it";
   EXPECT_FALSE(playerScript::Instacne);
   EXPECT_FALSE(gamemanager::IsPlayGame);
   EXPECT_EQ(sd::Time::frameCount(), 0);
   EXPECT_FALSE(sd::PlayerPrefs::HasKey("NumCoin")) << "a fresh in-memory store";
+}
+
+// A run that stops in round 2 leaves the round statics as round 2 set them (the count of AI runners
+// knocked out among them): the next run's round 1 must still be followed by its own round 2, not by
+// the next level.
+TEST(ResetAll, ARunStoppedInRoundTwoLeavesTheNextRunItsOwnRoundTwo) {
+  const std::vector<std::string> road = {
+      "--start", "1",      "--events",      "--bot", "smart", "--script", "scripts/level_road.jsonl",
+      "--ads",   "fill=0", "--max-seconds", "30"};
+  const std::string first = Play(road);
+  EXPECT_NE(first.find("\"index\":1,\"round\":2"), std::string::npos) << "the run stops in round 2";
+  EXPECT_EQ(first.find("\"index\":2,"), std::string::npos) << "before the next level";
+  EXPECT_EQ(Play(road), first);
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // scene-data fault in a level or the start scene is reported on one line naming the scene, the
 // object and what is wrong, with exit status 1.
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <regex>
 
 #include "tests/sim/SimProcess.h"
 
@@ -14,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using sdtest::RunSim;
+using ::testing::ElementsAre;
 
 // An assets folder that is the real one but for one extra scene file, "bad.json".
 struct Overlay {
@@ -88,6 +92,30 @@ TEST(Validator, EveryBuildSceneIsSound) {
   EXPECT_NE(r.err.find("31 scenes checked, no faults"), std::string::npos) << r.err;
 }
 
+// Whether `line` is the whole of `expected`, where each "{n}" stands for a number the test can only
+// approximate (where along the curved path a volume lies).
+bool Matches(const std::string& line, const std::string& expected) {
+  std::string pattern;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected.compare(i, 3, "{n}") == 0) {
+      pattern += "[0-9.e+-]+";
+      i += 2;
+      continue;
+    }
+    if (std::strchr(".^$|()[]{}*+?\\", expected[i])) pattern += '\\';
+    pattern += expected[i];
+  }
+  return std::regex_match(line, std::regex(pattern));
+}
+
+// The whole output of a spoilt scene, each line without its "bad.json: ": most faults are one line.
+struct Expected {
+  Expected(const char* line) : lines{line} {}                        // NOLINT: a case's one line
+  Expected(std::string line) : lines{std::move(line)} {}             // NOLINT
+  Expected(std::vector<std::string> all) : lines(std::move(all)) {}  // NOLINT
+  std::vector<std::string> lines;
+};
+
 TEST(Validator, NamesTheSceneTheObjectAndTheFaultInALevel) {
   // Level 10 has every kind of hazard: what its scene holds, for the faults made in it below.
   json level = Scene("scenes/levels/level10.json");
@@ -98,74 +126,106 @@ TEST(Validator, NamesTheSceneTheObjectAndTheFaultInALevel) {
   for (const json& o : objects)
     if (o.value("prefab", "") == "prefabs/hazards/ball.json") ball = o["name"];
   ASSERT_FALSE(ball.empty());
-  const double tunnel = (EventAt(objects, "CrawlEnter") + EventAt(objects, "CrawlExit")) / 2;
+  const double tunnelFrom = EventAt(objects, "CrawlEnter"), tunnelTo = EventAt(objects, "CrawlExit");
+  const double tunnel = (tunnelFrom + tunnelTo) / 2;
   const double water = (PercentNear(objects, (*Find(objects, "swim"))["position"]) +
                         PercentNear(objects, (*Find(objects, "run"))["position"])) /
                        2;
   const double crouch = EventAt(objects, "SetCrouchTime");
+  const double firstEvent = Path(objects)["triggers"][0]["percent"];
 
   struct Case {
     std::string what;
     std::function<void(json& objects)> spoil;
-    std::string line;  // what one output line holds after "bad.json: "
+    Expected lines;
   } cases[] = {
       {"two participant containers",
        [](json& o) {
          o.push_back({{"name", "partcipants"}});
        },
-       "(scene): has 2 objects named \"partcipants\""},
+       std::vector<std::string>{
+           "(scene): has 2 objects named \"partcipants\"",
+           // the validator reads the runners from the first, which holds none
+           "Canvas/uIPanel/DistanceMeter: holds 6 progress bars for 0 runners; it needs one each"}},
       {"an AI runner first",
        [](json& o) {
          std::swap((*Find(o, "partcipants"))["children"][0], (*Find(o, "partcipants"))["children"][1]);
        },
-       "partcipants/AI1: child 0 of \"partcipants\" must be tagged \"Player\", not \"AI\""},
+       std::vector<std::string>{
+           "partcipants/AI1: child 0 of \"partcipants\" must be tagged \"Player\", not \"AI\"",
+           "partcipants/AI1: the player's runner has no playerScript",
+           "partcipants/AI1: has no playerForce for the finish stretch",
+           "partcipants/Player: child 1 of \"partcipants\" must be tagged \"AI\", not \"Player\"",
+           "partcipants/Player: an AI runner has no enemyscript",
+           "partcipants/Player: has no enemyforce for the finish stretch",
+           "Canvas/uIPanel/DistanceMeter/Bar0: bar 0 is bound to 'partcipants/Player', not to runner 0 "
+           "('partcipants/AI1')",
+           "Canvas/uIPanel/DistanceMeter/Bar1: bar 1 is bound to 'partcipants/AI1', not to runner 1 "
+           "('partcipants/Player')"}},
       {"child 1 not an AI", [](json& o) { (*Find(o, "AI1"))["set"][":tag"] = "Untagged"; },
        "partcipants/AI1: child 1 of \"partcipants\" must be tagged \"AI\", not \"Untagged\""},
       {"a bar too few", [](json& o) { (*Find(o, "Canvas"))["add"]["uIPanel/DistanceMeter"].erase(5); },
        "Canvas/uIPanel/DistanceMeter: holds 5 progress bars for 6 runners; it needs one each"},
       {"a bar bound to another runner",
        [](json& o) { Bar(o, 1)["set"][":SliderScript.Player"] = "partcipants/AI2"; },
-       "Canvas/uIPanel/DistanceMeter/Bar1: bar 1 is bound to 'partcipants/AI2', not to runner 1"},
+       "Canvas/uIPanel/DistanceMeter/Bar1: bar 1 is bound to 'partcipants/AI2', not to runner 1 "
+       "('partcipants/AI1')"},
       {"a bar bound to nothing", [](json& o) { Bar(o, 3)["set"][":SliderScript.Player"] = nullptr; },
-       "Canvas/uIPanel/DistanceMeter/Bar3: SliderScript.Player is not set"},
+       "Canvas/uIPanel/DistanceMeter/Bar3: SliderScript.Player is not set: the bar is bound to no runner"},
       {"the platforms together",
        [](json& o) { (*Find(o, "PlatformB"))["position"] = (*Find(o, "PlatformA"))["position"]; },
-       "Canvas/uIPanel/DistanceMeter/Bar0: SliderScript.PlatformA and PlatformB lie together"},
+       [] {
+         std::vector<std::string> bars;
+         for (int k = 0; k < 6; ++k)
+           bars.push_back(
+               fmt::format("Canvas/uIPanel/DistanceMeter/Bar{}: SliderScript.PlatformA and PlatformB "
+                           "lie together: the bar would never move",
+                           k));
+         return bars;
+       }()},
       {"no distance meter",
        [](json& o) { (*Find(o, "Canvas"))["set"][":canvasmanager.distanceMeter"] = nullptr; },
-       "Canvas: canvasmanager.distanceMeter is not set"},
+       "Canvas: canvasmanager.distanceMeter is not set: the race would have no standings"},
       {"a volume naming no respawn point", [&](json& o) { (*Find(o, ball))["set"]["Ball:name"] = "40"; },
        ball + "/40: a hazard volume's name must be the number of a respawn point, 1 to " +
            std::to_string(respawns) + ", not \"40\""},
       {"a respawn point in the crawl tunnel",
        [&](json& o) { Component(*Find(o, "gamemanager"), "gamemanager")["respawnPos"][3] = tunnel; },
-       "gamemanager: respawn point 4 (" + Number(tunnel) + ") lies in a crawl tunnel"},
+       "gamemanager: respawn point 4 (" + Number(tunnel) + ") lies in a crawl tunnel (" + Number(tunnelFrom) +
+           " to " + Number(tunnelTo) + "): a runner hit after it would come back there"},
       {"a respawn point in the water",
        [&](json& o) { Component(*Find(o, "gamemanager"), "gamemanager")["respawnPos"][3] = water; },
-       "gamemanager: respawn point 4 (" + Number(water) + ") lies in water"},
+       "gamemanager: respawn point 4 (" + Number(water) +
+           ") lies in water ({n} to {n}): a runner hit after it would "
+           "come back there"},
       {"too few names",
        [](json& o) {
          Component(*Find(o, "gamemanager"), "gamemanager")["randomNames"] = {"A", "B", "C", "D", "E"};
        },
-       "gamemanager: gamemanager.randomNames holds 5 names; 5 AI runners need at least 13"},
+       "gamemanager: gamemanager.randomNames holds 5 names; 5 AI runners need at least 13 (eight more than "
+       "the runners)"},
       {"the start camera untagged",
        [](json& o) { (*Find(o, "Cameras"))["set"]["StartCamera:tag"] = "Untagged"; },
-       "Cameras/StartCamera: the start camera must be the one object tagged \"MainCamera\""},
+       "Cameras/StartCamera: the start camera must be the one object tagged \"MainCamera\" (the countdown "
+       "hands over "
+       "from it)"},
       {"no race camera",
        [](json& o) { (*Find(o, "Cameras"))["set"]["StartCamera:CameraFollow.nextCamera"] = nullptr; },
-       "Cameras/StartCamera: CameraFollow.nextCamera is not set"},
+       "Cameras/StartCamera: CameraFollow.nextCamera is not set: the start camera hands over to no race "
+       "camera"},
       {"no win orbit",
        [](json& o) { (*Find(o, "Cameras"))["set"]["RaceCamera:CameraFollow.cameraRotate"] = nullptr; },
-       "Cameras/RaceCamera: CameraFollow.cameraRotate is not set"},
+       "Cameras/RaceCamera: CameraFollow.cameraRotate is not set (the win orbit's first pose)"},
       {"no last pose",
        [](json& o) { (*Find(o, "Cameras"))["set"]["RaceCamera:CameraFollow.lastPos"] = nullptr; },
-       "Cameras/RaceCamera: CameraFollow.lastPos is not set"},
+       "Cameras/RaceCamera: CameraFollow.lastPos is not set (the win orbit's last pose)"},
       {"a course event no runner answers",
        [](json& o) {
          Component(Find(o, "Course")->at("children")[0],
                    "SplinePath")["triggers"][0]["operations"] = {"StartGameMethod"};
        },
-       "Course/Path: the course event at "},
+       "Course/Path: the course event at " + Number(firstEvent) +
+           " calls 'StartGameMethod', which no runner answers"},
       {"a crouch zone's look-ahead given a text",
        [](json& o) {
          for (json& t : Path(o)["triggers"])
@@ -189,8 +249,10 @@ TEST(Validator, NamesTheSceneTheObjectAndTheFaultInALevel) {
     c.spoil(spoilt["objects"]);
     auto r = Overlay(spoilt).Validate();
     EXPECT_EQ(r.code, 1) << r.err;
-    EXPECT_NE(r.out.find("bad.json: " + c.line), std::string::npos) << r.out << r.err;
-    for (const std::string& line : sdtest::Lines(r.out)) EXPECT_EQ(line.rfind("bad.json: ", 0), 0u) << line;
+    const std::vector<std::string> lines = sdtest::Lines(r.out);
+    EXPECT_EQ(lines.size(), c.lines.lines.size()) << r.out << r.err;
+    for (size_t i = 0; i < std::min(lines.size(), c.lines.lines.size()); ++i)
+      EXPECT_TRUE(Matches(lines[i], "bad.json: " + c.lines.lines[i])) << lines[i] << "\n" << c.lines.lines[i];
   }
 }
 
@@ -199,16 +261,17 @@ TEST(Validator, ChecksTheLevelGridAndAReadableFile) {
   start["objects"][0]["set"]["levelPanel:LevelPanel.unit"] = 10;
   auto r = Overlay(start).Validate();
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(
-      r.out.find("bad.json: DontDestroy/levelPanel: LevelPanel.LevelTran holds 2 page containers; 30 levels "
-                 "at 10 a page need 3"),
-      std::string::npos)
-      << r.out << r.err;
+  EXPECT_THAT(sdtest::Lines(r.out),
+              ElementsAre("bad.json: DontDestroy/levelPanel: LevelPanel.LevelTran holds 2 page containers; "
+                          "30 levels at 10 a page need 3"))
+      << r.err;
 
   auto unreadable =
       Overlay(json{{"objects", {{{"name", "x"}, {"components", {{{"type", "NoSuchThing"}}}}}}}}).Validate();
   EXPECT_EQ(unreadable.code, 1);
-  EXPECT_NE(unreadable.out.find("bad.json: (file): "), std::string::npos) << unreadable.out;
+  EXPECT_THAT(sdtest::Lines(unreadable.out),
+              ElementsAre("bad.json: (file): object 'x': unknown component type 'NoSuchThing'"))
+      << unreadable.err;
 
   auto missing = RunSim("--validate 31");
   EXPECT_EQ(missing.code, 2);

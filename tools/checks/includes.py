@@ -14,7 +14,10 @@ folder it builds, the platform libraries it wraps and the parts it may use). The
   - the engine includes nothing of the game, the programs or the tests; the game includes no
     backend header and nothing of the programs or the tests;
   - every unit under engine/ belongs to a declared module or backend (a unit in an undeclared
-    subfolder would silently not be built).
+    subfolder would silently not be built);
+  - the drawing backend reaches neither the adverts, nor physics, nor the start-up systems, not even
+    through the parts it uses (NEVER_REACHES): it draws what the render system and the interface
+    give it.
 
 Prints one line per broken rule (file:line: what and why) and exits with 1 when there is any.
 With file arguments only those files are checked.
@@ -37,6 +40,8 @@ SHOWN = {"sqlite": "SQLite", "bullet": "Bullet", "openal": "OpenAL", "gl": "GL",
          "emscripten": "emscripten"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SCANNED = ("engine", "game", "apps/sim", "tests", "bench")
+# Parts that must not reach others, directly or through what they use.
+NEVER_REACHES = {"render_gl": ("ads", "physics", "runtime")}
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".inl")
 
 
@@ -148,6 +153,13 @@ def main():
     root = os.path.abspath(args.root)
     paths = args.files or list(files_under(root, SCANNED))
     count = 0
+    for part, banned in NEVER_REACHES.items():
+        uses = data["parts"].get(part, {}).get("uses", [])
+        for other in banned:
+            if other in uses:
+                print(f"engine/CMakeLists.txt: part '{part}' reaches '{other}' (it uses: {', '.join(uses)}); "
+                      f"it must reach none of {', '.join(banned)}")
+                count += 1
     for path in paths:
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             lines = f.read().splitlines()

@@ -3,8 +3,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "engine/render/gl/AdOverlay.h"
-#include "engine/runtime/GroundProbe.h"
+#include "engine/ui/UiOverlay.h"
 
 namespace sd::gl {
 
@@ -22,10 +21,9 @@ void GlBackend::Draw(const RenderList& list) {
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();
   uiBuilder_.Build(ui_);
-  // An advert on screen covers everything.
-  if (const auto* ads = World::Get().Find<ads::AdsSystem>())
-    if (const auto overlay = ads->overlay())
-      DrawAdOverlay(*overlay, ads->settings().duration, uiBuilder_, ui_, width_, height_);
+  // What the systems show over everything (an advert on screen).
+  World::Get().ForEachSystemOf<const UiOverlay>(
+      [&](const UiOverlay& o) { o.DrawOverlay(uiBuilder_, ui_, width_, height_); });
   const auto t1 = Clock::now();
   const double cpu0 = ThreadMilliseconds();
   gl_.Draw(list, ui_, fbo_, width_, height_);
@@ -35,12 +33,12 @@ void GlBackend::Draw(const RenderList& list) {
   submitMs_ = std::chrono::duration<double, std::milli>(t2 - t1).count();
 }
 
-GlBackend* InstallRenderer(int samples, std::string& error) {
+GlBackend* InstallRenderer(int samples, GroundProbe ground, std::string& error) {
   auto backend = std::make_unique<GlBackend>(samples);
   if (!backend->Init(error)) return nullptr;
   GlBackend* gl = backend.get();
   RenderSystem& r = World::Get().Install<RenderSystem>({{Phase::Render, 0}}, std::move(backend));
-  r.SetGroundProbe(PhysicsGroundProbe());
+  r.SetGroundProbe(std::move(ground));
   return gl;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The OpenGL ES backend of the render system: draws the world's render list, the user interface
-// over it and, when an advert is on screen, the advert over everything, into a target framebuffer. Needs a
-// current ES 3.0 context for its whole life.
+// over it and what the installed systems show over everything (UiOverlay: an advert on screen),
+// into a target framebuffer. Needs a current ES 3.0 context for its whole life.
 //
 //   std::string error;
-//   auto* gl = sd::gl::InstallRenderer(4, error);  // after the standard systems, before scenes
+//   auto* gl = sd::gl::InstallRenderer(4, sd::PhysicsGroundProbe(), error);  // after the standard
+//                                                                             // systems, before scenes
 //   ...
 //   gl->SetTarget(0, width, height);
 //   World::Get().Step(dt);
@@ -48,8 +49,9 @@ class GlBackend : public RenderBackend {
   double uiMs_ = 0, submitMs_ = 0, submitCpuMs_ = 0;
 };
 
-// Installs the render system with a GL backend in the Render phase, shadows finding the ground by
-// physics ray casts; returns the backend, or null with `error` when the context cannot draw.
-GlBackend* InstallRenderer(int samples, std::string& error);
+// Installs the render system with a GL backend in the Render phase, shadows finding the ground with
+// `ground` (the program's physics ray casts, PhysicsGroundProbe; empty: no shadows); returns the
+// backend, or null with `error` when the context cannot draw.
+GlBackend* InstallRenderer(int samples, GroundProbe ground, std::string& error);
 
 }  // namespace sd::gl

@@ -1,10 +1,11 @@
+// The native builds' half of UrlLauncher.h: the platform's launcher, started with fork and exec.
 #include "engine/device/UrlLauncher.h"
+
+#if !defined(__EMSCRIPTEN__)
 
 #include <fmt/format.h>
 
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-#elif defined(__unix__) || defined(__APPLE__)
+#if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,17 +19,7 @@
 
 namespace sd {
 
-#if defined(__EMSCRIPTEN__)
-
-bool LaunchUrlInBrowser(const std::string& url, std::string* whyNot) {
-  // The address travels as a pointer and is decoded on the JavaScript side; it is never part of
-  // script text.
-  (void)whyNot;
-  EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); }, url.c_str());
-  return true;
-}
-
-#elif defined(__unix__) || defined(__APPLE__)
+#if defined(__unix__) || defined(__APPLE__)
 
 namespace {
 
@@ -110,3 +101,5 @@ bool LaunchUrlInBrowser(const std::string& url, std::string* whyNot) {
 #endif
 
 }  // namespace sd
+
+#endif

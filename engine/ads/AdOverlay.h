@@ -1,13 +1,14 @@
 #pragma once
 // How an advert on screen looks: it covers the whole picture, with its caption, a stand-in
 // advertisement, the close control where the advert system says it is (working or counting down)
-// and, for a rewarded video, how much of it has played.
+// and, for a rewarded video, how much of it has played. Drawn over the interface, into its list, by
+// the advert system (a UiOverlay) when the render backend asks.
 #include "engine/ads/AdsSystem.h"
 #include "engine/ui/UiDrawList.h"
 
-namespace sd::gl {
+namespace sd::ads {
 
-void DrawAdOverlay(const ads::Overlay& overlay, double duration, UiDrawBuilder& builder, UiDrawList& out,
+void DrawAdOverlay(const Overlay& overlay, double duration, UiDrawBuilder& builder, UiDrawList& out,
                    int width, int height);
 
-}  // namespace sd::gl
+}  // namespace sd::ads

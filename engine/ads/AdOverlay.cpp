@@ -1,11 +1,11 @@
-#include "engine/render/gl/AdOverlay.h"
+#include "engine/ads/AdOverlay.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace sd::gl {
+namespace sd::ads {
 
-void DrawAdOverlay(const ads::Overlay& o, double duration, UiDrawBuilder& b, UiDrawList& out, int width,
+void DrawAdOverlay(const Overlay& o, double duration, UiDrawBuilder& b, UiDrawList& out, int width,
                    int height) {
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   const float u = std::min(w, h * 9 / 16);  // one phone-screen's width, whatever the window's shape
@@ -19,7 +19,7 @@ void DrawAdOverlay(const ads::Overlay& o, double duration, UiDrawBuilder& b, UiD
   b.OverlayBox(card, {0.26f, 0.56f, 0.98f, 1}, 0.06f * u, 1, 0.18f);
   b.OverlayBox({card.x + 0.06f * u, card.y + 0.06f * u, card.width - 0.12f * u, 0.2f * u}, {1, 0.8f, 0.2f, 1},
                0.1f * u, 1, 0.2f);
-  const bool rewarded = o.kind == ads::AdKind::Rewarded;
+  const bool rewarded = o.kind == AdKind::Rewarded;
   b.OverlayText(rewarded ? "WATCH & WIN" : "PLAY MORE", {card.x, card.y + 0.06f * u, card.width, 0.2f * u},
                 0.075f * u, {0.35f, 0.2f, 0.05f, 1});
   b.OverlayText("Your advert here", {card.x, card.yMax() - 0.36f * u, card.width, 0.2f * u}, 0.08f * u,
@@ -28,7 +28,7 @@ void DrawAdOverlay(const ads::Overlay& o, double duration, UiDrawBuilder& b, UiD
                 {0.85f, 0.92f, 1, 0.9f});
 
   // The caption, top left, on a pill.
-  const float closeLeft = o.kind == ads::AdKind::Rewarded ? w : o.closeButton.x * w;
+  const float closeLeft = o.kind == AdKind::Rewarded ? w : o.closeButton.x * w;
   const Rect pill{0.04f * w, h - 0.1f * h, std::max(0.2f * w, closeLeft - 0.07f * w), 0.06f * h};
   b.OverlayBox(pill, {1, 1, 1, 0.16f}, pill.height / 2);
   b.OverlayText(o.caption, {pill.x + 0.03f * u, pill.y, pill.width - 0.06f * u, pill.height},
@@ -56,4 +56,4 @@ void DrawAdOverlay(const ads::Overlay& o, double duration, UiDrawBuilder& b, UiD
   b.EndOverlay();
 }
 
-}  // namespace sd::gl
+}  // namespace sd::ads
