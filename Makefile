@@ -134,6 +134,7 @@ install: build
 # by dpkg-shlibdeps), into $(BUILD)/package/; then its install test: unpacked into a fresh root
 # folder, its programs run from outside the checkout.
 package: build
+	rm -rf $(BUILD)/package
 	cd $(BUILD) && cpack -G DEB
 	bash scripts/test-package.sh $(BUILD)/package/stickdash_*.deb
 
@@ -141,7 +142,8 @@ package: build
 # commands of the clang-tools preset (configured only: nothing is compiled).
 tidy: deps $(TIDY_BUILD)/build.ninja
 	run-clang-tidy-14 -p $(TIDY_BUILD) -j $(JOBS) -quiet '^$(CURDIR)/(engine|game|apps)/' > $(TIDY_BUILD)/tidy.log 2>&1 \
-	  || { grep -E -A6 'warning:|error:' $(TIDY_BUILD)/tidy.log | head -200; exit 1; }
+	  || { if grep -qE 'warning:|error:' $(TIDY_BUILD)/tidy.log; then grep -E -A6 'warning:|error:' $(TIDY_BUILD)/tidy.log \
+	       | head -200; else tail -20 $(TIDY_BUILD)/tidy.log; fi; exit 1; }
 	@echo "tidy: clean ($$(grep -c '^clang-tidy' $(TIDY_BUILD)/tidy.log) units)"
 
 # flake8 over the Python of tools/ and scripts/, with the settings of .flake8.
