@@ -20,43 +20,43 @@ CMAKE_FLAGS ?=
 # The tests the thread-sanitizer build runs: everything that crosses threads.
 TSAN_TESTS  ?= MainThread|Queue|Ads|Thread|Log
 
-# Warnings are errors in every build made here.
-BUILD_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSD_WERROR=ON $(CMAKE_FLAGS)
-ASAN_FLAGS  = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSD_WERROR=ON -DSD_SANITIZE=address -DSD_BENCH=OFF
-TSAN_FLAGS  = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSD_WERROR=ON -DSD_SANITIZE=thread -DSD_BENCH=OFF
-# The fuzz targets: clang 14 with libFuzzer; clang's own warnings are not errors there.
-FUZZ_FLAGS  = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSD_FUZZ=ON -DSD_WERROR=OFF \
-              -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-
-WEB_FLAGS   = -G Ninja -DCMAKE_BUILD_TYPE=Release -DSD_WERROR=ON -DSD_TESTS=OFF -DSD_BENCH=OFF \
-              -DSD_WEB_SITE=$(abspath $(WEB_BUILD))
-# emcc needs Debian's Node.js modules for optimised builds, and writes its temporary files to a
-# folder of ours.
+# Every build folder is configured from its preset in CMakePresets.json (dev, asan, tsan, fuzz,
+# web, release, clang-tools), where its flags live; warnings are errors in every build made here but
+# the release build. The web build is configured through emscripten's wrapper, which writes its
+# temporary files to a folder of ours; emcc needs Debian's Node.js modules for optimised builds.
 WEB_ENV     = NODE_PATH=/usr/share/nodejs TMPDIR=$(abspath $(WEB_CMAKE))/tmp
+RELEASE_BUILD ?= build-release
+TIDY_BUILD  ?= build-tidy
+# Where `make install` puts the game.
+PREFIX      ?= /usr/local
 
 .PHONY: deps configure build play check sim bench balance goldens asan tsan fuzz fuzz-check soak format \
-        format-check levels-check clean FORCE web-deps web-test-deps web serve web-check bench-web
+        format-check levels-check clean FORCE web-deps web-test-deps web serve web-check bench-web \
+        release install package tidy flake8 lint
 
 deps:
 	@bash scripts/install-deps.sh
 
-# A build folder is configured again whenever its flags change: they are kept in a stamp file,
-# rewritten only when they differ, that build.ninja depends on. The cache is started afresh so a
-# flag taken out is really gone. $(1) is the folder, $(2) the flags, $(3) what runs cmake (the
-# web build's emcmake), $(4) more set-up it needs.
+# A build folder is configured from its preset, and again whenever the presets or the preset and
+# extra flags it is made with change: they are kept in a stamp file, rewritten only when they
+# differ, that build.ninja depends on. The cache is started afresh so a flag taken out is really
+# gone. $(1) is the folder, $(2) the preset, $(3) what runs cmake (the web build's emcmake), $(4)
+# more set-up it needs, $(5) more cmake flags.
 define configured
 $(1)/.cmake-flags: FORCE
 	@mkdir -p $(1)
-	@echo '$(2)' | cmp -s - $$@ || echo '$(2)' > $$@
-$(1)/build.ninja: $(1)/.cmake-flags | deps $(4)
+	@echo '--preset $(2) $(5)' | cmp -s - $$@ || echo '--preset $(2) $(5)' > $$@
+$(1)/build.ninja: $(1)/.cmake-flags CMakePresets.json | deps $(4)
 	rm -f $(1)/CMakeCache.txt
-	$(3) cmake -S . -B $(1) $(2)
+	$(3) cmake --preset $(2) -B $(1) $(5)
 endef
-$(eval $(call configured,$(BUILD),$(BUILD_FLAGS)))
-$(eval $(call configured,$(ASAN_BUILD),$(ASAN_FLAGS)))
-$(eval $(call configured,$(TSAN_BUILD),$(TSAN_FLAGS)))
-$(eval $(call configured,$(FUZZ_BUILD),$(FUZZ_FLAGS)))
-$(eval $(call configured,$(WEB_CMAKE),$(WEB_FLAGS),mkdir -p $(WEB_CMAKE)/tmp && $(WEB_ENV) emcmake,web-deps))
+$(eval $(call configured,$(BUILD),dev,,,$(CMAKE_FLAGS)))
+$(eval $(call configured,$(ASAN_BUILD),asan))
+$(eval $(call configured,$(TSAN_BUILD),tsan))
+$(eval $(call configured,$(FUZZ_BUILD),fuzz))
+$(eval $(call configured,$(WEB_CMAKE),web,mkdir -p $(WEB_CMAKE)/tmp && $(WEB_ENV) emcmake,web-deps,-DSD_WEB_SITE=$(abspath $(WEB_BUILD))))
+$(eval $(call configured,$(RELEASE_BUILD),release))
+$(eval $(call configured,$(TIDY_BUILD),clang-tools))
 
 configure: deps $(BUILD)/build.ninja
 
@@ -121,6 +121,37 @@ tsan: deps $(TSAN_BUILD)/build.ninja
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) --no-tests=error -R '$(TSAN_TESTS)'
 
+# An optimised build of the two programs alone, without tests or benchmarks, in $(RELEASE_BUILD)/.
+release: deps $(RELEASE_BUILD)/build.ninja
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target stickdash stickdash-sim desktop-share
+
+# Installs the game under PREFIX (/usr/local): the programs, their content, the desktop entry,
+# icons, AppStream metainfo and man pages (sudo for a system folder).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, from the developer build (the programs stripped; the libraries they need found
+# by dpkg-shlibdeps), into $(BUILD)/package/; then its install test: unpacked into a fresh root
+# folder, its programs run from outside the checkout.
+package: build
+	rm -rf $(BUILD)/package
+	cd $(BUILD) && cpack -G DEB
+	bash scripts/test-package.sh $(BUILD)/package/stickdash_*.deb
+
+# clang-tidy over engine/, game/ and apps/ with the checks of .clang-tidy, from the compile
+# commands of the clang-tools preset (configured only: nothing is compiled).
+tidy: deps $(TIDY_BUILD)/build.ninja
+	run-clang-tidy-14 -p $(TIDY_BUILD) -j $(JOBS) -quiet '^$(CURDIR)/(engine|game|apps)/' > $(TIDY_BUILD)/tidy.log 2>&1 \
+	  || { if grep -qE 'warning:|error:' $(TIDY_BUILD)/tidy.log; then grep -E -A6 'warning:|error:' $(TIDY_BUILD)/tidy.log \
+	       | head -200; else tail -20 $(TIDY_BUILD)/tidy.log; fi; exit 1; }
+	@echo "tidy: clean ($$(grep -c '^clang-tidy' $(TIDY_BUILD)/tidy.log) units)"
+
+# flake8 over the Python of tools/ and scripts/, with the settings of .flake8.
+flake8: deps
+	flake8 tools scripts
+
+lint: tidy flake8
+
 # The web build (emscripten, installed when missing): the game and its page in $(WEB_BUILD)/.
 web-deps:
 	@bash scripts/install-web-deps.sh
@@ -162,4 +193,4 @@ levels-check: deps
 	python3 tools/levelgen/levelgen.py --check
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(RELEASE_BUILD) $(TIDY_BUILD)

@@ -9,6 +9,12 @@ packages=(
   nlohmann-json3-dev libfmt-dev libglm-dev libstb-dev fonts-dejavu-core
   libsqlite3-dev libbullet-dev libopenal-dev
   libglfw3-dev libgles-dev libegl-dev libgl1-mesa-dri xvfb xauth
+  # The balance run's pictures.
+  python3-pil python3-matplotlib
+  # Installing and packaging: man pages, the Debian package and its checks.
+  help2man dpkg-dev file desktop-file-utils appstream
+  # The linters CI runs (make lint).
+  clang-tidy-14 flake8
 )
 
 # shellcheck source=scripts/apt-missing.sh

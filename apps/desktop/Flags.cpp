@@ -21,6 +21,7 @@ std::string Usage() {
          "\n"
          "  --samples N        multisampling, samples per pixel: 1 (off), 2, 4 or 8 (default: 4 on graphics\n"
          "                     hardware, 1 on a software rasterizer; screenshots always 4 unless given)\n"
+         "  --assets DIR       the game's content folder (default: ../share/stickdash beside the program)\n"
          "  --version          the version\n"
          "  --help             this text\n"
          "\n"
@@ -39,7 +40,7 @@ std::string Usage() {
          "window losing focus pauses a race too.\n"
          "\n"
          "Environment: SD_AUDIO=silent plays without sound; SD_LOG=debug adds the engine's trace to the "
-         "log.\n";
+         "log;\nSTICKDASH_ASSETS=DIR names the content folder as --assets does.\n";
 }
 
 namespace {
@@ -89,6 +90,10 @@ std::optional<Flags> ParseFlags(int argc, char** argv, std::string& error) {
       if (!value()) return std::nullopt;
       if (v.empty()) return error = "--prefs needs a file path", std::nullopt;
       f.prefs = v;
+    } else if (flag == "--assets") {
+      if (!value()) return std::nullopt;
+      if (v.empty()) return error = "--assets needs a folder", std::nullopt;
+      f.assets = v;
     } else if (flag == "--samples") {
       if (!value()) return std::nullopt;
       if (!ParseInt(v, n) || (n != 1 && n != 2 && n != 4 && n != 8))

@@ -11,7 +11,8 @@ struct Flags {
   int windowWidth = 0, windowHeight = 0;  // 0: a phone-shaped window that fits the screen
   bool fullscreen = false;
   std::optional<std::string> prefs;
-  int samples = 0;  // the window: what suits the device
+  std::optional<std::string> assets;  // the content folder; found beside the program when absent
+  int samples = 0;                    // the window: what suits the device
   std::optional<int> pictureSamples;
   // Screenshot runs.
   std::optional<std::string> screenshot;

@@ -16,6 +16,7 @@
 #include "apps/desktop/Screenshot.h"
 #include "engine/ads/AdsSystem.h"
 #include "engine/audio/openal/OpenALOutput.h"
+#include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
 #include "engine/core/SceneManager.h"
@@ -226,6 +227,10 @@ int main(int argc, char** argv) {
   if (flags->version) {
     std::cout << "stickdash " << SD_VERSION << '\n';
     return 0;
+  }
+  if (!sd::Assets::Locate(flags->assets.value_or(""), error)) {
+    std::cerr << "stickdash: " << error << '\n';
+    return 2;
   }
   if (flags->screenshot) return stickdash::RunScreenshot(*flags);
   LogToStderr();

@@ -65,6 +65,8 @@ const char* const kUsage =
     "  --validate [SCENE...]  check scene data instead of playing: the scenes given (build indices or\n"
     "                     files below the assets folder), else every scene of the build list; one line\n"
     "                     per fault, \"scene: object path: what is wrong\"; exit status 1 when any\n"
+    "  --assets DIR       the game's content folder (default: ../share/stickdash beside the program;\n"
+    "                     STICKDASH_ASSETS=DIR in the environment does the same)\n"
     "  --help             this text\n"
     "\n"
     "Exit status: 0 when the run ends by time or --until; 2 on a bad flag, script line or scene, or\n"
@@ -111,6 +113,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
       if (!value(v)) return std::nullopt;
       if (v.empty()) return error = "--prefs needs a file path", std::nullopt;
       o.prefs = v;
+    } else if (flag == "--assets") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) return error = "--assets needs a folder", std::nullopt;
+      o.assets = v;
     } else if (flag == "--start") {
       long long n = 0;
       if (!value(v)) return std::nullopt;
@@ -377,6 +383,10 @@ int Main(int argc, char** argv) {
   if (options->help) {
     std::cout << kUsage;
     return 0;
+  }
+  if (!Assets::Locate(options->assets.value_or(""), error)) {
+    std::cerr << "stickdash-sim: " << error << '\n';
+    return 2;
   }
   if (options->validate) return Validate(options->validateScenes, std::cout, std::cerr);
   return Run(*options, std::cout, std::cerr);

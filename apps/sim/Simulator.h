@@ -15,9 +15,10 @@
 namespace sd::sim {
 
 struct Options {
-  std::optional<std::string> prefs;  // SQLite store; in-memory when absent
-  int start = 0;                     // build index
-  std::optional<std::string> scene;  // a scene file instead of a build index
+  std::optional<std::string> prefs;   // SQLite store; in-memory when absent
+  std::optional<std::string> assets;  // the content folder (Main finds it); beside the program when absent
+  int start = 0;                      // build index
+  std::optional<std::string> scene;   // a scene file instead of a build index
   unsigned seed = 0;
   double dt = 1.0 / 60.0;
   double maxSeconds = 600;

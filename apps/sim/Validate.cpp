@@ -439,7 +439,7 @@ class LevelCheck {
 
   void Theme() {
     auto hexOk = [](std::string s) {
-      if (s.rfind("#", 0) == 0)
+      if (s.rfind('#', 0) == 0)
         s = s.substr(1);
       else if (s.rfind("0x", 0) == 0)
         s = s.substr(2);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "apps/sim/Simulator.h"
+#include "engine/core/Assets.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
     }
   }
   if (races < 1) races = 1;
+  std::string error;
+  if (!sd::Assets::Locate("", error)) {
+    std::fprintf(stderr, "stickdash-soak: %s\n", error.c_str());
+    return 2;
+  }
   const char* bots[] = {"smart", "hold", "idle"};
   const auto start = std::chrono::steady_clock::now();
   double firstRss = 0, firstHeap = 0, lastRss = 0, lastHeap = 0;

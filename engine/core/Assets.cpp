@@ -4,16 +4,66 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Reset.h"
 
 namespace sd {
 
 namespace {
+namespace fs = std::filesystem;
+
+// Why `dir` is not a content folder, or empty when it is one.
+std::string FolderProblem(const std::string& dir) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return fs::exists(dir, ec) ? "not a folder" : "no such folder";
+  if (!fs::is_regular_file(fs::path(dir) / "settings.json", ec))
+    return "not an assets folder (it has no settings.json)";
+  return {};
+}
+
+// Where a program looks for its content when it is not told, in order, with what each place is.
+std::vector<std::pair<std::string, std::string>> Candidates() {
+  std::vector<std::pair<std::string, std::string>> places;
+#ifndef __EMSCRIPTEN__
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return places;
+  places.emplace_back((exe.parent_path().parent_path() / "share" / "stickdash").string(),
+                      "beside the program");
+#if defined(SD_SOURCE_DIR) && defined(SD_BUILD_DIR)
+  // A program still in the build folder it was built in reads the checkout's content.
+  const fs::path inBuild = exe.lexically_relative(fs::weakly_canonical(SD_BUILD_DIR, ec));
+  if (!ec && !inBuild.empty() && *inBuild.begin() != "..")
+    places.emplace_back(fmt::format("{}/assets", SD_SOURCE_DIR), "the build tree's");
+#endif
+#endif
+  return places;
+}
+
+// The environment's choice: the variable's name and value, or nothing. SD_ASSETS is the older name.
+std::optional<std::pair<std::string, std::string>> FromEnvironment() {
+  for (const char* name : {"STICKDASH_ASSETS", "SD_ASSETS"})
+    if (const char* value = std::getenv(name); value && *value)
+      return std::pair{std::string(name), std::string(value)};
+  return std::nullopt;
+}
+
+// The folder Locate found, kept across resets.
+std::optional<std::string>& located() {
+  static std::optional<std::string> dir;
+  return dir;
+}
+
 std::string DefaultRoot() {
-  if (const char* env = std::getenv("SD_ASSETS"); env && *env) return std::string(env);
+  if (located()) return *located();
+  if (auto env = FromEnvironment()) return env->second;
+  for (const auto& [dir, what] : Candidates())
+    if (FolderProblem(dir).empty()) return dir;
 #ifdef SD_SOURCE_DIR
   // Through fmt: GCC 12 takes the inlined `std::string(literal) + literal` for an overflow.
   return fmt::format("{}/assets", SD_SOURCE_DIR);
@@ -49,6 +99,31 @@ std::pair<int, int> LineColumn(const std::string& text, size_t offset) {
 
 const std::string& Assets::Root() { return rootPath(); }
 void Assets::SetRoot(std::string root) { rootPath() = std::move(root); }
+
+bool Assets::Locate(const std::string& dir, std::string& error) {
+  auto chosen = [&](const std::string& what, const std::string& folder) {
+    if (std::string why = FolderProblem(folder); !why.empty()) {
+      error = what + folder + ": " + why;
+      return false;
+    }
+    std::error_code ec;
+    const fs::path full = fs::absolute(folder, ec);
+    located() = ec ? folder : full.lexically_normal().string();
+    rootPath() = *located();
+    return true;
+  };
+  if (!dir.empty()) return chosen("--assets ", dir);
+  if (auto env = FromEnvironment()) return chosen(env->first + "=", env->second);
+  std::string looked;
+  for (const auto& [folder, what] : Candidates()) {
+    const std::string why = FolderProblem(folder);
+    if (why.empty()) return chosen("", folder);
+    looked += (looked.empty() ? "" : "; ") + folder + " (" + what + ": " + why + ")";
+  }
+  error = "no assets folder found: looked in " + (looked.empty() ? std::string("no place") : looked) +
+          "; name one with --assets DIR or STICKDASH_ASSETS";
+  return false;
+}
 
 std::string Assets::PathOf(const std::string& relative) {
   if (!relative.empty() && relative[0] == '/') return relative;

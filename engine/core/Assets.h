@@ -22,10 +22,17 @@ class Asset {
 
 class Assets {
  public:
-  // The content folder: $SD_ASSETS, else the source tree's assets/ folder.
+  // The content folder (see Locate); tests and tools may point it elsewhere with SetRoot until
+  // the next reset.
   static const std::string& Root();
   static void SetRoot(std::string root);
   static std::string PathOf(const std::string& relative);
+  // Finds a program's content folder and makes it the root, also after resets: `dir` (its --assets
+  // flag) when not empty, else $STICKDASH_ASSETS, else share/stickdash beside the program
+  // (../share/stickdash from its folder, as installed), else the build tree's assets for a program
+  // run from its build folder. A content folder holds settings.json. False, with `error` naming
+  // every place looked in and what was wrong there, when none is one.
+  static bool Locate(const std::string& dir, std::string& error);
 
   // Reads a JSON file below the root (or at an absolute path the program gives); on failure,
   // `error` names the file and, for syntax errors, numbers beyond a double's range and nesting

@@ -13,7 +13,7 @@ std::uint64_t clock = 0;  // the stamp of the newest change; never reset, so sta
 // Bitwise: a store of an equal value that differs in bits (a zero's sign) still counts.
 template <class T>
 bool Same(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
+  return std::memcmp(&a, &b, sizeof(T)) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigprocmask is POSIX, not in <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

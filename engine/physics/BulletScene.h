@@ -122,7 +122,7 @@ struct BodyProxy {
 struct PairKey {
   std::uint64_t lo = 0, hi = 0;
   bool trigger = false;
-  auto operator<=>(const PairKey&) const = default;
+  auto operator<=>(const PairKey&) const = default;  // NOLINT(modernize-use-nullptr): a false report
 };
 
 // One contact manifold between two colliders after a step, or a trigger pair within Bullet's

@@ -26,7 +26,7 @@ T Read(const std::string& key, const T& defaultValue) {
   return defaultValue;
 }
 
-void Write(const std::string& key, PrefValue value) {
+void Write(const std::string& key, const PrefValue& value) {
   state().backend->Set(key, value);
   // A copy, so an observer may replace itself.
   if (auto observer = state().onWrite) observer(key, value);

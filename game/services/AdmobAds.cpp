@@ -37,7 +37,7 @@ void OnMain() {
   if (AdmobAds* ads = AdmobAds::Instance.get()) (ads->*Handler)();
 }
 template <void (AdmobAds::*Handler)(const std::string&)>
-void OnMainWithMessage(std::string message) {
+void OnMainWithMessage(const std::string& message) {
   if (AdmobAds* ads = AdmobAds::Instance.get()) (ads->*Handler)(message);
 }
 

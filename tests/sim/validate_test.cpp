@@ -27,7 +27,9 @@ struct Overlay {
       fs::create_symlink(entry.path(), dir.path / entry.path().filename());
     std::ofstream(dir.path / "bad.json") << scene.dump(1);
   }
-  sdtest::SimRun Validate() const { return RunSim("--validate bad.json", "SD_ASSETS=" + dir.path.string()); }
+  sdtest::SimRun Validate() const {
+    return RunSim("--validate bad.json", "STICKDASH_ASSETS=" + dir.path.string());
+  }
 };
 
 json Scene(const std::string& file) {

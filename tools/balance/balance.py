@@ -10,7 +10,8 @@ screenshot command).
 One simulator process per level, bot and seed, as many at once as there are cores; each seed presses
 Play at its own moment after the load (see PLAY_AT), so the hazards meet the runners at other points
 of their cycles. The smart bot stands for a good player, the hold bot for one who never lets go,
-the idle bot for one who never touches the screen (its runs show how long the AI runners take to reach the podium by themselves).
+the idle bot for one who never touches the screen (its runs show how long the AI runners take to reach the
+podium by themselves).
 """
 import argparse
 import json
@@ -26,7 +27,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tools", "levelgen"))
 sys.path.insert(0, HERE)
 import levelgen  # noqa: E402
-from raster import Canvas, read_png  # noqa: E402
+import pictures  # noqa: E402
 
 BOTS = ("smart", "hold", "idle")
 
@@ -145,7 +146,8 @@ def aggregate(levels, results, seeds):
             "level": index, "title": r.get("title", scene), "ai": r["ai"], "length": course["length"],
             "time": r["time"], "winner_med": median(winners), "winner_min": min(winners) if winners else None,
             "winner_max": max(winners) if winners else None, "smart_time": median([x["time"] for x in smart]),
-            "smart_place": median(places(smart)), "ai_first": median([x["ai_first"] for x in idle]), "smart_wins": sum(x["won"] for x in smart),
+            "smart_place": median(places(smart)), "ai_first": median([x["ai_first"] for x in idle]),
+            "smart_wins": sum(x["won"] for x in smart),
             "hold_place": median(places(hold)), "hold_wins": sum(x["won"] for x in hold),
             "ai_hits": statistics.mean(x["ai_hits"] for x in smart) / r["ai"],
             "smart_hits": statistics.mean(x["player_hits"] for x in smart),
@@ -162,9 +164,11 @@ def write_markdown(rows, path, png_name):
            "Round 1 of every level, played by the simulator's bots over %d seeds each (`make balance`, written by"
            " `tools/balance/balance.py`); each seed also presses Play at its own moment, %.2f s after the level"
            " loads for seed 0 (the campaign tests' moment) and %.2f s later for each further seed, so the"
-           " hazards meet the runners at other points of their cycles. The smart bot plays as a good player, the hold bot never lets go, the idle"
+           " hazards meet the runners at other points of their cycles. The smart bot plays as a good player, the"
+           " hold bot never lets go, the idle"
            " bot never touches the screen. Times are seconds from the start signal; a place is the podium place"
-           " taken (a round has one place fewer than runners; a lost round counts as the last place)." % (n, PLAY_AT, PLAY_STEP),
+           " taken (a round has one place fewer than runners; a lost round counts as the last place)."
+           % (n, PLAY_AT, PLAY_STEP),
            "",
            "![Times and places per level](%s)" % png_name, "",
            "| Level | AI | Course | Intended | Winner's time | Smart time | Smart place | Smart won | Hold place |"
@@ -179,84 +183,14 @@ def write_markdown(rows, path, png_name):
             r["ai_hits"], r["hold_hits"], fmt(r["idle_home"]), "" if r["idle_complete"] else " (not all home)"))
     out += ["", "Course: path length in units (the runners run 10 units a second on plain ground). Winner's time: the"
             " median over the seeds of the first place's time with the smart bot playing, and its range. Hits per AI:"
-            " the AI runners' knock-downs per runner in the smart bot's rounds. Hold's hits: the hold bot's knock-downs in"
+            " the AI runners' knock-downs per runner in the smart bot's rounds. Hold's hits: the hold bot's"
+            " knock-downs in"
             " its round (a crouch zone's bars in step with the knock-down can catch it again and again until the round"
             " is over).", ""]
     with open(path, "w") as f:
         f.write("\n".join(out))
 
 
-def draw(rows, path):
-    w, h = 1280, 800
-    c = Canvas(w, h)
-    left, right = 90, w - 30
-    n = len(rows)
-
-    def x_of(level_pos):
-        return left + (right - left) * (level_pos + 0.5) / n
-
-    grey, dark, light = (200, 200, 200), (60, 60, 60), (232, 240, 250)
-    blue, green, orange, red = (40, 110, 200), (30, 150, 70), (235, 130, 20), (200, 50, 50)
-    c.text(w // 2, 12, "STICK DASH CAMPAIGN: TIMES AND PLACES PER LEVEL", dark, 3, "centre")
-    # Times.
-    top, bottom = 60, 400
-    tmax = max([r["time"][1] for r in rows] + [r["winner_max"] or 0 for r in rows]) * 1.05
-
-    def y_t(t):
-        return bottom - (bottom - top) * t / tmax
-
-    for t in range(0, int(tmax) + 1, 20):
-        c.line(left, y_t(t), right, y_t(t), (235, 235, 235))
-        c.text(left - 10, y_t(t) - 7, "%d" % t, dark, 2, "right")
-    for i, r in enumerate(rows):
-        x = x_of(i)
-        c.rect(x - 14, y_t(r["time"][1]), x + 14, y_t(r["time"][0]), light)
-        if r["winner_min"] is not None:
-            c.line(x, y_t(r["winner_min"]), x, y_t(r["winner_max"]), blue, 2)
-            c.dot(x, y_t(r["winner_med"]), 5, blue)
-        if r["smart_time"] is not None:
-            c.rect(x + 7, y_t(r["smart_time"]) - 1, x + 15, y_t(r["smart_time"]) + 1, green)
-    c.line(left, bottom, right, bottom, dark)
-    c.line(left, top, left, bottom, dark)
-    c.text(12, top - 30, "SECONDS", dark, 2)
-    # Places.
-    ptop, pbottom = 510, 730
-    most = max(r["runners"] for r in rows)
-
-    def y_p(p):
-        return ptop + (pbottom - ptop) * (p - 1) / (most - 1)
-
-    for p in range(1, most + 1):
-        c.line(left, y_p(p), right, y_p(p), (235, 235, 235))
-        c.text(left - 10, y_p(p) - 7, "%d" % p, dark, 2, "right")
-    for i, r in enumerate(rows):
-        x = x_of(i)
-        c.line(x - 10, y_p(r["runners"]), x + 10, y_p(r["runners"]), red, 2)
-        c.dot(x - 5, y_p(r["smart_place"]), 5, green)
-        c.dot(x + 5, y_p(r["hold_place"]), 5, orange)
-        c.text(x, pbottom + 14, "%d" % r["level"], dark, 2, "centre")
-    c.line(left, pbottom, right, pbottom, dark)
-    c.line(left, ptop, left, pbottom, dark)
-    c.text(12, ptop - 30, "PLACE (1 IS FIRST)", dark, 2)
-    c.text(w // 2, pbottom + 40, "LEVEL", dark, 2, "centre")
-    # Legend.
-    lx, ly = left + 10, 418
-    c.rect(lx, ly, lx + 24, ly + 14, light)
-    c.text(lx + 32, ly, "INTENDED WINNER'S TIME", dark, 2)
-    c.dot(lx + 330, ly + 7, 5, blue)
-    c.text(lx + 344, ly, "WINNER'S TIME (MEDIAN, RANGE)", dark, 2)
-    c.rect(lx + 720, ly + 6, lx + 740, ly + 8, green)
-    c.text(lx + 748, ly, "SMART BOT'S TIME", dark, 2)
-    c.dot(lx + 10, ly + 26 + 7, 5, green)
-    c.text(lx + 24, ly + 26, "SMART BOT'S PLACE", dark, 2)
-    c.dot(lx + 270, ly + 26 + 7, 5, orange)
-    c.text(lx + 284, ly + 26, "HOLD BOT'S PLACE", dark, 2)
-    c.line(lx + 520, ly + 26 + 7, lx + 540, ly + 26 + 7, red, 2)
-    c.text(lx + 548, ly + 26, "LAST PLACE (LOSS)", dark, 2)
-    c.save(path)
-
-
-SHEET_COLUMNS = 6
 SHOT = (216, 384)  # one level's picture: a phone held upright
 
 
@@ -273,23 +207,11 @@ def contact_sheet(desktop, rows, path, jobs, scratch):
         p = subprocess.run(cmd, capture_output=True, text=True, env=env)
         if p.returncode != 0:
             raise SystemExit("balance: %s failed (%d):\n%s" % (" ".join(cmd), p.returncode, p.stderr[-2000:]))
-        return read_png(out)
+        return out
 
     with ThreadPoolExecutor(jobs) as ex:
         shots = list(ex.map(shoot, rows))
-    label = 30
-    cols = min(SHEET_COLUMNS, len(rows))
-    sheet_rows = (len(rows) + cols - 1) // cols
-    gap = 6
-    sheet = Canvas(cols * (SHOT[0] + gap) + gap, sheet_rows * (SHOT[1] + label + gap) + gap + 44, (24, 26, 34))
-    sheet.text(sheet.w // 2, 12, "STICK DASH: THE THIRTY LEVELS, MID-RACE", (235, 235, 240), 3, "centre")
-    for k, (row, shot) in enumerate(zip(rows, shots)):
-        x = gap + (k % cols) * (SHOT[0] + gap)
-        y = 44 + gap + (k // cols) * (SHOT[1] + label + gap)
-        sheet.paste(shot, x, y + label)
-        name = row["title"].split(": ", 1)[-1].upper()
-        sheet.text(x + 4, y + 6, "%d %s" % (row["level"], name), (255, 214, 90), 3)
-    sheet.save(path)
+    pictures.contact_sheet(rows, shots, path)
 
 
 def run_all(sim, levels, seeds, jobs):
@@ -330,7 +252,7 @@ def main(argv):
         return 0
     os.makedirs(args.out, exist_ok=True)
     write_markdown(rows, os.path.join(args.out, "balance.md"), "balance.png")
-    draw(rows, os.path.join(args.out, "balance.png"))
+    pictures.plot(rows, os.path.join(args.out, "balance.png"))
     written = [os.path.join(args.out, name) for name in ("balance.md", "balance.png")]
     if os.path.exists(args.desktop):
         import tempfile

@@ -56,8 +56,8 @@ class Num:
         if ok and self.whole:
             ok = isinstance(v, int) or float(v).is_integer()
         if not ok or not self.lo <= v <= self.hi:
-            bad("must be %s from %g to %g%s" % ("a whole number" if self.whole else "a number", self.lo, self.hi,
-                                                 self.note))
+            kind = "a whole number" if self.whole else "a number"
+            bad("must be %s from %g to %g%s" % (kind, self.lo, self.hi, self.note))
         return int(v) if self.whole else float(v)
 
 
@@ -88,8 +88,9 @@ class Lanes:
     ALLOWED = (1, 2, 3, 4)
 
     def read(self, v, bad):
-        if not isinstance(v, list) or len(v) > 4 or not all(
-                isinstance(n, int) and not isinstance(n, bool) and n in self.ALLOWED for n in v) or len(set(v)) != len(v):
+        lanes = isinstance(v, list) and all(isinstance(n, int) and not isinstance(n, bool) and n in self.ALLOWED
+                                            for n in v)
+        if not lanes or len(v) > 4 or len(set(v)) != len(v):
             bad("must list distinct lanes from 1 to 4 (1 and 3 left, 2 and 4 right of the player's middle lane)")
         return list(v)
 
@@ -109,8 +110,10 @@ def stretch(kind, **params):
 
 RECIPE_KEYS = ("title", "ai", "names", "time", "theme", "look", "orbit", "final", "course")
 # The scene's sky, light and fog (the RenderSettings fields a recipe's "look" may set).
-LOOK_COLOURS = ("skyTopColor", "skyHorizonColor", "skyBottomColor", "sunColor", "ambientSkyColor", "ambientGroundColor")
-LOOK_NUMBERS = {"sunIntensity": Num(0, 2), "fogStart": Num(0, 1000), "fogEnd": Num(1, 2000), "shadowStrength": Num(0, 1)}
+LOOK_COLOURS = ("skyTopColor", "skyHorizonColor", "skyBottomColor", "sunColor", "ambientSkyColor",
+                "ambientGroundColor")
+LOOK_NUMBERS = {"sunIntensity": Num(0, 2), "fogStart": Num(0, 1000), "fogEnd": Num(1, 2000),
+                "shadowStrength": Num(0, 1)}
 THEME_MATERIALS = {"ground": "track_ground", "side": "track_side", "hazard": "hazard_main", "accent": "hazard_accent"}
 MAX_STRETCHES = 200
 
@@ -191,8 +194,8 @@ def read_recipe(recipe, source="recipe"):
                 if value[1] >= 0:
                     fail(where, "must point down (the sun shines from above)")
             else:
-                fail(where, "is not a look setting (%s)" % ", ".join(LOOK_COLOURS + tuple(LOOK_NUMBERS) +
-                                                                  ("fog", "sunDirection")))
+                known = LOOK_COLOURS + tuple(LOOK_NUMBERS) + ("fog", "sunDirection")
+                fail(where, "is not a look setting (%s)" % ", ".join(known))
     for key in ("orbit", "final"):
         if key in recipe:
             v = recipe[key]
@@ -563,7 +566,8 @@ def crawl(c, st):
     c.ground_between(first, c.last(), "Ground%d" % c.index)
     centre = c.local(base, c.heading, st["length"] / 2, 0, 1.5)
     # The roof is see-through, so the camera keeps the runners inside in view.
-    roof = box("Tunnel%d" % c.index, centre, (2 * HALF_WIDTH, 0.3, st["length"]), material="tunnel_roof", collider=False)
+    roof = box("Tunnel%d" % c.index, centre, (2 * HALF_WIDTH, 0.3, st["length"]), material="tunnel_roof",
+               collider=False)
     walls = [box("TunnelWall%d-%d" % (c.index, k + 1),
                  c.local(base, c.heading, st["length"] / 2, s * (HALF_WIDTH - 0.15), 0.7),
                  (0.3, 1.4, st["length"]), material="track_side", collider=False) for k, s in enumerate((-1, 1))]
@@ -642,8 +646,8 @@ def water(c, st):
     basin = box("Basin%d" % c.index, c.local(base, h, length / 2, 0, -depth - 0.5), (2 * HALF_WIDTH, 1, length),
                 material="track_side", shadow=False)
     # The water itself: its surface just below the banks, down to the basin's floor.
-    surface = box("Water%d" % c.index, c.local(base, h, length / 2, 0, -0.05 - depth / 2), (2 * HALF_WIDTH, depth - 0.1, length),
-                  material="water", shadow=False, collider=False)
+    surface = box("Water%d" % c.index, c.local(base, h, length / 2, 0, -0.05 - depth / 2),
+                  (2 * HALF_WIDTH, depth - 0.1, length), material="water", shadow=False, collider=False)
     for o in (basin, surface):
         if h:
             o["rotation"] = {"euler": [0, rnd(h, 3), 0]}
@@ -1052,8 +1056,9 @@ def dumps(value, indent=0):
         items = ["%s %s: %s" % (pad, json.dumps(k), dumps(v, indent + 1)) for k, v in value.items()]
         return "{\n" + ",\n".join(items) + "\n" + pad + "}"
     if isinstance(value, list):
-        if all(not isinstance(v, (dict, list)) for v in value) or all(
-                isinstance(v, list) and all(not isinstance(x, (dict, list)) for x in v) for v in value) and len(value) <= 4:
+        flat = all(not isinstance(v, (dict, list)) for v in value)
+        rows = all(isinstance(v, list) and all(not isinstance(x, (dict, list)) for x in v) for v in value)
+        if flat or rows and len(value) <= 4:
             return json.dumps(value)
         if all(isinstance(v, list) and all(not isinstance(x, (dict, list)) for x in v) for v in value):
             return "[\n" + ",\n".join(pad + " " + json.dumps(v) for v in value) + "\n" + pad + "]"

@@ -130,7 +130,8 @@ class Messages(unittest.TestCase):
             (lambda r: r.update(names=r["names"][:10]), "'names' must hold at least 13 names (eight more than the 5"),
             (lambda r: r.update(names=["Ann"] * 13), "'names' must not repeat a name"),
             (lambda r: r.update(time=[40, 30]), "'time' must run from the shorter to the longer time"),
-            (lambda r: r["theme"].update(ground=["#12345G", "#000000", "#000000"]), "'theme.ground' must be three colours"),
+            (lambda r: r["theme"].update(ground=["#12345G", "#000000", "#000000"]),
+             "'theme.ground' must be three colours"),
             (lambda r: r["theme"].pop("side"), "'theme' lacks 'side'"),
             (lambda r: r["look"].update(fog="yes"), "'look.fog' must be true or false"),
             (lambda r: r.update(weather="rain"), "'weather' is not a recipe key"),
@@ -142,10 +143,12 @@ class Messages(unittest.TestCase):
             (first("balls", plain=[0]), "(balls) 'plain' must list distinct lanes from 1 to 4"),
             (lambda r: r["course"].insert(0, {"kind": "curve", "angle": 30, "length": 4}),
              "course[0] (curve) is too tight: 30 degrees need a length of at least"),
-            (lambda r: r["course"].append({"kind": "curve", "angle": 30}), "'course' ends at 30 degrees from world forward"),
+            (lambda r: r["course"].append({"kind": "curve", "angle": 30}),
+             "'course' ends at 30 degrees from world forward"),
             (lambda r: r["course"].insert(1, {"kind": "curve", "angle": 40}),
              "course[2] (crouch) lies at 40 degrees from world forward; it must lie within 10"),
-            (lambda r: r["course"].insert(0, {"kind": "ramp", "length": 4, "drop": -3}), "(ramp) is too steep: a rise of 3"),
+            (lambda r: r["course"].insert(0, {"kind": "ramp", "length": 4, "drop": -3}),
+             "(ramp) is too steep: a rise of 3"),
         ]
         for spoil, expected in cases:
             with self.subTest(expected=expected):
@@ -158,7 +161,8 @@ class Messages(unittest.TestCase):
         try:
             with self.assertRaises(SystemExit) as caught:
                 levelgen.load_recipes()
-            self.assertTrue(str(caught.exception.code).startswith("levelgen: recipe courses/broken-test.json: is not JSON"))
+            self.assertTrue(str(caught.exception.code).startswith(
+                "levelgen: recipe courses/broken-test.json: is not JSON"))
         finally:
             os.remove(path)
 

@@ -65,7 +65,7 @@ def button(name, caption, pos, size=(420, 150), color=ORANGE, icon=None, active=
     if icon:
         x = 0 if not caption else -w / 2 + margin + icon_size / 2
         kids.append({"name": "Icon", "components": [rect(size=(icon_size, icon_size), pos=(x, 0)),
-                                                     image(icon, WHITE, False)]})
+                                                    image(icon, WHITE, False)]})
     if caption:
         box = stretch()
         if icon:
@@ -218,7 +218,7 @@ def level_panel():
               "children": [{"name": "Content", "components": [rect(size=view)], "children": pages}]}
     dots = {"name": "Dots", "components": [rect(size=(200, 60), pos=(0, -590))],
             "children": [{"name": "Dot%d" % (n + 1), "components": [rect(size=(40, 40), pos=(-40 + 80 * n, 0)),
-                                                                      image("ui/ring", WHITE, False)]}
+                                                                    image("ui/ring", WHITE, False)]}
                          for n in range(2)]}
     kids = [scroll, dots,
             label("PageNumber", "1/2", 52, (0, -660), box=(300, 80)),
@@ -296,15 +296,21 @@ def shop_panel():
                            {"type": "ButtonShopUI", "imgIcon": "shopPanel/Templates/ItemButton/Icon",
                             "imgLock": "shopPanel/Templates/ItemButton/Lock",
                             "imgVideo": "shopPanel/Templates/ItemButton/Video",
-                            "imgSelect": "shopPanel/Templates/ItemButton", "imgNone": "shopPanel/Templates/ItemButton/None",
-                            "btnBuy": "shopPanel/Templates/ItemButton", "txtPrite": "shopPanel/Templates/ItemButton/Price",
+                            "imgSelect": "shopPanel/Templates/ItemButton",
+                            "imgNone": "shopPanel/Templates/ItemButton/None",
+                            "btnBuy": "shopPanel/Templates/ItemButton",
+                            "txtPrite": "shopPanel/Templates/ItemButton/Price",
                             "clSelect": SELECT, "clNormal": NORMAL}],
             "children": [
                 {"name": "Icon", "components": [rect(size=(170, 170), pos=(0, 22)), image("ui/white", WHITE, False)]},
-                {"name": "None", "components": [rect(size=(120, 120), pos=(0, 22)), image("ui/ring", [0.4, 0.42, 0.5, 1], False)]},
-                {"name": "Price", "components": [rect(size=(220, 60), pos=(0, -92)), text("0 <sprite=0>", 40, [0.1, 0.1, 0.15, 1])]},
-                {"name": "Video", "components": [rect(size=(70, 70), pos=(0, -92)), image("ui/icon_video", [0.1, 0.1, 0.15, 1], False)]},
-                {"name": "Lock", "components": [rect(size=(80, 80), pos=(72, 82)), image("ui/icon_lock", [0.15, 0.15, 0.2, 1], False)]},
+                {"name": "None", "components": [rect(size=(120, 120), pos=(0, 22)),
+                                                image("ui/ring", [0.4, 0.42, 0.5, 1], False)]},
+                {"name": "Price", "components": [rect(size=(220, 60), pos=(0, -92)),
+                                                 text("0 <sprite=0>", 40, [0.1, 0.1, 0.15, 1])]},
+                {"name": "Video", "components": [rect(size=(70, 70), pos=(0, -92)),
+                                                 image("ui/icon_video", [0.1, 0.1, 0.15, 1], False)]},
+                {"name": "Lock", "components": [rect(size=(80, 80), pos=(72, 82)),
+                                                image("ui/icon_lock", [0.15, 0.15, 0.2, 1], False)]},
             ]}
     preview = {"name": "Preview", "position": [0, -500, 0],
                "children": [
@@ -327,8 +333,8 @@ def shop_panel():
                                       {"name": "PosSkin", "position": [0, 1.85, 0], "scale": [0.57, 0.57, 0.72]},
                                       {"name": "PosSkinBonus", "position": [0, 0.9, 0], "scale": [0.55, 1, 0.55]}]}]}]}
     p = {"name": "shopPanel", "active": False, "components": [stretch()],
-         "children": [bottom] + top + [preview,
-                                        {"name": "Templates", "active": False, "components": [stretch()], "children": [item]}]}
+         "children": [bottom] + top + [preview, {"name": "Templates", "active": False, "components": [stretch()],
+                                                 "children": [item]}]}
     p["components"].append({"type": "ShopPanel", "btnClose": "shopPanel/btnClose",
                             "btnPages": ["shopPanel/Bottom/Tabs/Tab%d" % i for i in range(5)],
                             "srPages": ["shopPanel/Bottom/Pages/Page%d" % i for i in range(5)],
@@ -337,7 +343,8 @@ def shop_panel():
                             "skinPrototype": "shopPanel/Preview/Turntable/Model/Mesh",
                             "tranSkin": "shopPanel/Preview/Turntable/Model/PosSkin",
                             "tranSkinBonus": "shopPanel/Preview/Turntable/Model/PosSkinBonus",
-                            "animRotation": "shopPanel/Preview/Turntable", "animModel": "shopPanel/Preview/Turntable/Model",
+                            "animRotation": "shopPanel/Preview/Turntable",
+                            "animModel": "shopPanel/Preview/Turntable/Model",
                             "txtNumCoins": "shopPanel/Coins/txtNumCoins", "btnWatchVideo": "shopPanel/btnWatchVideo",
                             "colorNormal": TAB_NORMAL, "colorPress": TAB_PRESS})
     return p
@@ -353,7 +360,8 @@ def persistent_root():
     # Order is drawing order: the dialogs that other panels open come last, on top.
     panels = [setting_panel(), level_panel(), shop_panel(), pause_panel(), confirm_panel(), notice_panel()]
     return {"name": "DontDestroy",
-            "components": [rect(), {"type": "Canvas", "sortOrder": 20}, {"type": "CanvasScaler", "screenMatchMode": "Expand"},
+            "components": [rect(), {"type": "Canvas", "sortOrder": 20},
+                           {"type": "CanvasScaler", "screenMatchMode": "Expand"},
                            {"type": "DontDestroy", "settingPanel": "settingPanel", "levelPanel": "levelPanel",
                             "shopPanel": "shopPanel", "confirmPanel": "confirmPanel", "noticePanel": "noticePanel",
                             "pausePanel": "pausePanel", "maskEnemy": MASK_ENEMY, "maskEnemy2": MASK_ENEMY}],
@@ -371,7 +379,8 @@ def sound_service():
         return {"name": name, "components": [s]}
 
     return {"name": "Sound",
-            "components": [{"type": "AudioManager", "audioPlayer": "Sound/Player", "audioBackGround": "Sound/BackGround",
+            "components": [{"type": "AudioManager", "audioPlayer": "Sound/Player",
+                            "audioBackGround": "Sound/BackGround",
                             "audioInGame": "Sound/InGame", "audioFX": "Sound/FX",
                             "playerSounds": ["sfx/run_steps", "sfx/hurt"], "exfectSounds": ["sfx/click"]}],
             "children": [source("Player"), source("BackGround", "music/background", True, True),
