@@ -32,6 +32,8 @@ std::string Usage() {
          "  --bot NAME         the finger: idle, hold or smart (default idle)\n"
          "  --script FILE      a simulator script (see stickdash-sim --help), e.g. scripts/click_play.jsonl\n"
          "  --seed N           random seed (default 0)\n"
+         "  --ads PARTS        advert behaviour, as stickdash-sim's --ads (e.g. after=0,every=0 lifts the\n"
+         "                     interstitial cap)\n"
          "  --size WxH         picture size (default 540x960)\n"
          "  A screenshot run uses a fresh in-memory saved game unless --prefs is given.\n"
          "\n"
@@ -89,6 +91,11 @@ std::optional<Flags> ParseFlags(int argc, char** argv, std::string& error) {
       if (!value()) return std::nullopt;
       if (v.empty()) return error = "--prefs needs a file path", std::nullopt;
       f.prefs = v;
+    } else if (flag == "--ads") {
+      if (!value()) return std::nullopt;
+      auto parsed = sd::ads::Overrides::Parse(v, error);
+      if (!parsed) return error = "--ads: " + error, std::nullopt;
+      f.ads = *parsed;
     } else if (flag == "--samples") {
       if (!value()) return std::nullopt;
       if (!ParseInt(v, n) || (n != 1 && n != 2 && n != 4 && n != 8))

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/ads/AdSettings.h"
+
 namespace stickdash {
 
 struct Flags {
@@ -20,6 +22,7 @@ struct Flags {
   double seconds = 2;
   std::string bot = "idle";
   std::optional<std::string> script;
+  sd::ads::Overrides ads;
   unsigned seed = 0;
   int width = 540, height = 960;
 };

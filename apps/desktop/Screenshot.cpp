@@ -52,6 +52,7 @@ int RunScreenshot(const Flags& f) {
   o.seed = f.seed;
   o.bot = f.bot;
   o.script = f.script;
+  o.ads = f.ads;
   o.maxSeconds = f.seconds;
   std::ostringstream events;
   return sd::sim::Run(o, events, std::cerr, hooks);

@@ -61,6 +61,15 @@ void ButtonShopUI::UpdateState(bool islock, bool isSelect) {
 void ButtonShopUI::OnButtonBuy() {
   if (AudioManager::Instance) AudioManager::Instance->SoundClickButton();
   DontDestroy* root = DontDestroy::Instance.get();
+  if (isLock && infor.type == BuyType::byVideo) {
+    // Unlocked by a rewarded video, never by coins; its price stays in the catalogue only.
+    ShopPanel* shop = root ? root->shopPanel.get() : nullptr;
+    if (shop)
+      shop->WatchVideoFor([self = sd::Ref<ButtonShopUI>(this)] {
+        if (self && self->isLock) self->Unlock();
+      });
+    return;
+  }
   if (isLock) {
     if (infor.price > static_cast<float>(DataCache::NumCoin())) {
       if (root && root->noticePanel)
@@ -70,6 +79,11 @@ void ButtonShopUI::OnButtonBuy() {
     DataCache::NumCoin(DataCache::NumCoin() - static_cast<int>(infor.price));
   }
   if (!isLock && DataCache::GetSkinState(infor.id) == 2) return;
+  Unlock();
+}
+
+void ButtonShopUI::Unlock() {
+  DontDestroy* root = DontDestroy::Instance.get();
   DataCache::SetSkinSellect(infor.id, 2);
   if (root) {
     root->UpdateSkinCurrent(infor);

@@ -31,4 +31,6 @@ class ButtonShopUI : public sd::Behaviour {
   void Init(const SkinInfo& infor, bool isLock, bool isSelect, bool isNone);
   void UpdateState(bool islock, bool isSelect);
   void OnButtonBuy();
+  // Owns the item and puts it into use (after a purchase or a watched video).
+  void Unlock();
 };

@@ -26,7 +26,7 @@ void PausePanel::Start() {
 void PausePanel::Show(Action actionHide) {
   // The panel starts inactive, so its first Show comes before its first frame.
   if (!sound) sound = AudioManager::Instance;
-  FrameBase::Show(std::move(actionHide));
+  SettingPanel::Show(std::move(actionHide));
   sd::Time::setTimeScale(0);
   if (sound) sound->StopPlayerSound();
 }

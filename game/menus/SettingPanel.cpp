@@ -17,10 +17,19 @@ void SettingPanel::Register(sd::TypeBuilder<SettingPanel>& t) {
 void SettingPanel::Start() {
   sound = AudioManager::Instance;
   FrameBase::Start();
-  if (sliderMusic) sliderMusic->setValue(DataCache::MusicVolum());
-  if (sliderSound) sliderSound->setValue(DataCache::SoundVolum());
+  ReadStoredVolumes();
   menus::OnValueChanged(sliderMusic.get(), this, &SettingPanel::ChangeVolumMusic);
   menus::OnValueChanged(sliderSound.get(), this, &SettingPanel::ChangeVolumSound);
+}
+
+void SettingPanel::ReadStoredVolumes() {
+  if (sliderMusic) sliderMusic->setValue(DataCache::MusicVolum());
+  if (sliderSound) sliderSound->setValue(DataCache::SoundVolum());
+}
+
+void SettingPanel::Show(Action actionHide) {
+  FrameBase::Show(std::move(actionHide));
+  ReadStoredVolumes();
 }
 
 void SettingPanel::ChangeVolumMusic() {

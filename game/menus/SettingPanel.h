@@ -1,6 +1,6 @@
 #pragma once
 // Music and sound volumes. Moving a slider changes the live volume at once; the stored volumes
-// change only when the panel hides.
+// change only when the panel hides, and are read again whenever it opens.
 #include "game/menus/FrameBase.h"
 
 namespace sd {
@@ -16,10 +16,14 @@ class SettingPanel : public FrameBase {
   sd::Ref<sd::Slider> sliderMusic;
 
   void Start() override;
+  // Places the sliders at the stored volumes, each time the panel opens: another panel may have
+  // changed them since.
+  void Show(Action actionHide) override;
   void Hide() override;
   void ChangeVolumMusic();
   void ChangeVolumSound();
 
  protected:
+  void ReadStoredVolumes();
   sd::Ref<AudioManager> sound;
 };

@@ -151,20 +151,39 @@ void ShopPanel::SetSkin(bool showAnim) {
                          showAnim ? animModel.get() : nullptr);
 }
 
-void ShopPanel::OnButtonWatchVideoReward() {
-  AdmobAds* service = ads.get();
+void ShopPanel::Update() {
+  if (!btnWatchVideo || !ads) return;
+  const bool loaded = ads->videoLoaded();
+  if (btnWatchVideo->gameObject().activeSelf() != loaded) btnWatchVideo->gameObject().SetActive(loaded);
+}
+
+bool ShopPanel::WatchVideoFor(std::function<void()> reward) {
+  AdmobAds* service = ads ? ads.get() : AdmobAds::Instance.get();
+  auto notice = [](const char* text) {
+    if (DontDestroy* root = DontDestroy::Instance.get(); root && root->noticePanel)
+      root->noticePanel->ShowNotice(text, nullptr);
+  };
   if (!service) {
-    sd::Log::Info("=====================> null ads");
-    return;
+    sd::Log::Warning("shop: no advert service for a video");
+    return false;
   }
   if (service->CheckLimitVideo()) {
-    if (DontDestroy* root = DontDestroy::Instance.get(); root && root->noticePanel)
-      root->noticePanel->ShowNotice("There are no more rewards today. Come back later!", nullptr);
-    return;
+    notice("There are no more rewards today. Come back later!");
+    return false;
   }
-  if (!service->checkHasVideo()) return;
-  service->ShowVideoAds([self = sd::Ref<ShopPanel>(this)] {
+  if (!service->checkHasVideo()) {
+    notice("No video is ready yet. Try again in a moment.");
+    return false;
+  }
+  service->ShowVideoAds([reward = std::move(reward)] {
     CheckDay::NumInDay(CheckDay::NumInDay() + 1);
+    reward();
+  });
+  return true;
+}
+
+void ShopPanel::OnButtonWatchVideoReward() {
+  WatchVideoFor([self = sd::Ref<ShopPanel>(this)] {
     DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusVideoInShop);
     if (self) self->SetTextCoins();
   });

@@ -2,6 +2,7 @@
 // The item shop: five pages of item buttons built from the catalogue, the preview model that
 // wears the items in use, the coin balance and a rewarded video for coins. Built once a run, by
 // the persistent root's first frame, while the panel is still hidden.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,8 @@ class ShopPanel : public FrameBase {
   sd::Ref<DontDestroy> dondestroy;
 
   void Start() override;
+  // Keeps the video button shown exactly while a video is loaded.
+  void Update() override;
   void Show(Action actionHide) override;
   void SetTextCoins();
   void InitShop();
@@ -51,6 +54,9 @@ class ShopPanel : public FrameBase {
   void CheckSellectSkin(ButtonShopUI* btn, bool showAnimModel);
   void SetSkin(bool showAnim);
   void OnButtonWatchVideoReward();
+  // A rewarded video that runs `reward` when it has played to its end; the notice instead when
+  // today's videos are used up or none is loaded. True when the video is on screen.
+  bool WatchVideoFor(std::function<void()> reward);
 
   // The page shown last, or -1 before the first.
   int currentPage() const { return currentPage_; }

@@ -24,6 +24,13 @@ void CameraFollow::Register(sd::TypeBuilder<CameraFollow>& t) {
       .op("MoveCamera", &CameraFollow::MoveCamera);
 }
 
+float PerFrameFactor(float perFrame, float dt) {
+  const float f = sd::math::Clamp01(perFrame);
+  if (f >= 1) return 1;
+  if (dt <= 0) return 0;
+  return 1 - std::pow(1 - f, dt * kReferenceFps);
+}
+
 Vector3 SlerpVector(const Vector3& a, const Vector3& b, float t) {
   t = sd::math::Clamp01(t);
   const float la = glm::length(a), lb = glm::length(b);
@@ -84,9 +91,9 @@ void CameraFollow::WinOrbit() {
     return;
   }
   if (!lastPos) return;
-  const float f = 2 * cameraMoveSpeed;
+  const float f = PerFrameFactor(2 * cameraMoveSpeed, dt);
   t.setPosition(SlerpVector(t.position(), lastPos->position(), f));
-  t.setRotation(glm::slerp(t.rotation(), lastPos->rotation(), sd::math::Clamp01(f)));
+  t.setRotation(glm::slerp(t.rotation(), lastPos->rotation(), f));
   if (sd::math::Distance(t.position(), lastPos->position()) < 3 && canvasManager) canvasManager->ShowWin();
 }
 
@@ -105,15 +112,18 @@ void CameraFollow::Follow() {
     sd::Log::Info("changecamera!!");
     return;
   }
-  const float s = Smooth + 0.01f;
+  // The blend rises by time, so the race starts as soon after the hand-over at any frame rate.
+  const float dt = sd::Time::deltaTime();
+  const float s = Smooth + kSmoothPerSecond * dt;
   Smooth = s <= 1 ? s : 1;
   gamemanager* gm = gameManager.get();
   if (isStart && !gm->gameStart && Smooth >= 0.5f) {
     if (canvasManager && canvasManager->uIPanel) canvasManager->uIPanel->SetActive(true);
     if (Smooth >= 0.7f) gm->gameStart = true;
   }
-  if (Player) t.setPosition(SlerpVector(t.position(), Player->position() + _cameraoffset, Smooth));
-  if (!mainCamera) t.setRotation(glm::slerp(t.rotation(), camRotation, sd::math::Clamp01(Smooth)));
+  const float f = PerFrameFactor(Smooth, dt);
+  if (Player) t.setPosition(SlerpVector(t.position(), Player->position() + _cameraoffset, f));
+  if (!mainCamera) t.setRotation(glm::slerp(t.rotation(), camRotation, f));
 }
 
 void CameraFollow::Circle() {

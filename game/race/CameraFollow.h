@@ -43,6 +43,15 @@ class CameraFollow : public sd::Behaviour {
   sd::Ref<gamemanager> gameManager;
 };
 
+// How fast the hand-over's blend factor `Smooth` rises, per second of game time.
+inline constexpr float kSmoothPerSecond = 0.6f;
+// The frame rate the cameras' interpolation factors are tuned at.
+inline constexpr float kReferenceFps = 60;
+
+// A factor meant for one frame at kReferenceFps, made into the factor for a frame of `dt`
+// seconds: the same at 60 fps, the same blend per second at any other rate; 1 stays 1.
+float PerFrameFactor(float perFrame, float dt);
+
 // Turns the direction of `a` towards `b` by the fraction t of the angle between them and
 // interpolates the length; t is clamped to 0..1.
 sd::Vector3 SlerpVector(const sd::Vector3& a, const sd::Vector3& b, float t);

@@ -9,6 +9,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/menus/DontDestroy.h"
 #include "game/menus/LevelPanel.h"
@@ -119,8 +120,18 @@ void canvasmanager::Awake() {
     // the player's, which the race manager never removes: its bar stays too.
     sd::Transform* bars = uIPanel ? uIPanel->transform().GetChild(0) : nullptr;
     if (bars && gamemanager::destroyObject != 0)
-      if (sd::Transform* bar = bars->GetChild(gamemanager::destroyObject))
+      if (sd::Transform* bar = bars->GetChild(gamemanager::destroyObject)) {
+        // The bars after it move up into the places of the ones before, leaving no gap.
+        std::vector<sd::Vector2> places;
+        for (sd::Transform* b : bars->children())
+          if (auto* r = b->gameObject().GetComponent<sd::RectTransform>())
+            places.push_back(r->anchoredPosition);
         sd::DestroyImmediate(&bar->gameObject());
+        size_t k = 0;
+        for (sd::Transform* b : bars->children())
+          if (auto* r = b->gameObject().GetComponent<sd::RectTransform>(); r && k < places.size())
+            r->anchoredPosition = places[k++];
+      }
   } else {
     SetActive(menuPanel, true);
     round = 1;

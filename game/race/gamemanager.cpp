@@ -35,6 +35,7 @@ void gamemanager::ResetStatics() {
   levelRepeat = false;
   destroyObject = 0;
   killedno = 0;
+  roundOneNames.clear();
   IsFirstWin = false;
   IsPlayGame = false;
 }
@@ -57,6 +58,7 @@ void gamemanager::Awake() {
   sd::GameObject* container = sd::World::Get().Find("partcipants", true);
   Particpants = container ? &container->transform() : nullptr;
   if (!container) Log::Error("gamemanager: no object named \"partcipants\"");
+  if (!levelRepeat) roundOneNames.clear();
   if (levelRepeat && container) {
     sd::Transform* second = container->transform().GetChild(1);
     if (second && second->gameObject().CompareTag("AI")) ++killedno;

@@ -73,7 +73,10 @@ void AudioManager::StopBackGroundSound() {
   if (audioBackGround) audioBackGround->Stop();
 }
 
-void AudioManager::SoundClickButton() {
-  if (!audioFX || exfectSounds.empty()) return;
-  audioFX->PlayOneShot(exfectSounds[0]);
+void AudioManager::SoundClickButton() { PlayEffect(SoundEffect::click); }
+
+void AudioManager::PlayEffect(SoundEffect effect) {
+  const size_t index = static_cast<size_t>(effect);
+  if (!audioFX || index >= exfectSounds.size() || !exfectSounds[index]) return;
+  audioFX->PlayOneShot(exfectSounds[index]);
 }

@@ -172,6 +172,8 @@ TEST_F(LevelFlow, TheWinScreenPaysOnceAndStoresProgressOnlyAfterRoundTwo) {
     EXPECT_EQ(DataCache::LevelMax(), c.levelMaxAfter);
     EXPECT_TRUE(log.contains("+ coind when win190"));
     EXPECT_EQ(TextOf("winPanel/txtCoinsWin"), "+150");
+    EXPECT_NE(TextOf("winPanel/txtCoinsW"), "190 <sprite=0>") << "counting up";
+    Frames(40);
     EXPECT_EQ(TextOf("winPanel/txtCoinsW"), "190 <sprite=0>");
     EXPECT_TRUE(Shown(canvas().winPanel));
     EXPECT_EQ(Shown(canvas().btnNext), c.next);
@@ -213,6 +215,7 @@ TEST_F(LevelFlow, ARewardPaysCountsTheDayHidesItsButtonAndKeepsInterstitialsAway
   EXPECT_EQ(CheckDay::NumInDay(), 1);
   EXPECT_FALSE(Shown(canvas().btnVideoWin));
   EXPECT_TRUE(Shown(canvas().btnVideoLoss)) << "only the pressed button hides";
+  Frames(40);  // the label counts up to the new balance
   EXPECT_EQ(TextOf("winPanel/txtCoinsW"), "660 <sprite=0>");
   EXPECT_TRUE(canvas().watchedVideo());
 

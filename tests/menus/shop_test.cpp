@@ -7,12 +7,14 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Material.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/menus/ButtonShopUI.h"
+#include "game/menus/CoinLabel.h"
 #include "game/menus/NoticePanel.h"
 #include "game/menus/PanelConfirm.h"
 #include "game/menus/ShopData.h"
@@ -361,6 +363,82 @@ TEST_F(ShopVideo, ALoadedVideoShowsItsButtonAndPaysThreeHundredUpToTheDailyLimit
   EXPECT_EQ(root().noticePanel->noticeTx->text, "There are no more rewards today. Come back later!");
   Frames(120);
   EXPECT_EQ(DataCache::NumCoin(), 310) << "sixteen counted: no video";
+}
+
+// A video-badged item is unlocked by a rewarded video, counted against the day's limit, and
+// never sold for its catalogue price.
+TEST_F(ShopVideo, AVideoItemIsUnlockedByAWatchedVideoAndNeverForCoins) {
+  Open();
+  DataCache::NumCoin(2000);
+  ButtonShopUI& grape = Item(4);
+  ASSERT_EQ(grape.infor.type, BuyType::byVideo);
+  grape.OnButtonBuy();
+  EXPECT_TRUE(grape.isLock) << "nothing before the video has played";
+  Frames(120);
+  EXPECT_FALSE(grape.isLock);
+  EXPECT_TRUE(InUse(4));
+  EXPECT_EQ(DataCache::NumCoin(), 2000) << "no coins taken";
+  EXPECT_EQ(CheckDay::NumInDay(), 1);
+  EXPECT_EQ(grape.imgSelect->color, grape.clSelect);
+
+  CheckDay::NumInDay(16);
+  Item(7).OnButtonBuy();
+  EXPECT_EQ(root().noticePanel->noticeTx->text, "There are no more rewards today. Come back later!");
+  Frames(120);
+  EXPECT_TRUE(Item(7).isLock);
+}
+
+// Adverts that take half a second to load.
+class ShopSlowVideo : public Shop {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    InstallAds(0.5);
+    MakeRoot();
+  }
+};
+
+TEST_F(ShopSlowVideo, WithoutALoadedVideoAVideoItemAndTheVideoButtonShowTheSameNotice) {
+  Open();
+  Item(4).OnButtonBuy();
+  ASSERT_TRUE(Shown("DontDestroy/noticePanel"));
+  const std::string notice = root().noticePanel->noticeTx->text;
+  EXPECT_EQ(notice, "No video is ready yet. Try again in a moment.");
+  root().noticePanel->Hide();
+  shop().OnButtonWatchVideoReward();
+  EXPECT_EQ(root().noticePanel->noticeTx->text, notice);
+  EXPECT_FALSE(Shown("DontDestroy/shopPanel/btnWatchVideo"));
+  Frames(45);
+  EXPECT_TRUE(Shown("DontDestroy/shopPanel/btnWatchVideo"))
+      << "shown once a video has loaded, shop still open";
+}
+
+// The shop's coin label follows the balance however it changes, counting up to a rise with a
+// coin sound and showing a fall at once; the home menu's label is the same component.
+TEST_F(ShopVideo, TheCoinLabelCountsUpToARiseAndShowsAFallAtOnce) {
+  Open();
+  auto* label = shop().txtNumCoins->gameObject().GetComponent<CoinLabel>();
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->shown(), 0);
+  sd::PlayerPrefs::SetInt("NumCoin", 300);  // written past the game's own paths
+  Frames(10);
+  EXPECT_GT(label->shown(), 0);
+  EXPECT_LT(label->shown(), 300) << "counting";
+  Frames(40);
+  EXPECT_EQ(label->shown(), 300);
+  EXPECT_EQ(shop().txtNumCoins->text, "300 <sprite=0>");
+  DataCache::NumCoin(120);
+  Frame();
+  EXPECT_EQ(shop().txtNumCoins->text, "120 <sprite=0>");
+
+  // Hidden while the balance rises: it counts up from what it showed when it opens again.
+  shop().Hide();
+  DataCache::NumCoin(420);
+  Frames(5);
+  EXPECT_EQ(shop().txtNumCoins->text, "120 <sprite=0>");
+  Open();
+  Frames(50);
+  EXPECT_EQ(shop().txtNumCoins->text, "420 <sprite=0>");
 }
 
 // ---- the rate prompt ----------------------------------------------------------------------------

@@ -274,7 +274,8 @@ def shop_panel():
                             "children": pages}]}
     top = [
         {"name": "Coins", "components": [rect((0, 1), size=(420, 110), pos=(250, -90)), image(color=[0, 0, 0, 0.35])],
-         "children": [{"name": "txtNumCoins", "components": [stretch(), text("0 <sprite=0>", 60)]}]},
+         "children": [{"name": "txtNumCoins",
+                       "components": [stretch(), text("0 <sprite=0>", 60), {"type": "CoinLabel"}]}]},
         button("btnWatchVideo", "+300 <sprite=0>", (0, 0), size=(360, 120), color=GREEN, icon="ui/icon_video",
                font=46, icon_size=72),
         button("btnClose", None, (0, 0), size=(120, 120), color=RED, icon="ui/icon_close"),
@@ -363,7 +364,8 @@ def sound_service():
     return {"name": "Sound",
             "components": [{"type": "AudioManager", "audioPlayer": "Sound/Player", "audioBackGround": "Sound/BackGround",
                             "audioInGame": "Sound/InGame", "audioFX": "Sound/FX",
-                            "playerSounds": ["sfx/run_steps", "sfx/hurt"], "exfectSounds": ["sfx/click"]}],
+                            "playerSounds": ["sfx/run_steps", "sfx/hurt"], "exfectSounds": ["sfx/click", "sfx/coin", "sfx/beep", "sfx/go",
+                                                                              "sfx/win_jingle", "sfx/cheer"]}],
             "children": [source("Player"), source("BackGround", "music/background", True, True),
                          source("InGame", "music/ingame", True), source("FX")]}
 
