@@ -40,8 +40,8 @@ std::string Usage() {
          "Keys: F11 fullscreen on and off; Escape pauses a race, or closes the panel on top; the\n"
          "window losing focus pauses a race too.\n"
          "\n"
-         "Environment: SD_AUDIO=silent plays without sound; SD_LOG=debug adds the engine's trace to the "
-         "log.\n";
+         "Environment: SD_AUDIO=silent plays without sound. The log on stderr shows warnings and errors;\n"
+         "SD_LOG=info adds the game's trace, SD_LOG=debug the engine's too.\n";
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include "engine/runtime/GameSettings.h"
 #include "engine/runtime/StandardSystems.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextTable.h"
 
 namespace {
 
@@ -165,10 +166,40 @@ void Frame() {
   }
 }
 
+// The page's "log" query (index.html?log=info) as the name's place in "debug", "info",
+// "warning", "error"; -1 without one, 4 for another word.
+// clang-format off
+EM_JS(int, sd_page_log_setting, (), {
+  var v = "";
+  try { v = (new URLSearchParams(location.search).get('log') || "").toLowerCase(); } catch (e) {}
+  if (!v) return -1;
+  var i = ['debug', 'info', 'warning', 'error'].indexOf(v);
+  return i < 0 ? 4 : i;
+});
+// clang-format on
+
+// The browser's preferred language ("es-ES"), written into `out`.
+// clang-format off
+EM_JS(void, sd_page_language, (char* out, int size), {
+  var v = "";
+  try { v = String(navigator.language || ""); } catch (e) {}
+  stringToUTF8(v, out, size);
+});
+// clang-format on
+
+// The browser's console: warnings and errors, the game's trace too with ?log=info.
 void LogToConsole() {
-  sd::Log::AddSink([](sd::LogLevel level, std::string_view text) {
-    std::fprintf(stderr, "[%s] %.*s\n", sd::LogLevelName(level), static_cast<int>(text.size()), text.data());
-  });
+  const int setting = sd_page_log_setting();
+  const char* names[] = {"debug", "info", "warning", "error", "?"};
+  std::string complaint;
+  const sd::LogLevel min = sd::ConsoleLogLevel(setting < 0 ? nullptr : names[setting], &complaint);
+  sd::Log::AddSink(
+      [](sd::LogLevel level, std::string_view text) {
+        std::fprintf(stderr, "[%s] %.*s\n", sd::LogLevelName(level), static_cast<int>(text.size()),
+                     text.data());
+      },
+      min);
+  if (!complaint.empty()) sd::Log::Warning("{}", complaint);
 }
 
 // 1 when the browser draws WebGL in software (SwiftShader, llvmpipe): the renderer then does
@@ -302,8 +333,12 @@ int main() {
   page.ads = &sd::World::Get().Install<sd::ads::AdsSystem>(
       {{sd::Phase::BeginFrame, 20}}, *adSettings,
       sd::ads::Options{static_cast<std::uint64_t>(emscripten_get_now()), false, false});
-  if (!sd::LoadGameSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error))
-    return Fail(error);
+  if (!sd::LoadGameSettings("settings.json", error)) return Fail(error);
+  // The browser's language when there is a table for it; the player's choice wins later.
+  char language[64] = {0};
+  sd_page_language(language, sizeof language);
+  sd::TextTable::SetLanguage(sd::TextTable::ForLocale(language));
+  if (!sd::SceneManager::LoadNow(0, error)) return Fail(error);
 
   page.lastMs = emscripten_get_now();
   emscripten_set_main_loop(Frame, 0, false);

@@ -1,6 +1,7 @@
 #pragma once
 // The game's settings file (assets/settings.json): the build list and the scene manager's other
-// settings, the application identifier and the physics layer names.
+// settings, the application identifier, the physics layer names and the display-text tables
+// ("texts": the base table's file, see TextTable.h).
 #include <string>
 
 namespace sd {

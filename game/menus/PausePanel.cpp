@@ -12,6 +12,8 @@ SD_REGISTER_COMPONENT_BASE(PausePanel, SettingPanel)
 void PausePanel::Register(sd::TypeBuilder<PausePanel>& t) {
   t.field("btnHome", &PausePanel::btnHome)
       .field("btnReplay", &PausePanel::btnReplay)
+      .field("btnResume", &PausePanel::btnResume)
+      .op("OnButtonResume", &PausePanel::OnButtonResume)
       .op("OnButtonRePlay", &PausePanel::OnButtonRePlay)
       .op("OnButtonHome", &PausePanel::OnButtonHome);
 }
@@ -21,6 +23,7 @@ void PausePanel::Start() {
   SettingPanel::Start();
   menus::OnClick(btnHome.get(), this, &PausePanel::OnButtonHome);
   menus::OnClick(btnReplay.get(), this, &PausePanel::OnButtonRePlay);
+  menus::OnClick(btnResume.get(), this, &PausePanel::OnButtonResume);
 }
 
 void PausePanel::Show(Action actionHide) {
@@ -51,6 +54,8 @@ void PausePanel::OnButtonRePlay() {
     if (canvasmanager* hud = canvasmanager::Instance.get()) hud->Replay();
   });
 }
+
+void PausePanel::OnButtonResume() { OnButtonClose(); }
 
 void PausePanel::OnButtonHome() {
   if (AudioManager::Instance) AudioManager::Instance->SoundClickButton();

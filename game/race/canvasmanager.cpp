@@ -11,6 +11,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextTable.h"
 #include "game/menus/DontDestroy.h"
 #include "game/menus/LevelPanel.h"
 #include "game/menus/NoticePanel.h"
@@ -156,7 +157,7 @@ void canvasmanager::Start() {
   DisplayInfo();
   aS = GetComponent<sd::AudioSource>();
   Log::Info("{}", sd::BoolText(gamemanager::levelRepeat));
-  SetText(txtLevelCur, fmt::format("Level {}", levelNo));
+  SetText(txtLevelCur, sd::TrFormat("Level {}", levelNo));
   SetUpVideo();
   if (btnPause)
     btnPause->onClick.AddListener([self = sd::Ref<canvasmanager>(this)] {
@@ -178,7 +179,7 @@ void canvasmanager::CollectStandings() {
 }
 
 void canvasmanager::DisplayInfo() {
-  const std::string text = fmt::format("Race {}", levelNo);
+  const std::string text = sd::TrFormat("Race {}", levelNo);
   SetText(levelText, text);
   SetText(shadowText, text);
 }

@@ -146,26 +146,43 @@ def volume_rows(panel, top):
 # ---------------------------------------------------------------------------------------------
 # The six panels
 
+def option_row(caption, name, value, y):
+    """A settings row: the caption from the left margin and, at the right, a button that shows the
+    option's value and steps it on a tap."""
+    return [label("Label" + name, caption, 52, (-220, y), box=(380, 150), align="MiddleLeft"),
+            button(name, value, (210, y), size=(360, 150), color=BLUE, font=52)]
+
+
 def setting_panel():
-    box = (860, 580)
-    p = dialog("settingPanel", box, "SETTINGS", volume_rows("settingPanel", 20) + [corner_close(box)])
+    box = (860, 920)
+    kids = (volume_rows("settingPanel", 190)
+            + option_row("Language", "btnLanguage", "English", -150)
+            + option_row("Reduce motion", "btnReduceMotion", "OFF", -320)
+            + [corner_close(box)])
+    p = dialog("settingPanel", box, "SETTINGS", kids)
     p["components"].append({"type": "SettingPanel", "btnClose": "settingPanel/Box/btnClose",
                             "sliderMusic": "settingPanel/Box/sliderMusic",
-                            "sliderSound": "settingPanel/Box/sliderSound"})
+                            "sliderSound": "settingPanel/Box/sliderSound",
+                            "btnLanguage": "settingPanel/Box/btnLanguage",
+                            "txtLanguage": "settingPanel/Box/btnLanguage/Label",
+                            "btnReduceMotion": "settingPanel/Box/btnReduceMotion",
+                            "txtReduceMotion": "settingPanel/Box/btnReduceMotion/Label"})
     return p
 
 
 def pause_panel():
-    box = (860, 960)
-    kids = volume_rows("pausePanel", 210) + [
-        button("btnReplay", "REPLAY", (0, -150), size=(520, 150), color=GREEN, icon="ui/icon_replay"),
-        button("btnHome", "HOME", (0, -330), size=(520, 150), color=BLUE, icon="ui/icon_home"),
+    box = (860, 1140)
+    kids = volume_rows("pausePanel", 300) + [
+        button("btnResume", "RESUME", (0, -50), size=(520, 150), color=ORANGE, icon="ui/icon_play"),
+        button("btnReplay", "REPLAY", (0, -220), size=(520, 150), color=GREEN, icon="ui/icon_replay"),
+        button("btnHome", "HOME", (0, -390), size=(520, 150), color=BLUE, icon="ui/icon_home"),
         corner_close(box),
     ]
     p = dialog("pausePanel", box, "PAUSED", kids)
     p["components"].append({"type": "PausePanel", "btnClose": "pausePanel/Box/btnClose",
                             "sliderMusic": "pausePanel/Box/sliderMusic", "sliderSound": "pausePanel/Box/sliderSound",
-                            "btnHome": "pausePanel/Box/btnHome", "btnReplay": "pausePanel/Box/btnReplay"})
+                            "btnHome": "pausePanel/Box/btnHome", "btnReplay": "pausePanel/Box/btnReplay",
+                            "btnResume": "pausePanel/Box/btnResume"})
     return p
 
 
@@ -183,9 +200,9 @@ def confirm_panel():
 
 
 def notice_panel():
-    kids = [label("noticeTx", "", 56, (0, 80), box=(780, 300)),
-            button("btnClose", "OK", (0, -170), size=(320, 140), color=GREEN)]
-    p = dialog("noticePanel", (860, 620), None, kids)
+    kids = [label("noticeTx", "", 56, (0, 100), box=(780, 400)),
+            button("btnClose", "OK", (0, -210), size=(320, 150), color=GREEN)]
+    p = dialog("noticePanel", (860, 720), None, kids)
     p["components"].append({"type": "NoticePanel", "btnClose": "noticePanel/Box/btnClose",
                             "noticeTx": "noticePanel/Box/noticeTx"})
     return p
