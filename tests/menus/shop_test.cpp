@@ -158,21 +158,35 @@ TEST_F(Shop, OnAFreshInstallThePlaceholdersAreInUseAndEverythingElseIsLocked) {
   EXPECT_EQ(Worn(), (std::vector<int>{-2, -3, -4, -5}));
 }
 
-TEST_F(Shop, ButtonsShowPriceOrVideoBadgeAndPlaceholdersShowNothingExceptTheDance) {
-  ButtonShopUI& cap = Item(12);
-  EXPECT_EQ(cap.txtPrite->text, "600 <sprite=0>");
-  EXPECT_TRUE(cap.txtPrite->gameObject().activeSelf());
-  EXPECT_FALSE(cap.imgVideo->gameObject().activeSelf());
-  EXPECT_EQ(cap.imgIcon->sprite, cap.infor.icon);
-  ButtonShopUI& crown = Item(17);
-  EXPECT_FALSE(crown.txtPrite->gameObject().activeSelf());
-  EXPECT_TRUE(crown.imgVideo->gameObject().activeSelf());
-  ButtonShopUI& noHat = Item(-3);
-  EXPECT_TRUE(noHat.imgNone->gameObject().activeSelf());
-  EXPECT_FALSE(noHat.imgIcon->gameObject().activeSelf());
-  ButtonShopUI& plainDance = Item(-5);
-  EXPECT_FALSE(plainDance.imgNone->gameObject().activeSelf());
-  EXPECT_TRUE(plainDance.imgIcon->gameObject().activeSelf());
+// Each tile shows a look, a name and exactly one of: price, video badge, "owned", the tick.
+TEST_F(Shop, EachTileShowsItsLookItsNameAndOneMarkOfPriceBadgeOwnedOrInUse) {
+  auto mark = [](ButtonShopUI& b) {
+    std::string out;
+    if (b.txtPrite->gameObject().activeSelf()) out += "price ";
+    if (b.imgVideo->gameObject().activeSelf()) out += "video ";
+    if (b.txtOwned->gameObject().activeSelf()) out += "owned ";
+    if (b.imgTick->gameObject().activeSelf()) out += "tick ";
+    return out;
+  };
+  DataCache::NumCoin(5000);
+  Item(12).OnButtonBuy();  // the cap: bought and in use
+  Item(13).OnButtonBuy();  // the beanie: bought and in use, the cap now only owned
+  struct Case {
+    int id;
+    const char* mark;
+  } cases[] = {{11, "price "}, {17, "video "}, {12, "owned "}, {13, "tick "}, {-3, "owned "}, {-2, "tick "}};
+  for (const Case& c : cases) {
+    ButtonShopUI& b = Item(c.id);
+    SCOPED_TRACE(b.infor.name);
+    EXPECT_EQ(mark(b), c.mark);
+    EXPECT_EQ(b.txtName->text, b.infor.name);
+    EXPECT_TRUE(b.imgIcon->gameObject().activeSelf());
+    EXPECT_FALSE(b.imgNone->gameObject().activeSelf());
+  }
+  EXPECT_EQ(Item(11).txtPrite->text, fmt::format("{} <sprite=0>", Item(11).infor.price));
+  EXPECT_EQ(Item(12).imgIcon->sprite, Item(12).infor.icon);
+  EXPECT_EQ(Item(-3).imgIcon->sprite, Item(-1).infor.icon) << "the no-hat tile shows the bare runner";
+  EXPECT_EQ(Item(-4).imgIcon->sprite, Item(-1).infor.icon);
 }
 
 TEST_F(Shop, TooFewCoinsShowsTheNoticeAndChangesNothing) {
