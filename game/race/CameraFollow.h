@@ -31,12 +31,22 @@ class CameraFollow : public sd::Behaviour {
 
   float timer() const { return timer_; }
 
+  // Shakes the camera that is following the runner for `seconds`, by up to `amplitude` units,
+  // fading out. The shake is laid over the follow motion and taken off again, so the follow
+  // itself never drifts.
+  static void Shake(float seconds, float amplitude);
+  static bool shaking() { return shakeLeft_ > 0; }
+  static void ResetStatics();
+
  private:
   void WinOrbit();
   void Follow();
   void Circle();
 
   float timer_ = 0;
+  sd::Vector3 shakeOffset_{0, 0, 0};
+  static inline float shakeLeft_ = 0, shakeSeconds_ = 0, shakeAmplitude_ = 0;
+  static inline long long shakeFrame_ = -1;
   sd::Ref<CameraFollow> nextCam;
   bool checkCam = false;
   sd::Ref<canvasmanager> canvasManager;

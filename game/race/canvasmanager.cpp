@@ -70,6 +70,8 @@ void canvasmanager::Register(sd::TypeBuilder<canvasmanager>& t) {
       .field("txtCoinsW", &canvasmanager::txtCoinsW)
       .field("txtCoinsWin", &canvasmanager::txtCoinsWin)
       .field("txtNumCoins", &canvasmanager::txtNumCoins)
+      .field("txtPlace", &canvasmanager::txtPlace)
+      .field("txtWinInfo", &canvasmanager::txtWinInfo)
       .op("DisplayInfo", &canvasmanager::DisplayInfo)
       .op("SetTextCoins", &canvasmanager::SetTextCoins)
       .op("ChangeMethod", &canvasmanager::ChangeMethod)
@@ -101,6 +103,12 @@ void canvasmanager::SetActive(sd::Button* b, bool on) {
 }
 void canvasmanager::SetActive(sd::GameObject* g, bool on) {
   if (g) g->SetActive(on);
+}
+
+std::string canvasmanager::PlaceText(int place, int of) {
+  static const char* const ordinals[] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
+  const std::string ordinal = place >= 1 && place <= 6 ? sd::Tr(ordinals[place - 1]) : std::to_string(place);
+  return sd::TrFormat("{0} of {1}", ordinal, of);
 }
 
 int canvasmanager::LastLevel() {
@@ -277,6 +285,10 @@ void canvasmanager::ShowWin() {
   AdmobAds* service = ads.get();
   SetActive(btnVideoWin, service && service->checkHasVideo());
   SetActive(winPanel, true);
+  const int place = gm->playerPlace > 0 ? gm->playerPlace : 1;
+  SetText(txtPlace, PlaceText(place, static_cast<int>(gm->playerList.size())));
+  SetText(txtWinInfo,
+          round == 2 ? sd::TrFormat("Level {0} complete", levelNo) : std::string("Round 2 is next"));
   SetText(txtCoinsWin, fmt::format("+{0}", CoinManager::CoinBonusWin));
   DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusWin);
   SetTextCoins();

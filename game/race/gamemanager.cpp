@@ -100,13 +100,19 @@ void gamemanager::ShowImage(int index, bool on) {
 sd::Routine gamemanager::Countdown() {
   if (canvasmanager::Instance && canvasmanager::Instance->menuPanel)
     canvasmanager::Instance->menuPanel->SetActive(false);
+  auto effect = [](SoundEffect e) {
+    if (AudioManager* s = AudioManager::Instance.get()) s->PlayEffect(e);
+  };
   ShowImage(0, true);
+  effect(SoundEffect::beep);
   co_await sd::WaitForSeconds(1);
   ShowImage(0, false);
   ShowImage(1, true);
+  effect(SoundEffect::beep);
   co_await sd::WaitForSeconds(1);
   ShowImage(1, false);
   ShowImage(2, true);
+  effect(SoundEffect::go);
   co_await sd::WaitForSeconds(1);
   ShowImage(2, false);
   SetMainCameraMove();

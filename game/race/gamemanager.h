@@ -26,6 +26,8 @@ class gamemanager : public sd::Behaviour {
   sd::Ref<sd::GameObject> popEffects;
   sd::Ref<sd::Transform> playerPos;
   int winPos = 0;
+  // The place the player took in this round (1 first), 0 before it has one.
+  int playerPlace = 0;
   static inline bool levelRepeat = false;
   std::array<sd::Ref<sd::GameObject>, 3> getSetGoImageList{};
   std::vector<sd::Ref<sd::Transform>> playerList;

@@ -41,4 +41,5 @@ class AudioManager : public sd::Behaviour {
  private:
   std::vector<std::shared_ptr<sd::AudioClip>> playerSounds;
   std::vector<std::shared_ptr<sd::AudioClip>> exfectSounds;
+  long long lastClickFrame_ = -1;
 };

@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/core/Reset.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/MemoryPrefs.h"
@@ -308,6 +309,50 @@ TEST_F(RaceStart, WinOrbitFliesAtTenThenNineAndOpensTheWinScreenNearTheEnd) {
   EXPECT_EQ(DataCache::NumCoin(), 150);
   Frames(10, dt);
   EXPECT_EQ(DataCache::NumCoin(), 150) << "the win screen opens once";
+}
+
+TEST_F(RaceStart, ATapDuringTheWinOrbitOpensTheWinScreenAtOnceButTheFingerHeldAtTheFinishDoesNot) {
+  Load();
+  Frames(1);
+  gm().StartGameMethod();
+  Frames(250);
+  sd::Transform& cam = RaceCam().transform();
+  cam.setPosition({0, 3, 0});
+  sd::Input::SetPointerDown(true);  // still holding as the runner arrives
+  gm().rotate = true;
+  Frames(10);
+  sd::Input::SetPointerDown(false);
+  Frames(20);
+  EXPECT_NE(gm().stateGame, GameState::win);
+  sd::Input::SetPointerDown(true);
+  Frames(1);
+  sd::Input::SetPointerDown(false);
+  EXPECT_EQ(gm().stateGame, GameState::win);
+  EXPECT_TRUE(Active("Canvas/Win"));
+  EXPECT_LT(RaceCam().timer(), 1.0f) << "well before the orbit would have opened it";
+  const sd::Vector3 before = cam.position();
+  Frames(5);
+  EXPECT_GT(glm::length(cam.position() - before), 0.1f) << "the orbit flies on behind the screen";
+}
+
+// A hit shakes the following camera and lets it come back to where it follows from.
+TEST_F(RaceStart, AShakeMovesTheRaceCameraAndFadesBackToTheFollowPath) {
+  Load();
+  Frames(1);
+  gm().StartGameMethod();
+  Frames(300);  // the race camera follows, settled
+  sd::Transform& cam = RaceCam().transform();
+  const sd::Vector3 rest = cam.position();
+  CameraFollow::Shake(0.3f, 0.5f);
+  float most = 0;
+  for (int i = 0; i < 12; ++i) {
+    Frames(1);
+    most = std::max(most, glm::length(cam.position() - rest));
+  }
+  EXPECT_GT(most, 0.1f);
+  Frames(30);
+  EXPECT_FALSE(CameraFollow::shaking());
+  EXPECT_LT(glm::length(cam.position() - rest), 1e-3f) << "no drift left behind";
 }
 
 TEST_F(RaceStart, AfterALossTheCameraClosesInWhileCirclingUntilTenUnitsAway) {
