@@ -158,6 +158,8 @@ int Play(const stickdash::Flags& flags) {
   int fw = 0, fh = 0;
   glfwGetFramebufferSize(window, &fw, &fh);
   sd::Screen::SetSize(fw, fh);
+  sd::Screen::SetSafeInsets(flags.safeInsets[0], flags.safeInsets[1], flags.safeInsets[2],
+                            flags.safeInsets[3]);
   auto adSettings = sd::ads::Settings::Load("ads.json", error);
   if (!adSettings) {
     std::cerr << "stickdash: " << error << '\n';

@@ -111,6 +111,27 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
   return EM_FALSE;
 }
 
+// The page's safe-area insets (CSS env(safe-area-inset-*), non-zero on a phone with a notch when
+// the page covers the whole screen) in device pixels: left, top, right, bottom.
+// clang-format off
+EM_JS(void, sd_page_safe_insets, (int* out, double ratio), {
+  var probe = document.getElementById('sd-safe-area');
+  if (!probe) {
+    probe = document.createElement('div');
+    probe.id = 'sd-safe-area';
+    probe.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+      'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+    document.body.appendChild(probe);
+  }
+  var cs = getComputedStyle(probe);
+  var px = function(v) { var n = parseFloat(v); return isFinite(n) ? Math.round(n * ratio) : 0; };
+  HEAP32[(out >> 2) + 0] = px(cs.paddingLeft);
+  HEAP32[(out >> 2) + 1] = px(cs.paddingTop);
+  HEAP32[(out >> 2) + 2] = px(cs.paddingRight);
+  HEAP32[(out >> 2) + 3] = px(cs.paddingBottom);
+});
+// clang-format on
+
 // The canvas fills the page; its drawing buffer follows its size in device pixels.
 void FitCanvas() {
   double cssW = 0, cssH = 0;
@@ -124,6 +145,10 @@ void FitCanvas() {
   page.height = h;
   emscripten_set_canvas_element_size(kCanvas, w, h);
   sd::Screen::SetSize(w, h);
+  // A turn of the phone changes the size and which edges the notch and the bars cover.
+  int insets[4] = {0, 0, 0, 0};
+  sd_page_safe_insets(insets, page.ratio);
+  sd::Screen::SetSafeInsets(insets[0], insets[1], insets[2], insets[3]);
 }
 
 // Tells the page something it shows: "started" with the first frame on screen, "failed" with a

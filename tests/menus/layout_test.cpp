@@ -15,8 +15,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/TextTable.h"
+#include "game/race/SliderScript.h"
 #include "game/race/canvasmanager.h"
 #include "tests/menus/MenuFixture.h"
 
@@ -158,6 +161,53 @@ TEST_F(Layout, EveryButtonLiesOnTheScreenInEveryShape) {
     }
     EXPECT_GT(buttons, 25);
   }
+}
+
+// Every control a finger uses is at least 48 pixels each way on a 360x640 phone, the size a
+// fingertip covers, and the runners' names on the progress bars at least 11 points (about 15
+// pixels).
+TEST_F(Layout, EveryControlIsAtLeastFortyEightPixelsOnASmallPhone) {
+  const sd::Vector2 shapes[] = {{360, 640}};
+  for (sd::Vector2 shape : shapes) {
+    sd::Screen::SetSize(static_cast<int>(shape.x), static_cast<int>(shape.y));
+    SCOPED_TRACE(std::to_string(static_cast<int>(shape.x)) + "x" + std::to_string(static_cast<int>(shape.y)));
+    int controls = 0;
+    for (sd::GameObject* go : Interface()) {
+      if (Template(*go)) continue;
+      const bool slider = go->GetComponent<sd::Slider>() && go->GetComponent<sd::Slider>()->interactable;
+      if (!go->GetComponent<sd::Button>() && !slider) continue;
+      ++controls;
+      const sd::Rect r = go->GetComponent<sd::RectTransform>()->worldRect();
+      EXPECT_TRUE(r.width >= 48 - 0.01f && r.height >= 48 - 0.01f)
+          << go->path() << " is " << r.width << " x " << r.height << " pixels";
+    }
+    EXPECT_GT(controls, 40);
+    for (sd::GameObject* go : Interface()) {
+      if (go->name != "Name" || !go->transform().parent() ||
+          !go->transform().parent()->gameObject().GetComponent<SliderScript>())
+        continue;
+      const float px = static_cast<float>(go->GetComponent<sd::Text>()->fontSize) *
+                       go->GetComponent<sd::RectTransform>()->scaleFactor();
+      EXPECT_GE(px * 0.75f, 11.0f) << go->path() << ": " << px << " pixels";
+    }
+  }
+}
+
+// A phone's notch and bars: every button keeps clear of the safe-area insets.
+TEST_F(Layout, ButtonsKeepClearOfTheSafeAreaInsets) {
+  sd::Screen::SetSize(390 * 3, 844 * 3);
+  sd::Screen::SetSafeInsets(0, 47 * 3, 0, 34 * 3);
+  const sd::Rect safe{0, 34 * 3, 390 * 3, (844 - 47 - 34) * 3};
+  int buttons = 0;
+  for (sd::GameObject* go : Interface()) {
+    if (!go->GetComponent<sd::Button>() || UnderMask(*go) || Template(*go)) continue;
+    ++buttons;
+    const sd::Rect r = go->GetComponent<sd::RectTransform>()->worldRect();
+    EXPECT_TRUE(r.x >= safe.x - 0.5f && r.y >= safe.y - 0.5f && r.xMax() <= safe.xMax() + 0.5f &&
+                r.yMax() <= safe.yMax() + 0.5f)
+        << go->path() << " at " << Describe(r) << " reaches under the notch or the bars";
+  }
+  EXPECT_GT(buttons, 25);
 }
 
 }  // namespace

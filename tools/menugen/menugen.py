@@ -78,19 +78,29 @@ def button(name, caption, pos, size=(420, 150), color=ORANGE, icon=None, active=
             "children": kids}
 
 
+# The least a control measures each way, in canvas units: 48 pixels on a 360-wide phone, where
+# a canvas unit is a third of a pixel.
+TOUCH = 150
+
+
 def close_button(pos):
-    return button("btnClose", None, pos, size=(120, 120), color=RED, icon="ui/icon_close")
+    return button("btnClose", None, pos, size=(TOUCH, TOUCH), color=RED, icon="ui/icon_close", icon_size=100)
 
 
 def slider(name, pos, width=600):
+    """A volume slider: a thin track and a round handle, inside a clear strip a finger's height
+    tall that takes the touches."""
+    track = dict(stretch())
+    track["sizeDelta"] = [0, 56 - TOUCH]
     return {"name": name,
-            "components": [rect(size=(width, 56), pos=pos), image(color=[0.35, 0.38, 0.5, 1]),
+            "components": [rect(size=(width, TOUCH), pos=pos), image("ui/white", [0, 0, 0, 0]),
                            {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.5,
-                            "fillRect": name + "/Fill", "handleRect": name + "/HandleArea/Handle"}],
+                            "fillRect": name + "/Track/Fill", "handleRect": name + "/HandleArea/Handle"}],
             "children": [
-                {"name": "Fill", "components": [rect((0, 0), (0.5, 1)), image(color=ORANGE, raycast=False)]},
+                {"name": "Track", "components": [track, image(color=[0.35, 0.38, 0.5, 1], raycast=False)],
+                 "children": [{"name": "Fill", "components": [rect((0, 0), (0.5, 1)), image(color=ORANGE, raycast=False)]}]},
                 {"name": "HandleArea", "components": [stretch()],
-                 "children": [{"name": "Handle", "components": [rect((0.5, 0.5), size=(84, 84)),
+                 "children": [{"name": "Handle", "components": [rect((0.5, 0.5), size=(110, 110)),
                                                                 image("ui/circle", WHITE, False)]}]},
             ]}
 
@@ -114,7 +124,7 @@ def with_paths(obj, prefix):
 
 
 # A dialog's title: centred, its box kept clear of the close button in the top right corner.
-TITLE_BOX = (580, 120)
+TITLE_BOX = (520, 120)
 
 
 def dialog(name, box_size, title, children, active=False):
@@ -129,7 +139,7 @@ def dialog(name, box_size, title, children, active=False):
 
 def corner_close(box_size):
     """The close button of a dialog box, in its top right corner."""
-    return close_button((box_size[0] / 2 - 60, box_size[1] / 2 - 60))
+    return close_button((box_size[0] / 2 - TOUCH / 2 - 10, box_size[1] / 2 - TOUCH / 2 - 10))
 
 
 def volume_rows(panel, top):
@@ -189,8 +199,8 @@ def pause_panel():
 def confirm_panel():
     box = (860, 660)
     kids = [label("txtContent", "", 56, (0, 50), box=(760, 240)),
-            button("btnYes", "YES", (-190, -190), size=(320, 140), color=GREEN),
-            button("btnNo", "NO", (190, -190), size=(320, 140), color=RED),
+            button("btnYes", "YES", (-190, -190), size=(320, TOUCH), color=GREEN),
+            button("btnNo", "NO", (190, -190), size=(320, TOUCH), color=RED),
             corner_close(box)]
     p = dialog("confirmPanel", box, None, [label("txtTitle", "", 84, (0, 230), box=TITLE_BOX)] + kids)
     p["components"].append({"type": "PanelConfirm", "btnClose": "confirmPanel/Box/btnClose",
@@ -235,8 +245,10 @@ def level_panel():
                          for n in range(2)]}
     kids = [scroll, dots,
             label("PageNumber", "1/2", 52, (0, -660), box=(300, 80)),
-            button("btnPrev", None, (-400, -620), size=(120, 120), color=BLUE, icon="ui/icon_arrow_left"),
-            button("btnNext", None, (400, -620), size=(120, 120), color=BLUE, icon="ui/icon_arrow_right"),
+            button("btnPrev", None, (-390, -620), size=(TOUCH, TOUCH), color=BLUE, icon="ui/icon_arrow_left",
+                   icon_size=100),
+            button("btnNext", None, (390, -620), size=(TOUCH, TOUCH), color=BLUE, icon="ui/icon_arrow_right",
+                   icon_size=100),
             corner_close((1000, 1560))]
     p = dialog("levelPanel", (1000, 1560), "LEVELS", kids)
     p["children"][0]["children"][0]["components"][0]["anchoredPosition"] = [0, 700]
@@ -265,7 +277,7 @@ def shop_panel():
     tabs = []
     for i, caption in enumerate(PAGES):
         tabs.append({"name": "Tab%d" % i,
-                     "components": [rect(size=(196, 110), pos=(-424 + 212 * i, 0)), image("ui/white", [0, 0, 0, 0]),
+                     "components": [rect(size=(196, TOUCH), pos=(-424 + 212 * i, 0)), image("ui/white", [0, 0, 0, 0]),
                                     {"type": "Button"}],
                      "children": [{"name": "Mark", "components": [stretch(), image(color=TAB_NORMAL, raycast=True)]},
                                   {"name": "Label", "components": [stretch(), text(caption, 34)]}]})
@@ -284,21 +296,21 @@ def shop_panel():
                                                                   "padding": [26, 24], "fitHeight": True}]}]}]})
     bottom = {"name": "Bottom",
               "components": [rect((0, 0), (1, 0.56)), image(color=PANEL)],
-              "children": [{"name": "Tabs", "components": [rect((0.5, 1), size=(1080, 110), pos=(0, -75))],
+              "children": [{"name": "Tabs", "components": [rect((0.5, 1), size=(1080, TOUCH), pos=(0, -95))],
                             "children": tabs},
                            # As wide as the tabs above them, centred in a landscape window too.
-                           {"name": "Pages", "components": [rect((0.5, 0), (0.5, 1), size=(1040, -170), pos=(0, -75))],
+                           {"name": "Pages", "components": [rect((0.5, 0), (0.5, 1), size=(1040, -190), pos=(0, -85))],
                             "children": pages}]}
     top = [
-        {"name": "Coins", "components": [rect((0, 1), size=(420, 110), pos=(250, -90)), image(color=[0, 0, 0, 0.35])],
+        {"name": "Coins", "components": [rect((0, 1), size=(420, 130), pos=(250, -100)), image(color=[0, 0, 0, 0.35])],
          "children": [{"name": "txtNumCoins",
                        "components": [stretch(), text("0 <sprite=0>", 60), {"type": "CoinLabel"}]}]},
-        button("btnWatchVideo", "+300 <sprite=0>", (0, 0), size=(360, 120), color=GREEN, icon="ui/icon_video",
+        button("btnWatchVideo", "+300 <sprite=0>", (0, 0), size=(360, TOUCH), color=GREEN, icon="ui/icon_video",
                font=46, icon_size=72),
-        button("btnClose", None, (0, 0), size=(120, 120), color=RED, icon="ui/icon_close"),
+        button("btnClose", None, (0, 0), size=(TOUCH, TOUCH), color=RED, icon="ui/icon_close", icon_size=100),
     ]
-    top[1]["components"][0] = rect((1, 1), size=(360, 120), pos=(-360, -90))
-    top[2]["components"][0] = rect((1, 1), size=(120, 120), pos=(-90, -90))
+    top[1]["components"][0] = rect((1, 1), size=(360, TOUCH), pos=(-385, -100))
+    top[2]["components"][0] = rect((1, 1), size=(TOUCH, TOUCH), pos=(-100, -100))
     item = {"name": "ItemButton",
             "components": [rect(size=(230, 250)), image(color=NORMAL), {"type": "Button"},
                            {"type": "ButtonShopUI", "imgIcon": "shopPanel/Templates/ItemButton/Icon",
