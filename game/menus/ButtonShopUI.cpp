@@ -68,9 +68,12 @@ void ButtonShopUI::UpdateState(bool islock, bool isSelect) {
 void ButtonShopUI::OnButtonBuy() {
   if (AudioManager::Instance) AudioManager::Instance->SoundClickButton();
   DontDestroy* root = DontDestroy::Instance.get();
+  ShopPanel* shop = root ? root->shopPanel.get() : nullptr;
+  // A locked item is first shown on the preview with the buy button; the second tap buys.
+  if (isLock && shop && !shop->PreviewItem(this)) return;
+  if (!isLock && shop) shop->EndPreview();
   if (isLock && infor.type == BuyType::byVideo) {
     // Unlocked by a rewarded video, never by coins; its price stays in the catalogue only.
-    ShopPanel* shop = root ? root->shopPanel.get() : nullptr;
     if (shop)
       shop->WatchVideoFor([self = sd::Ref<ButtonShopUI>(this)] {
         if (self && self->isLock) self->Unlock();

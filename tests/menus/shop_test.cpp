@@ -136,6 +136,12 @@ class Shop : public MenuFixture {
     return *shop().btnShopUIs.front();
   }
   bool InUse(int id) { return DataCache::GetSkinState(id) == 2; }
+  // A player's taps on an item: a locked one is first shown on the preview, the second tap buys.
+  void Buy(int id) {
+    ButtonShopUI& b = Item(id);
+    if (b.isLock) b.OnButtonBuy();
+    b.OnButtonBuy();
+  }
   std::vector<int> Worn() {
     std::vector<int> ids;
     for (const SkinInfo& s : root().skinCurrent) ids.push_back(s.id);
@@ -169,8 +175,8 @@ TEST_F(Shop, EachTileShowsItsLookItsNameAndOneMarkOfPriceBadgeOwnedOrInUse) {
     return out;
   };
   DataCache::NumCoin(5000);
-  Item(12).OnButtonBuy();  // the cap: bought and in use
-  Item(13).OnButtonBuy();  // the beanie: bought and in use, the cap now only owned
+  Buy(12);  // the cap: bought and in use
+  Buy(13);  // the beanie: bought and in use, the cap now only owned
   struct Case {
     int id;
     const char* mark;
@@ -189,10 +195,39 @@ TEST_F(Shop, EachTileShowsItsLookItsNameAndOneMarkOfPriceBadgeOwnedOrInUse) {
   EXPECT_EQ(Item(-4).imgIcon->sprite, Item(-1).infor.icon);
 }
 
+// A first tap on a locked item puts it on the preview model with a Buy (or Watch) button and
+// spends nothing; the button or a second tap buys; another page or tab takes the preview off.
+TEST_F(Shop, ALockedItemIsTriedOnThePreviewFirstAndBoughtByTheSecondTap) {
+  Open();
+  DataCache::NumCoin(1000);
+  Item(12).OnButtonBuy();
+  EXPECT_TRUE(Item(12).isLock);
+  EXPECT_EQ(DataCache::NumCoin(), 1000);
+  EXPECT_EQ(shop().previewing(), &Item(12));
+  ASSERT_TRUE(Shown("DontDestroy/shopPanel/btnBuyItem"));
+  EXPECT_EQ(shop().txtBuyItem->text, "BUY");
+  ASSERT_EQ(shop().tranSkin->childCount(), 1);
+  EXPECT_EQ(shop().tranSkin->GetChild(0)->gameObject().name, "Cap(Clone)") << "the preview wears it";
+  EXPECT_EQ(Worn(), (std::vector<int>{-2, -3, -4, -5})) << "the runner does not";
+
+  shop().OnButtonPage(1);
+  EXPECT_FALSE(Shown("DontDestroy/shopPanel/btnBuyItem"));
+  EXPECT_EQ(shop().tranSkin->childCount(), 0) << "back to the items in use";
+
+  Item(17).OnButtonBuy();  // the crown, a video item
+  EXPECT_EQ(shop().txtBuyItem->text, "WATCH");
+  Item(12).OnButtonBuy();
+  ASSERT_TRUE(Click("DontDestroy/shopPanel/btnBuyItem"));
+  EXPECT_FALSE(Item(12).isLock);
+  EXPECT_TRUE(InUse(12));
+  EXPECT_EQ(DataCache::NumCoin(), 400);
+  EXPECT_FALSE(Shown("DontDestroy/shopPanel/btnBuyItem"));
+}
+
 TEST_F(Shop, TooFewCoinsShowsTheNoticeAndChangesNothing) {
   DataCache::NumCoin(599);
   Open();
-  Item(12).OnButtonBuy();
+  Buy(12);
   EXPECT_TRUE(Shown("DontDestroy/noticePanel"));
   EXPECT_EQ(root().noticePanel->noticeTx->text, "Not enough coins.\nWatch video to collect coins.");
   EXPECT_EQ(DataCache::NumCoin(), 599);
@@ -203,7 +238,7 @@ TEST_F(Shop, TooFewCoinsShowsTheNoticeAndChangesNothing) {
 TEST_F(Shop, BuyingTakesThePricePutsTheItemIntoUseAndDressesThePreview) {
   DataCache::NumCoin(600);
   Open();
-  Item(12).OnButtonBuy();
+  Buy(12);
   EXPECT_EQ(DataCache::NumCoin(), 0) << "a price equal to the balance is accepted";
   EXPECT_TRUE(InUse(12));
   EXPECT_EQ(DataCache::GetSkinState(-3), 1) << "the placeholder hat is owned, not in use";
@@ -220,7 +255,7 @@ TEST_F(Shop, BuyingTakesThePricePutsTheItemIntoUseAndDressesThePreview) {
 
   const int pooled = PoolManager::CountPooled(Item(12).infor.decoObject->get());
   DataCache::NumCoin(650);
-  Item(13).OnButtonBuy();  // another hat: the cap goes back to the pool
+  Buy(13);  // another hat: the cap goes back to the pool
   ASSERT_EQ(shop().tranSkin->childCount(), 1);
   EXPECT_EQ(shop().tranSkin->GetChild(0)->gameObject().name, "Beanie(Clone)");
   EXPECT_EQ(PoolManager::CountPooled(Item(12).infor.decoObject->get()), pooled + 1);
@@ -243,17 +278,17 @@ TEST_F(Shop, PricesWithHalvesCompareAsFloatsAndTakeTheWholePart) {
 TEST_F(Shop, TappingOwnedItemsSwitchesWithoutCoinsAndTheItemInUseChangesNothing) {
   DataCache::NumCoin(1250);
   Open();
-  Item(12).OnButtonBuy();
-  Item(13).OnButtonBuy();
+  Buy(12);
+  Buy(13);
   DataCache::NumCoin(300);
-  Item(12).OnButtonBuy();  // owned, not in use
+  Buy(12);  // owned, not in use
   EXPECT_EQ(DataCache::NumCoin(), 300) << "no coins change";
   EXPECT_TRUE(InUse(12));
   EXPECT_EQ(DataCache::GetSkinState(13), 1);
 
   int writes = 0;
   sd::PlayerPrefs::SetWriteObserver([&](const std::string&, const sd::PrefValue&) { ++writes; });
-  Item(12).OnButtonBuy();  // in use already
+  Buy(12);  // in use already
   sd::PlayerPrefs::SetWriteObserver(nullptr);
   EXPECT_EQ(writes, 0);
   EXPECT_EQ(Worn(), (std::vector<int>{-2, 12, -4, -5}));
@@ -262,15 +297,15 @@ TEST_F(Shop, TappingOwnedItemsSwitchesWithoutCoinsAndTheItemInUseChangesNothing)
 TEST_F(Shop, SkinsChangeTheMaterialAndBringOrDropTheirDecoration) {
   DataCache::NumCoin(2000);
   Open();
-  Item(6).OnButtonBuy();  // midnight, with a sash
+  Buy(6);  // midnight, with a sash
   EXPECT_EQ(shop().skinPrototype->sharedMaterial()->name, "skins/midnight");
   EXPECT_EQ(shop().tranSkinBonus->childCount(), 1);
   EXPECT_EQ(DataCache::GetSkinState(-2), 1);
   EXPECT_EQ(DataCache::GetSkinState(-1), 1) << "both skin placeholders leave use";
-  Item(1).OnButtonBuy();  // lime, nothing else
+  Buy(1);  // lime, nothing else
   EXPECT_EQ(shop().skinPrototype->sharedMaterial()->name, "skins/lime");
   EXPECT_EQ(shop().tranSkinBonus->childCount(), 0);
-  Item(-1).OnButtonBuy();  // the classic look again: owned, so free
+  Buy(-1);  // the classic look again: owned, so free
   EXPECT_EQ(shop().skinPrototype->sharedMaterial()->name, "runner_player");
   EXPECT_EQ(DataCache::NumCoin(), 2000 - 800 - 600);
 }
@@ -282,7 +317,7 @@ TEST_F(Shop, AChosenDancePlaysOnThePreviewAndLeavingTheDancePageEndsIt) {
   EXPECT_FALSE(shop().animModel->GetBool("exitdance"));
   EXPECT_TRUE(Shown("DontDestroy/shopPanel/Bottom/Pages/Page4"));
   EXPECT_FALSE(Shown("DontDestroy/shopPanel/Bottom/Pages/Page0"));
-  Item(24).OnButtonBuy();
+  Buy(24);
   EXPECT_EQ(shop().animModel->currentState(), "Win1");
   EXPECT_NE(shop().animRotation->currentState(), "ModelShop") << "a dance does not turn the model";
   Click("DontDestroy/shopPanel/Bottom/Tabs/Tab2");
@@ -386,7 +421,7 @@ TEST_F(ShopVideo, AVideoItemIsUnlockedByAWatchedVideoAndNeverForCoins) {
   DataCache::NumCoin(2000);
   ButtonShopUI& grape = Item(4);
   ASSERT_EQ(grape.infor.type, BuyType::byVideo);
-  grape.OnButtonBuy();
+  Buy(4);
   EXPECT_TRUE(grape.isLock) << "nothing before the video has played";
   Frames(120);
   EXPECT_FALSE(grape.isLock);
@@ -396,7 +431,7 @@ TEST_F(ShopVideo, AVideoItemIsUnlockedByAWatchedVideoAndNeverForCoins) {
   EXPECT_EQ(grape.imgSelect->color, grape.clSelect);
 
   CheckDay::NumInDay(16);
-  Item(7).OnButtonBuy();
+  Buy(7);
   EXPECT_EQ(root().noticePanel->noticeTx->text, "There are no more rewards today. Come back later!");
   Frames(120);
   EXPECT_TRUE(Item(7).isLock);
@@ -414,7 +449,7 @@ class ShopSlowVideo : public Shop {
 
 TEST_F(ShopSlowVideo, WithoutALoadedVideoAVideoItemAndTheVideoButtonShowTheSameNotice) {
   Open();
-  Item(4).OnButtonBuy();
+  Buy(4);
   ASSERT_TRUE(Shown("DontDestroy/noticePanel"));
   const std::string notice = root().noticePanel->noticeTx->text;
   EXPECT_EQ(notice, "No video is ready yet. Try again in a moment.");

@@ -305,11 +305,14 @@ def shop_panel():
         {"name": "Coins", "components": [rect((0, 1), size=(420, 130), pos=(250, -100)), image(color=[0, 0, 0, 0.35])],
          "children": [{"name": "txtNumCoins",
                        "components": [stretch(), text("0 <sprite=0>", 60), {"type": "CoinLabel"}]}]},
-        button("btnWatchVideo", "+300 <sprite=0>", (0, 0), size=(360, TOUCH), color=GREEN, icon="ui/icon_video",
+        button("btnWatchVideo", "+300 <sprite=0>", (0, 0), size=(390, TOUCH), color=GREEN, icon="ui/icon_video",
                font=46, icon_size=72),
         button("btnClose", None, (0, 0), size=(TOUCH, TOUCH), color=RED, icon="ui/icon_close", icon_size=100),
     ]
-    top[1]["components"][0] = rect((1, 1), size=(360, TOUCH), pos=(-385, -100))
+    # Under the preview, just above the item pages: buys the locked item the preview wears.
+    top.append(button("btnBuyItem", "BUY", (0, 0), size=(420, TOUCH), color=ORANGE, active=False, font=60))
+    top[3]["components"][0] = rect((0.5, 0.56), size=(420, TOUCH), pos=(0, 110))
+    top[1]["components"][0] = rect((1, 1), size=(390, TOUCH), pos=(-390, -100))
     top[2]["components"][0] = rect((1, 1), size=(TOUCH, TOUCH), pos=(-100, -100))
     item = {"name": "ItemButton",
             "components": [rect(size=(230, 250)), image(color=NORMAL), {"type": "Button"},
@@ -360,6 +363,7 @@ def shop_panel():
                             "srPages": ["shopPanel/Bottom/Pages/Page%d" % i for i in range(5)],
                             "data": "data/shop", "btnShopUI": "shopPanel/Templates/ItemButton",
                             "cam": "shopPanel/Preview/PreviewCamera",
+                            "btnBuyItem": "shopPanel/btnBuyItem", "txtBuyItem": "shopPanel/btnBuyItem/Label",
                             "skinPrototype": "shopPanel/Preview/Turntable/Model/Mesh",
                             "tranSkin": "shopPanel/Preview/Turntable/Model/PosSkin",
                             "tranSkinBonus": "shopPanel/Preview/Turntable/Model/PosSkinBonus",
