@@ -1,5 +1,6 @@
 #include "apps/desktop/Flags.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +20,8 @@ std::string Usage() {
          "  --prefs PATH       the saved game (preference store); default " +
          sd::DefaultPrefsPath() +
          "\n"
+         "  --safe-area L,T,R,B  pixels at the left, top, right and bottom edges the interface keeps clear\n"
+         "                     of, as a phone's notch and status bar would cover them (default 0,0,0,0)\n"
          "  --samples N        multisampling, samples per pixel: 1 (off), 2, 4 or 8 (default: 4 on graphics\n"
          "                     hardware, 1 on a software rasterizer; screenshots always 4 unless given)\n"
          "  --assets DIR       the game's content folder (default: ../share/stickdash beside the program)\n"
@@ -33,14 +36,17 @@ std::string Usage() {
          "  --bot NAME         the finger: idle, hold or smart (default idle)\n"
          "  --script FILE      a simulator script (see stickdash-sim --help), e.g. scripts/click_play.jsonl\n"
          "  --seed N           random seed (default 0)\n"
+         "  --ads PARTS        advert behaviour, as stickdash-sim's --ads (e.g. after=0,every=0 lifts the\n"
+         "                     interstitial cap)\n"
          "  --size WxH         picture size (default 540x960)\n"
          "  A screenshot run uses a fresh in-memory saved game unless --prefs is given.\n"
          "\n"
          "Keys: F11 fullscreen on and off; Escape pauses a race, or closes the panel on top; the\n"
          "window losing focus pauses a race too.\n"
          "\n"
-         "Environment: SD_AUDIO=silent plays without sound; SD_LOG=debug adds the engine's trace to the "
-         "log;\nSTICKDASH_ASSETS=DIR names the content folder as --assets does.\n";
+         "Environment: SD_AUDIO=silent plays without sound. The log on stderr shows warnings and errors;\n"
+         "SD_LOG=info adds the game's trace, SD_LOG=debug the engine's too; STICKDASH_ASSETS=DIR names\n"
+         "the content folder as --assets does.\n";
 }
 
 namespace {
@@ -94,6 +100,30 @@ std::optional<Flags> ParseFlags(int argc, char** argv, std::string& error) {
       if (!value()) return std::nullopt;
       if (v.empty()) return error = "--assets needs a folder", std::nullopt;
       f.assets = v;
+    } else if (flag == "--ads") {
+      if (!value()) return std::nullopt;
+      auto parsed = sd::ads::Overrides::Parse(v, error);
+      if (!parsed) return error = "--ads: " + error, std::nullopt;
+      f.ads = *parsed;
+    } else if (flag == "--safe-area") {
+      if (!value()) return std::nullopt;
+      int parsed[4] = {0, 0, 0, 0};
+      size_t start = 0;
+      int count = 0;
+      bool ok = true;
+      while (ok && count < 4 && start <= v.size()) {
+        const size_t comma = v.find(',', start);
+        const std::string part =
+            v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        long long n = 0;
+        ok = ParseInt(part, n) && n >= 0 && n <= 4096;
+        if (ok) parsed[count++] = static_cast<int>(n);
+        start = comma == std::string::npos ? v.size() + 1 : comma + 1;
+      }
+      if (!ok || count != 4 || start <= v.size())
+        return error = "--safe-area needs four pixel counts 0 to 4096, L,T,R,B, not '" + v + "'",
+               std::nullopt;
+      std::copy(parsed, parsed + 4, f.safeInsets);
     } else if (flag == "--samples") {
       if (!value()) return std::nullopt;
       if (!ParseInt(v, n) || (n != 1 && n != 2 && n != 4 && n != 8))

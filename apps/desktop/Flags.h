@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/ads/AdSettings.h"
+
 namespace stickdash {
 
 struct Flags {
@@ -12,7 +14,10 @@ struct Flags {
   bool fullscreen = false;
   std::optional<std::string> prefs;
   std::optional<std::string> assets;  // the content folder; found beside the program when absent
-  int samples = 0;                    // the window: what suits the device
+  int samples = 0;  // the window: what suits the device
+  // Pixels the interface keeps clear of at the left, top, right and bottom edges, as a phone's
+  // notch and bars would cover them (the window and screenshots).
+  int safeInsets[4] = {0, 0, 0, 0};
   std::optional<int> pictureSamples;
   // Screenshot runs.
   std::optional<std::string> screenshot;
@@ -21,6 +26,7 @@ struct Flags {
   double seconds = 2;
   std::string bot = "idle";
   std::optional<std::string> script;
+  sd::ads::Overrides ads;
   unsigned seed = 0;
   int width = 540, height = 960;
 };

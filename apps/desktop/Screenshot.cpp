@@ -24,6 +24,7 @@ int RunScreenshot(const Flags& f) {
   hooks.program = "stickdash";
   hooks.install = [&] {
     sd::Screen::SetSize(f.width, f.height);
+    sd::Screen::SetSafeInsets(f.safeInsets[0], f.safeInsets[1], f.safeInsets[2], f.safeInsets[3]);
     // Pictures are made once: they get the full multisampling whatever the rasterizer.
     gl = sd::gl::InstallRenderer(f.pictureSamples.value_or(4), sd::PhysicsGroundProbe(), error);
     if (gl) gl->SetTarget(context->framebuffer(), f.width, f.height);
@@ -53,6 +54,7 @@ int RunScreenshot(const Flags& f) {
   o.seed = f.seed;
   o.bot = f.bot;
   o.script = f.script;
+  o.ads = f.ads;
   o.maxSeconds = f.seconds;
   std::ostringstream events;
   return sd::sim::Run(o, events, std::cerr, hooks);

@@ -29,17 +29,32 @@
 #include "engine/runtime/GameSettings.h"
 #include "engine/runtime/GroundProbe.h"
 #include "engine/runtime/StandardSystems.h"
+#include "engine/ui/TextTable.h"
 
 namespace {
 
-// The game's log on stderr; the engine's debug trace only with SD_LOG=debug.
+// The log on stderr: warnings and errors, the game's trace too with SD_LOG=info, the engine's
+// with SD_LOG=debug.
 void LogToStderr() {
-  const char* setting = std::getenv("SD_LOG");
-  const bool debug = setting && std::string_view(setting) == "debug";
-  sd::Log::AddSink([debug](sd::LogLevel level, std::string_view text) {
-    if (level == sd::LogLevel::Debug && !debug) return;
-    std::fprintf(stderr, "[%s] %.*s\n", sd::LogLevelName(level), static_cast<int>(text.size()), text.data());
-  });
+  std::string complaint;
+  const sd::LogLevel min = sd::ConsoleLogLevel(std::getenv("SD_LOG"), &complaint);
+  if (!complaint.empty()) std::fprintf(stderr, "stickdash: %s\n", complaint.c_str());
+  sd::Log::AddSink(
+      [](sd::LogLevel level, std::string_view text) {
+        std::fprintf(stderr, "[%s] %.*s\n", sd::LogLevelName(level), static_cast<int>(text.size()),
+                     text.data());
+      },
+      min);
+}
+
+// The display texts in the system's language when there is a table for it (the player's own
+// choice in the settings, once made, wins when the start scene loads).
+void UseSystemLanguage() {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* v = std::getenv(var); v && *v) {
+      sd::TextTable::SetLanguage(sd::TextTable::ForLocale(v));
+      return;
+    }
 }
 
 struct WindowState {
@@ -145,6 +160,8 @@ int Play(const stickdash::Flags& flags) {
   int fw = 0, fh = 0;
   glfwGetFramebufferSize(window, &fw, &fh);
   sd::Screen::SetSize(fw, fh);
+  sd::Screen::SetSafeInsets(flags.safeInsets[0], flags.safeInsets[1], flags.safeInsets[2],
+                            flags.safeInsets[3]);
   auto adSettings = sd::ads::Settings::Load("ads.json", error);
   if (!adSettings) {
     std::cerr << "stickdash: " << error << '\n';
@@ -154,7 +171,9 @@ int Play(const stickdash::Flags& flags) {
   sd::ads::AdsSystem& ads = sd::World::Get().Install<sd::ads::AdsSystem>(
       {{sd::Phase::BeginFrame, 20}}, *adSettings,
       sd::ads::Options{static_cast<std::uint64_t>(std::time(nullptr))});
-  if (!sd::LoadGameSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error)) {
+  const bool settingsRead = sd::LoadGameSettings("settings.json", error);
+  if (settingsRead) UseSystemLanguage();
+  if (!settingsRead || !sd::SceneManager::LoadNow(0, error)) {
     std::cerr << "stickdash: " << error << '\n';
     glfwTerminate();
     return 2;

@@ -29,6 +29,7 @@
 #include "engine/runtime/GroundProbe.h"
 #include "engine/runtime/StandardSystems.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextTable.h"
 
 namespace {
 
@@ -111,6 +112,27 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
   return EM_FALSE;
 }
 
+// The page's safe-area insets (CSS env(safe-area-inset-*), non-zero on a phone with a notch when
+// the page covers the whole screen) in device pixels: left, top, right, bottom.
+// clang-format off
+EM_JS(void, sd_page_safe_insets, (int* out, double ratio), {
+  var probe = document.getElementById('sd-safe-area');
+  if (!probe) {
+    probe = document.createElement('div');
+    probe.id = 'sd-safe-area';
+    probe.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+      'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+    document.body.appendChild(probe);
+  }
+  var cs = getComputedStyle(probe);
+  var px = function(v) { var n = parseFloat(v); return isFinite(n) ? Math.round(n * ratio) : 0; };
+  HEAP32[(out >> 2) + 0] = px(cs.paddingLeft);
+  HEAP32[(out >> 2) + 1] = px(cs.paddingTop);
+  HEAP32[(out >> 2) + 2] = px(cs.paddingRight);
+  HEAP32[(out >> 2) + 3] = px(cs.paddingBottom);
+});
+// clang-format on
+
 // The canvas fills the page; its drawing buffer follows its size in device pixels.
 void FitCanvas() {
   double cssW = 0, cssH = 0;
@@ -124,6 +146,10 @@ void FitCanvas() {
   page.height = h;
   emscripten_set_canvas_element_size(kCanvas, w, h);
   sd::Screen::SetSize(w, h);
+  // A turn of the phone changes the size and which edges the notch and the bars cover.
+  int insets[4] = {0, 0, 0, 0};
+  sd_page_safe_insets(insets, page.ratio);
+  sd::Screen::SetSafeInsets(insets[0], insets[1], insets[2], insets[3]);
 }
 
 // Tells the page something it shows: "started" with the first frame on screen, "failed" with a
@@ -166,10 +192,40 @@ void Frame() {
   }
 }
 
+// The page's "log" query (index.html?log=info) as the name's place in "debug", "info",
+// "warning", "error"; -1 without one, 4 for another word.
+// clang-format off
+EM_JS(int, sd_page_log_setting, (), {
+  var v = "";
+  try { v = (new URLSearchParams(location.search).get('log') || "").toLowerCase(); } catch (e) {}
+  if (!v) return -1;
+  var i = ['debug', 'info', 'warning', 'error'].indexOf(v);
+  return i < 0 ? 4 : i;
+});
+// clang-format on
+
+// The browser's preferred language ("es-ES"), written into `out`.
+// clang-format off
+EM_JS(void, sd_page_language, (char* out, int size), {
+  var v = "";
+  try { v = String(navigator.language || ""); } catch (e) {}
+  stringToUTF8(v, out, size);
+});
+// clang-format on
+
+// The browser's console: warnings and errors, the game's trace too with ?log=info.
 void LogToConsole() {
-  sd::Log::AddSink([](sd::LogLevel level, std::string_view text) {
-    std::fprintf(stderr, "[%s] %.*s\n", sd::LogLevelName(level), static_cast<int>(text.size()), text.data());
-  });
+  const int setting = sd_page_log_setting();
+  const char* names[] = {"debug", "info", "warning", "error", "?"};
+  std::string complaint;
+  const sd::LogLevel min = sd::ConsoleLogLevel(setting < 0 ? nullptr : names[setting], &complaint);
+  sd::Log::AddSink(
+      [](sd::LogLevel level, std::string_view text) {
+        std::fprintf(stderr, "[%s] %.*s\n", sd::LogLevelName(level), static_cast<int>(text.size()),
+                     text.data());
+      },
+      min);
+  if (!complaint.empty()) sd::Log::Warning("{}", complaint);
 }
 
 // 1 when the browser draws WebGL in software (SwiftShader, llvmpipe): the renderer then does
@@ -303,8 +359,12 @@ int main() {
   page.ads = &sd::World::Get().Install<sd::ads::AdsSystem>(
       {{sd::Phase::BeginFrame, 20}}, *adSettings,
       sd::ads::Options{static_cast<std::uint64_t>(emscripten_get_now()), false, false});
-  if (!sd::LoadGameSettings("settings.json", error) || !sd::SceneManager::LoadNow(0, error))
-    return Fail(error);
+  if (!sd::LoadGameSettings("settings.json", error)) return Fail(error);
+  // The browser's language when there is a table for it; the player's choice wins later.
+  char language[64] = {0};
+  sd_page_language(language, sizeof language);
+  sd::TextTable::SetLanguage(sd::TextTable::ForLocale(language));
+  if (!sd::SceneManager::LoadNow(0, error)) return Fail(error);
 
   page.lastMs = emscripten_get_now();
   emscripten_set_main_loop(Frame, 0, false);

@@ -58,9 +58,17 @@ std::optional<Settings> FromJson(const json& doc, const std::string& file, std::
     error = file + ": expected an object of advert settings";
     return std::nullopt;
   }
-  static const std::set<std::string> known = {"appId",         "interstitialUnit", "rewardedUnit",
-                                              "fillRate",      "loadLatency",      "duration",
-                                              "closableAfter", "rewardType",       "rewardAmount"};
+  static const std::set<std::string> known = {"appId",
+                                              "interstitialUnit",
+                                              "rewardedUnit",
+                                              "fillRate",
+                                              "loadLatency",
+                                              "duration",
+                                              "closableAfter",
+                                              "rewardType",
+                                              "rewardAmount",
+                                              "interstitialAfterLevel",
+                                              "interstitialInterval"};
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     if (!known.count(it.key())) {
       error = file + ": unknown key \"" + it.key() + "\"";
@@ -69,13 +77,16 @@ std::optional<Settings> FromJson(const json& doc, const std::string& file, std::
   }
   Settings s;
   Reader r{doc, file, error};
-  const bool ok = r.Text("appId", s.appId, true) && r.Text("interstitialUnit", s.interstitialUnit, true) &&
-                  r.Text("rewardedUnit", s.rewardedUnit, true) &&
-                  r.Number("fillRate", s.fillRate, 0, 1, "a number from 0 to 1") &&
-                  r.Number("loadLatency", s.loadLatency, 0, 3600, "seconds from 0 to 3600") &&
-                  r.Number("duration", s.duration, 0.01, 3600, "seconds above 0, at most 3600") &&
-                  r.Number("closableAfter", s.closableAfter, 0, 3600, "seconds from 0 to 3600") &&
-                  r.Text("rewardType", s.rewardType, false) && r.Int("rewardAmount", s.rewardAmount, 0);
+  const bool ok =
+      r.Text("appId", s.appId, true) && r.Text("interstitialUnit", s.interstitialUnit, true) &&
+      r.Text("rewardedUnit", s.rewardedUnit, true) &&
+      r.Number("fillRate", s.fillRate, 0, 1, "a number from 0 to 1") &&
+      r.Number("loadLatency", s.loadLatency, 0, 3600, "seconds from 0 to 3600") &&
+      r.Number("duration", s.duration, 0.01, 3600, "seconds above 0, at most 3600") &&
+      r.Number("closableAfter", s.closableAfter, 0, 3600, "seconds from 0 to 3600") &&
+      r.Text("rewardType", s.rewardType, false) && r.Int("rewardAmount", s.rewardAmount, 0) &&
+      r.Int("interstitialAfterLevel", s.interstitialAfterLevel, 0) &&
+      r.Number("interstitialInterval", s.interstitialInterval, 0, 86400, "seconds from 0 to 86400");
   if (!ok) return std::nullopt;
   return s;
 }
@@ -101,7 +112,7 @@ std::optional<Settings> Settings::FromJsonText(const std::string& text, const st
 std::optional<Overrides> Overrides::Parse(std::string_view text, std::string& error) {
   Overrides o;
   if (text.empty()) {
-    error = "expected fill=F,latency=S,duration=S (any of them), found nothing";
+    error = "expected fill=F,latency=S,duration=S,after=N,every=S (any of them), found nothing";
     return std::nullopt;
   }
   size_t start = 0;
@@ -112,7 +123,7 @@ std::optional<Overrides> Overrides::Parse(std::string_view text, std::string& er
     start = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
     const size_t eq = part.find('=');
     if (eq == std::string::npos) {
-      error = "part '" + part + "' must read name=value (fill, latency or duration)";
+      error = "part '" + part + "' must read name=value (fill, latency, duration, after or every)";
       return std::nullopt;
     }
     const std::string name = part.substr(0, eq), value = part.substr(eq + 1);
@@ -134,8 +145,16 @@ std::optional<Overrides> Overrides::Parse(std::string_view text, std::string& er
       slot = &o.duration;
       range = "seconds above 0, at most 3600";
       ok = ok && v > 0 && v <= 3600;
+    } else if (name == "after") {
+      slot = &o.afterLevel;
+      range = "a whole number of levels from 0 to 1000";
+      ok = ok && v >= 0 && v <= 1000 && v == std::floor(v);
+    } else if (name == "every") {
+      slot = &o.interval;
+      range = "seconds from 0 to 86400";
+      ok = ok && v >= 0 && v <= 86400;
     } else {
-      error = "part '" + part + "': unknown name '" + name + "' (fill, latency or duration)";
+      error = "part '" + part + "': unknown name '" + name + "' (fill, latency, duration, after or every)";
       return std::nullopt;
     }
     if (slot->has_value()) {
@@ -155,6 +174,8 @@ void Overrides::ApplyTo(Settings& s) const {
   if (fillRate) s.fillRate = *fillRate;
   if (loadLatency) s.loadLatency = *loadLatency;
   if (duration) s.duration = *duration;
+  if (afterLevel) s.interstitialAfterLevel = static_cast<int>(*afterLevel);
+  if (interval) s.interstitialInterval = *interval;
 }
 
 }  // namespace sd::ads

@@ -9,8 +9,13 @@
 //     "loadLatency": 1.5,     // seconds from a load request to its loaded or failed event
 //     "duration": 10,         // seconds a rewarded video plays; a self-closing advert's time on screen
 //     "closableAfter": 3,     // seconds before an interstitial's close control works
-//     "rewardType": "coins", "rewardAmount": 1
+//     "rewardType": "coins", "rewardAmount": 1,
+//     "interstitialAfterLevel": 3,  // no interstitial until this many levels are completed
+//     "interstitialInterval": 90    // seconds of play, at least, from one interstitial to the next
 //   }
+//
+// The last two are a frequency cap, as an advert network's console sets one: the game's advert
+// service answers "not loaded" while it holds.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +32,8 @@ struct Settings {
   double closableAfter = 3;
   std::string rewardType = "coins";
   int rewardAmount = 1;
+  int interstitialAfterLevel = 0;
+  double interstitialInterval = 0;
 
   // Reads and checks the file (below the assets root). Empty, with `error` naming the file and the
   // field, when a value is missing or out of range.
@@ -35,11 +42,14 @@ struct Settings {
                                               std::string& error);
 };
 
-// A run's changes to the behaviour, as "fill=F,latency=S,duration=S" (any of the parts, in any order).
+// A run's changes to the behaviour, as "fill=F,latency=S,duration=S,after=N,every=S" (any of the
+// parts, in any order; after and every are the interstitial cap).
 struct Overrides {
   std::optional<double> fillRate;
   std::optional<double> loadLatency;
   std::optional<double> duration;
+  std::optional<double> afterLevel;
+  std::optional<double> interval;
 
   // Empty, with `error` naming the part that is wrong, for a malformed text.
   static std::optional<Overrides> Parse(std::string_view text, std::string& error);

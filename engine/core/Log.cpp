@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -40,6 +41,23 @@ SinkTable& table() {
   return t;
 }
 }  // namespace
+
+std::optional<LogLevel> ParseLogLevel(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (LogLevel l : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+    if (lower == LogLevelName(l)) return l;
+  return std::nullopt;
+}
+
+LogLevel ConsoleLogLevel(const char* setting, std::string* complaint) {
+  if (!setting || !*setting) return LogLevel::Warning;
+  if (auto level = ParseLogLevel(setting)) return *level;
+  if (complaint)
+    *complaint = fmt::format(
+        "log level '{}' is none of debug, info, warning, error: showing warnings and errors", setting);
+  return LogLevel::Warning;
+}
 
 const char* LogLevelName(LogLevel level) {
   switch (level) {

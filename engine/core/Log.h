@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,11 @@ namespace sd {
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
 
 const char* LogLevelName(LogLevel level);
+// "debug", "info", "warning" or "error" (any case); empty for anything else.
+std::optional<LogLevel> ParseLogLevel(std::string_view name);
+// What a player's console shows: warnings and errors unless `setting` (SD_LOG, or the page's
+// "log" query) names a level; a setting that names none says so once in `complaint`.
+LogLevel ConsoleLogLevel(const char* setting, std::string* complaint = nullptr);
 
 class Log {
  public:

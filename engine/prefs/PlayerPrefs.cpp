@@ -11,6 +11,7 @@ struct State {
   std::unique_ptr<PrefsBackend> backend = std::make_unique<MemoryPrefs>();
   PlayerPrefs::WriteObserver onWrite;
   PlayerPrefs::DeleteObserver onDelete;
+  std::uint64_t revision = 0;
 };
 
 State& state() {
@@ -28,11 +29,13 @@ T Read(const std::string& key, const T& defaultValue) {
 
 void Write(const std::string& key, const PrefValue& value) {
   state().backend->Set(key, value);
+  ++state().revision;
   // A copy, so an observer may replace itself.
   if (auto observer = state().onWrite) observer(key, value);
 }
 
 void NotifyDelete(const std::optional<std::string>& key) {
+  ++state().revision;
   if (auto observer = state().onDelete) observer(key);
 }
 
@@ -53,6 +56,8 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
 }
 void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Write(key, value); }
 
+std::uint64_t PlayerPrefs::revision() { return state().revision; }
+
 bool PlayerPrefs::HasKey(const std::string& key) { return state().backend->Has(key); }
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
@@ -67,6 +72,7 @@ void PlayerPrefs::DeleteAll() {
 
 void PlayerPrefs::SetBackend(std::unique_ptr<PrefsBackend> backend) {
   state().backend = backend ? std::move(backend) : std::make_unique<MemoryPrefs>();
+  ++state().revision;
 }
 
 PrefsBackend& PlayerPrefs::Backend() { return *state().backend; }

@@ -4,6 +4,7 @@
 //
 // A typed read of a key stored under another type returns the default, as does a read of an
 // absent key. Every write goes to the backend at once.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,10 @@ class PlayerPrefs {
   static void SetFloat(const std::string& key, float value);
   static std::string GetString(const std::string& key, const std::string& defaultValue = "");
   static void SetString(const std::string& key, const std::string& value);
+
+  // Rises with every write and delete: a reader that keeps a value on show can tell cheaply,
+  // once a frame, whether the store may have changed under it.
+  static std::uint64_t revision();
 
   static bool HasKey(const std::string& key);
   static void DeleteKey(const std::string& key);

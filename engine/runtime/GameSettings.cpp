@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/TextTable.h"
 
 namespace sd {
 
@@ -77,6 +78,13 @@ bool LoadGameSettings(const std::string& file, std::string& error) {
       }
       ground &= ~(1 << layer);
     }
+  }
+  if (auto it = s.find("texts"); it != s.end()) {
+    if (!it->is_string() || it->get<std::string>().empty()) {
+      error = file + ": field 'texts': expected the display-text table's file";
+      return false;
+    }
+    if (!TextTable::Load(it->get<std::string>(), error)) return false;
   }
   if (!identifier.empty()) Application::SetIdentifier(identifier);
   shadowGround = ground;

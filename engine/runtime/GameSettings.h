@@ -1,7 +1,8 @@
 #pragma once
 // The game's settings file (assets/settings.json): the build list and the scene manager's other
-// settings, the application identifier, the physics layer names and the layers shadows do not
-// fall on ("shadowsSkipLayers": layer names; without it, "Ignore Raycast" alone).
+// settings, the application identifier, the physics layer names, the layers shadows do not
+// fall on ("shadowsSkipLayers": layer names; without it, "Ignore Raycast" alone) and the
+// display-text tables ("texts": the base table's file, see TextTable.h).
 #include <string>
 
 namespace sd {

@@ -15,13 +15,13 @@ void Canvas::Awake() { World::Get().Need<EventSystem>(); }
 
 float Canvas::scaleFactor() const {
   const CanvasScaler* s = GetComponent<CanvasScaler>();
-  const float f = s && s->enabled() ? s->ScaleFor(Screen::width(), Screen::height()) : 1.0f;
+  const float f = s && s->enabled() ? s->ScaleFor(Screen::safeWidth(), Screen::safeHeight()) : 1.0f;
   return f > 0 ? f : 1.0f;
 }
 
 Vector2 Canvas::size() const {
   const float s = scaleFactor();
-  return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+  return {static_cast<float>(Screen::safeWidth()) / s, static_cast<float>(Screen::safeHeight()) / s};
 }
 
 bool Canvas::isRootCanvas() const {

@@ -2,6 +2,7 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/ui/TextTable.h"
 
 namespace sd {
 
@@ -28,6 +30,9 @@ std::vector<char32_t> CodePoints() {
   for (char32_t c : {0x2026, 0x2022, 0x2190, 0x2192, 0x2605, 0x2713, 0x2014, 0x2013, 0x2018, 0x2019, 0x201C,
                      0x201D, 0x20AC, 0xFFFD})
     codes.push_back(c);
+  // Whatever else the display-text tables hold: a translation brings its own letters.
+  for (char32_t c : TextTable::Characters())
+    if (std::find(codes.begin(), codes.end(), c) == codes.end() && c >= 32) codes.push_back(c);
   return codes;
 }
 
@@ -200,6 +205,10 @@ const Glyph& Font::glyph(char32_t c, FontStyle style) const {
   if (auto it = glyphs_.find(Key(c, style)); it != glyphs_.end()) return it->second;
   if (auto it = glyphs_.find(Key('?', style)); it != glyphs_.end()) return it->second;
   return missing_;
+}
+
+bool Font::Has(char32_t c) const {
+  return glyphs_.count(Key(c, FontStyle::Normal)) > 0 && glyphs_.count(Key(c, FontStyle::Bold)) > 0;
 }
 
 float Font::kerning(char32_t a, char32_t b, FontStyle style) const {

@@ -40,6 +40,8 @@ class Font {
 
   // The glyph for a code point; a missing one gives the glyph of '?'.
   const Glyph& glyph(char32_t c, FontStyle style) const;
+  // Whether the atlas holds the code point's own glyph (in both weights).
+  bool Has(char32_t c) const;
   float kerning(char32_t a, char32_t b, FontStyle style) const;
 
   int atlasWidth() const { return width_; }

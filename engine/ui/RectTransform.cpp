@@ -43,8 +43,11 @@ Rect RectTransform::canvasRect() const {
   if (RectTransform* p = parentRect()) {
     parent = p->canvasRect();
   } else if (Canvas* c = GetComponent<Canvas>()) {
+    // A root canvas covers the screen inside its safe insets, whatever its own values say.
     const Vector2 s = c->size();
-    return {0, 0, s.x, s.y};  // a root canvas covers the screen, whatever its own values say
+    const float f = c->scaleFactor();
+    return {static_cast<float>(Screen::insetLeft()) / f, static_cast<float>(Screen::insetBottom()) / f, s.x,
+            s.y};
   } else {
     parent = {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
   }

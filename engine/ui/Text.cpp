@@ -1,6 +1,7 @@
 #include "engine/ui/Text.h"
 
 #include "engine/ui/SpriteAtlas.h"
+#include "engine/ui/TextTable.h"
 
 namespace sd {
 
@@ -25,10 +26,13 @@ void Text::Register(TypeBuilder<Text>& t) {
       .field("outlineWidth", &Text::outlineWidth);
 }
 
+const std::string& Text::shownText() const { return TextTable::Translate(text); }
+
 std::vector<TextRun> Text::runs() const {
+  const std::string& shown = shownText();
   if (!richText)
-    return text.empty() ? std::vector<TextRun>{} : std::vector<TextRun>{{TextRun::Kind::Text, text}};
-  return ParseRichText(text);
+    return shown.empty() ? std::vector<TextRun>{} : std::vector<TextRun>{{TextRun::Kind::Text, shown}};
+  return ParseRichText(shown);
 }
 
 std::shared_ptr<Sprite> Text::SpriteFor(const TextRun& run) const {

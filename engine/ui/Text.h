@@ -48,7 +48,9 @@ class Text : public Graphic {
   Color outlineColor{0, 0, 0, 0};
   float outlineWidth = 0;
 
-  // What to draw: the parsed runs, or the whole text as one run when richText is off.
+  // What a player reads: `text` through the display-text table (TextTable.h).
+  const std::string& shownText() const;
+  // What to draw: the parsed runs of the shown text, or all of it as one run when richText is off.
   std::vector<TextRun> runs() const;
   // The sprite a sprite run stands for, or null.
   std::shared_ptr<Sprite> SpriteFor(const TextRun& run) const;

@@ -10,6 +10,7 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextTable.h"
 
 namespace sd {
 
@@ -333,8 +334,9 @@ const TextLayout& UiDrawBuilder::Layout(const Text& text, Vector2 box) {
                     c.alignment == static_cast<int>(text.alignment) && c.wrap == text.wordWrap &&
                     c.rich == text.richText && c.style == static_cast<int>(text.fontStyle) &&
                     glm::all(glm::lessThan(glm::abs(c.box - box), Vector2(0.01f))) &&
-                    c.sprites == text.sprites.size();
+                    c.sprites == text.sprites.size() && c.tables == TextTable::revision();
   if (!same) {
+    c.tables = TextTable::revision();
     c.text = text.text;
     c.fontSize = text.fontSize;
     c.alignment = static_cast<int>(text.alignment);

@@ -112,6 +112,7 @@ class UiDrawBuilder {
     int style;
     Vector2 box;
     size_t sprites;
+    std::uint64_t tables;  // the display-text tables' revision it was laid out with
     TextLayout layout;
     long long usedFrame;
   };

@@ -1,5 +1,6 @@
 #include "game/content/GameClips.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -35,6 +36,60 @@ void Hurt(std::vector<float>& out) {
   Instrument thump{Wave::Noise, {0.001f, 0.07f, 0, 0.02f}, 0.8f, 0, 0.1f, 1500, 11};
   synth::Render(thump, {{0, 0.06, 0, 1}}, kRate, out, false);
   synth::Normalise(out, 0.75f);
+}
+
+// A coin: two bright bell tones a fourth apart.
+constexpr double kCoinSeconds = 0.22;
+void Coin(std::vector<float>& out) {
+  Instrument bell{Wave::Triangle, {0.001f, 0.12f, 0, 0.05f}, 1.0f, 0, 0.1f};
+  synth::Render(bell, {{0, 0.05, MidiHz(88), 0.8f}, {0.055, 0.1, MidiHz(93), 1}}, kRate, out, false);
+  synth::Normalise(out, 0.55f);
+}
+
+// The countdown's beep for each number, and the longer, higher one for GO.
+constexpr double kBeepSeconds = 0.2;
+void Beep(std::vector<float>& out) {
+  Instrument beep{Wave::Square, {0.003f, 0.05f, 0.5f, 0.04f}, 1.0f, 0, 0.1f, 3000};
+  synth::Render(beep, {{0, 0.12, MidiHz(72), 1}}, kRate, out, false);
+  synth::Normalise(out, 0.5f);
+}
+constexpr double kGoSeconds = 0.5;
+void Go(std::vector<float>& out) {
+  Instrument beep{Wave::Square, {0.003f, 0.08f, 0.6f, 0.12f}, 1.0f, 0, 0.1f, 3600};
+  synth::Render(beep, {{0, 0.34, MidiHz(84), 1}}, kRate, out, false);
+  synth::Render(beep, {{0, 0.34, MidiHz(79), 0.5f}}, kRate, out, false);
+  synth::Normalise(out, 0.6f);
+}
+
+// The win: a rising major arpeggio that lands on a held chord.
+constexpr double kJingleSeconds = 1.4;
+void Jingle(std::vector<float>& out) {
+  Instrument lead{Wave::Square, {0.004f, 0.08f, 0.55f, 0.2f}, 0.8f, 0, 0.1f, 3200};
+  Instrument pad{Wave::Triangle, {0.01f, 0.2f, 0.6f, 0.3f}, 0.7f, 0, 0.1f};
+  const int tune[] = {72, 76, 79, 84};
+  std::vector<Note> notes;
+  for (int i = 0; i < 4; ++i) notes.push_back({i * 0.12, 0.1, MidiHz(tune[i]), 1});
+  notes.push_back({0.5, 0.55, MidiHz(84), 1});
+  synth::Render(lead, notes, kRate, out, false);
+  synth::Render(pad, {{0.5, 0.55, MidiHz(60), 1}, {0.5, 0.55, MidiHz(64), 1}, {0.5, 0.55, MidiHz(67), 1}},
+                kRate, out, false);
+  synth::Normalise(out, 0.6f);
+}
+
+// A crowd's cheer: many short bursts of filtered noise swelling and fading.
+constexpr double kCheerSeconds = 1.8;
+void Cheer(std::vector<float>& out) {
+  std::vector<Note> bursts;
+  for (int i = 0; i < 36; ++i) {
+    const double t = i * 0.04;
+    const float swell = static_cast<float>(t < 0.5 ? t / 0.5 : 1 - (t - 0.5) / 1.1);
+    bursts.push_back({t, 0.08 + (i % 3) * 0.03, 0, 0.3f + 0.7f * std::max(0.0f, swell)});
+  }
+  synth::Render({Wave::Noise, {0.02f, 0.1f, 0.5f, 0.15f}, 1.0f, 0, 0.1f, 2200, 17}, bursts, kRate, out,
+                false);
+  synth::Render({Wave::Noise, {0.05f, 0.2f, 0.6f, 0.3f}, 0.5f, 0, 0.1f, 900, 23}, {{0, 1.2, 0, 1}}, kRate,
+                out, false);
+  synth::Normalise(out, 0.5f);
 }
 
 // Two footfalls a loop: a soft low thud and a scuff of filtered noise.
@@ -119,6 +174,11 @@ const std::map<std::string, Recipe>& Recipes() {
       {"sfx/run_steps", {kRunStepsSeconds, RunSteps}},
       {"sfx/hurt", {kHurtSeconds, Hurt}},
       {"sfx/click", {kClickSeconds, Click}},
+      {"sfx/coin", {kCoinSeconds, Coin}},
+      {"sfx/beep", {kBeepSeconds, Beep}},
+      {"sfx/go", {kGoSeconds, Go}},
+      {"sfx/win_jingle", {kJingleSeconds, Jingle}},
+      {"sfx/cheer", {kCheerSeconds, Cheer}},
       {"music/background", {kBackgroundSong.seconds(), Background}},
       {"music/ingame", {kInGameSong.seconds(), InGame}},
   };

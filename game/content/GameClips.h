@@ -4,6 +4,10 @@
 //   "sfx/run_steps"     running steps, a loop
 //   "sfx/hurt"          the runner is hit
 //   "sfx/click"         a button click
+//   "sfx/coin"          a coin counted onto the balance
+//   "sfx/beep", "sfx/go" the countdown's numbers and its GO
+//   "sfx/win_jingle"    a won round
+//   "sfx/cheer"         the crowd at the finish
 //   "music/background"  menu music, a loop
 //   "music/ingame"      race music, a loop
 #include <memory>

@@ -22,6 +22,9 @@ void ButtonShopUI::Register(sd::TypeBuilder<ButtonShopUI>& t) {
       .field("imgNone", &ButtonShopUI::imgNone)
       .field("btnBuy", &ButtonShopUI::btnBuy)
       .field("txtPrite", &ButtonShopUI::txtPrite)
+      .field("txtName", &ButtonShopUI::txtName)
+      .field("txtOwned", &ButtonShopUI::txtOwned)
+      .field("imgTick", &ButtonShopUI::imgTick)
       .field("clSelect", &ButtonShopUI::clSelect)
       .field("clNormal", &ButtonShopUI::clNormal)
       .op("OnButtonBuy", &ButtonShopUI::OnButtonBuy);
@@ -43,24 +46,40 @@ void ButtonShopUI::Init(const SkinInfo& item, bool locked, bool isSelect, bool i
   isLock = locked;
   infor = item;
   if (imgIcon) imgIcon->sprite = infor.icon;
-  if (txtPrite) txtPrite->gameObject().SetActive(infor.type == BuyType::byCoins);
-  Show(imgVideo, infor.type == BuyType::byVideo);
   if (txtPrite) txtPrite->text = fmt::format("{0} <sprite=0>", infor.price);
-  const bool dance = infor.typeSkin == SkinType::dance;
-  Show(imgNone, isNone && !dance);
-  Show(imgIcon, !isNone || dance);
+  if (txtName) txtName->text = infor.name;
+  // Every tile shows a look: the "none" tiles the bare runner (the catalogue gives them its
+  // picture), the ring only where there is no picture at all.
+  Show(imgNone, isNone && !infor.icon);
+  Show(imgIcon, !isNone || infor.icon);
   UpdateState(isLock, isSelect);
 }
 
 void ButtonShopUI::UpdateState(bool islock, bool isSelect) {
   isLock = islock;
   Show(imgLock, isLock);
+  if (txtPrite) txtPrite->gameObject().SetActive(isLock && infor.type == BuyType::byCoins);
+  Show(imgVideo, isLock && infor.type == BuyType::byVideo);
+  if (txtOwned) txtOwned->gameObject().SetActive(!isLock && !isSelect);
+  Show(imgTick, !isLock && isSelect);
   if (imgSelect) imgSelect->color = isSelect ? clSelect : clNormal;
 }
 
 void ButtonShopUI::OnButtonBuy() {
   if (AudioManager::Instance) AudioManager::Instance->SoundClickButton();
   DontDestroy* root = DontDestroy::Instance.get();
+  ShopPanel* shop = root ? root->shopPanel.get() : nullptr;
+  // A locked item is first shown on the preview with the buy button; the second tap buys.
+  if (isLock && shop && !shop->PreviewItem(this)) return;
+  if (!isLock && shop) shop->EndPreview();
+  if (isLock && infor.type == BuyType::byVideo) {
+    // Unlocked by a rewarded video, never by coins; its price stays in the catalogue only.
+    if (shop)
+      shop->WatchVideoFor([self = sd::Ref<ButtonShopUI>(this)] {
+        if (self && self->isLock) self->Unlock();
+      });
+    return;
+  }
   if (isLock) {
     if (infor.price > static_cast<float>(DataCache::NumCoin())) {
       if (root && root->noticePanel)
@@ -70,6 +89,11 @@ void ButtonShopUI::OnButtonBuy() {
     DataCache::NumCoin(DataCache::NumCoin() - static_cast<int>(infor.price));
   }
   if (!isLock && DataCache::GetSkinState(infor.id) == 2) return;
+  Unlock();
+}
+
+void ButtonShopUI::Unlock() {
+  DontDestroy* root = DontDestroy::Instance.get();
   DataCache::SetSkinSellect(infor.id, 2);
   if (root) {
     root->UpdateSkinCurrent(infor);

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextTable.h"
 #include "game/menus/PanelListeners.h"
 #include "game/services/AudioManager.h"
 #include "game/services/DailyReward.h"
@@ -29,8 +30,8 @@ void DailyRewardView::Refresh() {
   const auto offer = DailyReward::Today();
   if (btnClaim) btnClaim->gameObject().SetActive(offer.has_value());
   if (!offer) return;
-  if (txtDay) txtDay->text = fmt::format("DAY {}", offer->streak);
-  if (txtCoins) txtCoins->text = fmt::format("+{0} <sprite=0>", offer->coins);
+  if (txtDay) txtDay->text = sd::TrFormat("DAY {}", offer->streak);
+  if (txtCoins) txtCoins->text = sd::TrFormat("+{0} <sprite=0>", offer->coins);
 }
 
 void DailyRewardView::OnButtonClaim() {

@@ -40,6 +40,8 @@ void DontDestroy::Awake() {
   if (Instance) return;  // a later root is neither published nor marked
   Instance = this;
   sd::DontDestroyOnLoad(&gameObject());
+  // The player's own choice of language, over the one the program took from the system's.
+  SettingPanel::ApplyStoredLanguage();
 }
 
 void DontDestroy::Start() {

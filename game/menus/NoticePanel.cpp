@@ -11,4 +11,4 @@ void NoticePanel::ShowNotice(const std::string& notice, Action actionHide) {
   Show(std::move(actionHide));
 }
 
-std::string NoticePanel::text() const { return noticeTx ? noticeTx->text : std::string(); }
+std::string NoticePanel::text() const { return noticeTx ? noticeTx->shownText() : std::string(); }

@@ -16,6 +16,6 @@ class NoticePanel : public FrameBase {
   sd::Ref<sd::Text> noticeTx;
 
   void ShowNotice(const std::string& notice, Action actionHide);
-  // The text on show.
+  // The text on show, as the player reads it (through the display-text table).
   std::string text() const;
 };

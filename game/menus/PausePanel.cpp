@@ -12,6 +12,8 @@ SD_REGISTER_COMPONENT_BASE(PausePanel, SettingPanel)
 void PausePanel::Register(sd::TypeBuilder<PausePanel>& t) {
   t.field("btnHome", &PausePanel::btnHome)
       .field("btnReplay", &PausePanel::btnReplay)
+      .field("btnResume", &PausePanel::btnResume)
+      .op("OnButtonResume", &PausePanel::OnButtonResume)
       .op("OnButtonRePlay", &PausePanel::OnButtonRePlay)
       .op("OnButtonHome", &PausePanel::OnButtonHome);
 }
@@ -21,12 +23,13 @@ void PausePanel::Start() {
   SettingPanel::Start();
   menus::OnClick(btnHome.get(), this, &PausePanel::OnButtonHome);
   menus::OnClick(btnReplay.get(), this, &PausePanel::OnButtonRePlay);
+  menus::OnClick(btnResume.get(), this, &PausePanel::OnButtonResume);
 }
 
 void PausePanel::Show(Action actionHide) {
   // The panel starts inactive, so its first Show comes before its first frame.
   if (!sound) sound = AudioManager::Instance;
-  FrameBase::Show(std::move(actionHide));
+  SettingPanel::Show(std::move(actionHide));
   sd::Time::setTimeScale(0);
   if (sound) sound->StopPlayerSound();
 }
@@ -51,6 +54,8 @@ void PausePanel::OnButtonRePlay() {
     if (canvasmanager* hud = canvasmanager::Instance.get()) hud->Replay();
   });
 }
+
+void PausePanel::OnButtonResume() { OnButtonClose(); }
 
 void PausePanel::OnButtonHome() {
   if (AudioManager::Instance) AudioManager::Instance->SoundClickButton();

@@ -1,5 +1,5 @@
 #pragma once
-// The pause panel: the settings sliders plus replay and home. While it is shown the time scale
+// The pause panel: the settings sliders plus resume, replay and home. While it is shown the time scale
 // is 0, which freezes the race.
 #include "game/menus/SettingPanel.h"
 
@@ -14,12 +14,15 @@ class PausePanel : public SettingPanel {
  public:
   sd::Ref<sd::Button> btnHome;
   sd::Ref<sd::Button> btnReplay;
+  // Back to the race: what the close button does, as a button of its own.
+  sd::Ref<sd::Button> btnResume;
 
   void Start() override;
   void Show(Action actionHide) override;
   void Hide() override;
   void OnButtonRePlay();
   void OnButtonHome();
+  void OnButtonResume();
 
  private:
   // Runs `then` after an interstitial when one is loaded, else at once.

@@ -73,5 +73,15 @@ std::shared_ptr<ShopData> ShopData::FromJson(const nlohmann::json& doc, const st
   for (const auto& [key, list] : lists)
     for (SkinInfo& s : *list)
       if (!s.icon) s.icon = ItemIcons::Draw(s);
+  // A "none" hat or glasses tile shows the bare runner: the first plain skin's picture.
+  std::shared_ptr<sd::Sprite> bare;
+  for (const SkinInfo& s : data->Skins)
+    if (!s.decoObject && s.id < 0) {
+      bare = s.icon;
+      break;
+    }
+  for (auto* list : {&data->Hats, &data->Glass})
+    for (SkinInfo& s : *list)
+      if (s.id < 0 && bare) s.icon = bare;
   return data;
 }

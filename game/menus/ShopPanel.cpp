@@ -35,6 +35,9 @@ void ShopPanel::Register(sd::TypeBuilder<ShopPanel>& t) {
       .field("animModel", &ShopPanel::animModel)
       .field("txtNumCoins", &ShopPanel::txtNumCoins)
       .field("btnWatchVideo", &ShopPanel::btnWatchVideo)
+      .field("btnBuyItem", &ShopPanel::btnBuyItem)
+      .field("txtBuyItem", &ShopPanel::txtBuyItem)
+      .op("OnButtonBuyItem", &ShopPanel::OnButtonBuyItem)
       .field("colorNormal", &ShopPanel::colorNormal)
       .field("colorPress", &ShopPanel::colorPress)
       .op("OnButtonPage", &ShopPanel::OnButtonPage)
@@ -57,14 +60,45 @@ void ShopPanel::Start() {
     btnWatchVideo->onClick.RemoveAllListeners();
     menus::OnClick(btnWatchVideo.get(), this, &ShopPanel::OnButtonWatchVideoReward);
   }
+  menus::OnClick(btnBuyItem.get(), this, &ShopPanel::OnButtonBuyItem);
   OnButtonPage(0);
 }
 
 void ShopPanel::Show(Action actionHide) {
   FrameBase::Show(std::move(actionHide));
+  EndPreview();
   SetTextCoins();
   if (!ads) sd::Log::Info("=====================> null ads");
   if (btnWatchVideo) btnWatchVideo->gameObject().SetActive(ads && ads->checkHasVideo());
+}
+
+void ShopPanel::Hide() {
+  EndPreview();
+  FrameBase::Hide();
+}
+
+bool ShopPanel::PreviewItem(ButtonShopUI* btn) {
+  if (!btn) return false;
+  if (previewing_.get() == btn) return true;
+  previewing_ = btn;
+  SetSkin(btn->infor.typeSkin == SkinType::dance, &btn->infor);
+  if (btn->infor.typeSkin != SkinType::dance && animRotation) animRotation->Play("ModelShop");
+  if (txtBuyItem) txtBuyItem->text = btn->infor.type == BuyType::byVideo ? "WATCH" : "BUY";
+  if (btnBuyItem) btnBuyItem->gameObject().SetActive(true);
+  return false;
+}
+
+ButtonShopUI* ShopPanel::previewing() const { return previewing_.get(); }
+
+void ShopPanel::EndPreview() {
+  if (btnBuyItem) btnBuyItem->gameObject().SetActive(false);
+  if (!previewing_) return;
+  previewing_ = nullptr;
+  SetSkin(false);
+}
+
+void ShopPanel::OnButtonBuyItem() {
+  if (ButtonShopUI* item = previewing_.get()) item->OnButtonBuy();
 }
 
 void ShopPanel::SetTextCoins() {
@@ -109,6 +143,7 @@ void ShopPanel::CreatAShop(const std::vector<SkinInfo>& skins, sd::Transform* pa
 }
 
 void ShopPanel::OnButtonPage(int index) {
+  EndPreview();
   for (size_t i = 0; i < srPages.size(); ++i)
     if (srPages[i]) srPages[i]->gameObject().SetActive(false);
   auto tint = [](const sd::Ref<sd::Button>& tab, const sd::Color& c) {
@@ -126,6 +161,8 @@ void ShopPanel::OnButtonPage(int index) {
 
 void ShopPanel::CheckSellectSkin(ButtonShopUI* btn, bool showAnimModel) {
   if (!btn) return;
+  previewing_ = nullptr;
+  if (btnBuyItem) btnBuyItem->gameObject().SetActive(false);
   const SkinInfo item = btn->infor;
   for (const auto& other : btnShopUIs) {
     if (!other || other->infor.typeSkin != item.typeSkin || other->infor.id == item.id) continue;
@@ -138,33 +175,60 @@ void ShopPanel::CheckSellectSkin(ButtonShopUI* btn, bool showAnimModel) {
   SetTextCoins();
 }
 
-void ShopPanel::SetSkin(bool showAnim) {
+void ShopPanel::SetSkin(bool showAnim) { SetSkin(showAnim, nullptr); }
+
+void ShopPanel::SetSkin(bool showAnim, const SkinInfo* tryOn) {
   for (sd::Transform* anchor : {tranSkin.get(), tranSkinBonus.get()}) {
     if (!anchor) continue;
     for (int i = anchor->childCount() - 1; i >= 0; --i) ObjectPoolExtensions::Recycle(anchor->GetChild(i));
   }
   DontDestroy* root = dondestroy ? dondestroy.get() : DontDestroy::Instance.get();
   if (!root) return;
-  const std::vector<SkinInfo> worn = root->skinCurrent;
+  std::vector<SkinInfo> worn = root->skinCurrent;
+  if (tryOn) {
+    bool placed = false;
+    for (SkinInfo& item : worn)
+      if (item.typeSkin == tryOn->typeSkin) item = *tryOn, placed = true;
+    if (!placed) worn.push_back(*tryOn);
+  }
   for (const SkinInfo& item : worn)
     root->setSkinForMode(item, skinPrototype.get(), tranSkin.get(), tranSkinBonus.get(),
                          showAnim ? animModel.get() : nullptr);
 }
 
-void ShopPanel::OnButtonWatchVideoReward() {
-  AdmobAds* service = ads.get();
+void ShopPanel::Update() {
+  if (!btnWatchVideo || !ads) return;
+  const bool loaded = ads->videoLoaded();
+  if (btnWatchVideo->gameObject().activeSelf() != loaded) btnWatchVideo->gameObject().SetActive(loaded);
+}
+
+bool ShopPanel::WatchVideoFor(std::function<void()> reward) {
+  AdmobAds* service = ads ? ads.get() : AdmobAds::Instance.get();
+  auto notice = [](const char* text) {
+    if (DontDestroy* root = DontDestroy::Instance.get(); root && root->noticePanel)
+      root->noticePanel->ShowNotice(text, nullptr);
+  };
   if (!service) {
-    sd::Log::Info("=====================> null ads");
-    return;
+    sd::Log::Warning("shop: no advert service for a video");
+    return false;
   }
   if (service->CheckLimitVideo()) {
-    if (DontDestroy* root = DontDestroy::Instance.get(); root && root->noticePanel)
-      root->noticePanel->ShowNotice("There are no more rewards today. Come back later!", nullptr);
-    return;
+    notice("There are no more rewards today. Come back later!");
+    return false;
   }
-  if (!service->checkHasVideo()) return;
-  service->ShowVideoAds([self = sd::Ref<ShopPanel>(this)] {
+  if (!service->checkHasVideo()) {
+    notice("No video is ready yet. Try again in a moment.");
+    return false;
+  }
+  service->ShowVideoAds([reward = std::move(reward)] {
     CheckDay::NumInDay(CheckDay::NumInDay() + 1);
+    reward();
+  });
+  return true;
+}
+
+void ShopPanel::OnButtonWatchVideoReward() {
+  WatchVideoFor([self = sd::Ref<ShopPanel>(this)] {
     DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusVideoInShop);
     if (self) self->SetTextCoins();
   });

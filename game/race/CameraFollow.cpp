@@ -1,11 +1,25 @@
 #include "game/race/CameraFollow.h"
 
+#include "engine/core/Reset.h"
 #include "game/race/canvasmanager.h"
 #include "game/race/gamemanager.h"
 
 using sd::Vector3;
 
 SD_REGISTER_COMPONENT_BASE(CameraFollow, sd::Behaviour)
+
+SD_ON_RESET(CameraFollow, ResetOrder::Game, &CameraFollow::ResetStatics)
+
+void CameraFollow::ResetStatics() {
+  shakeLeft_ = shakeSeconds_ = shakeAmplitude_ = 0;
+  shakeFrame_ = -1;
+}
+
+void CameraFollow::Shake(float seconds, float amplitude) {
+  if (seconds <= 0) return;
+  shakeLeft_ = shakeSeconds_ = seconds;
+  shakeAmplitude_ = amplitude;
+}
 
 void CameraFollow::Register(sd::TypeBuilder<CameraFollow>& t) {
   t.field("Player", &CameraFollow::Player)
@@ -22,6 +36,13 @@ void CameraFollow::Register(sd::TypeBuilder<CameraFollow>& t) {
       .field("nextoffset", &CameraFollow::nextoffset)
       .field("isStart", &CameraFollow::isStart)
       .op("MoveCamera", &CameraFollow::MoveCamera);
+}
+
+float PerFrameFactor(float perFrame, float dt) {
+  const float f = sd::math::Clamp01(perFrame);
+  if (f >= 1) return 1;
+  if (dt <= 0) return 0;
+  return 1 - std::pow(1 - f, dt * kReferenceFps);
 }
 
 Vector3 SlerpVector(const Vector3& a, const Vector3& b, float t) {
@@ -45,6 +66,12 @@ Vector3 SlerpVector(const Vector3& a, const Vector3& b, float t) {
   return dir * (la + (lb - la) * t);
 }
 
+namespace {
+// Seconds of the win orbit before a tap skips it: the finger that carried the runner home is
+// not a tap.
+constexpr float kSkipAfter = 0.4f;
+}  // namespace
+
 void CameraFollow::Start() {
   checkCam = false;
   if (nextCamera) {
@@ -64,17 +91,35 @@ void CameraFollow::Start() {
 void CameraFollow::LateUpdate() {
   gamemanager* gm = gameManager.get();
   if (!gm) return;
+  // Last frame's shake comes off before the camera moves on from where it really is.
+  sd::Transform& t = transform();
+  t.setPosition(t.position() - shakeOffset_);
+  shakeOffset_ = {0, 0, 0};
+  const bool following = !gm->rotate && gm->winPos < static_cast<int>(gm->playerList.size()) - 1;
   if (gm->rotate)
     WinOrbit();
-  else if (gm->winPos < static_cast<int>(gm->playerList.size()) - 1)
+  else if (following)
     Follow();
   else
     Circle();
+  if (shakeLeft_ <= 0 || !following || !gameObject().activeInHierarchy()) return;
+  // The clock runs once a frame, whichever camera is first.
+  if (shakeFrame_ != sd::Time::frameCount()) {
+    shakeFrame_ = sd::Time::frameCount();
+    shakeLeft_ = std::max(0.0f, shakeLeft_ - sd::Time::deltaTime());
+  }
+  const float fade = shakeSeconds_ > 0 ? shakeLeft_ / shakeSeconds_ : 0;
+  const float phase = shakeLeft_ * 60.0f;
+  shakeOffset_ =
+      Vector3(std::sin(phase * 1.7f), std::sin(phase * 2.3f + 1.0f) * 0.6f, 0) * (shakeAmplitude_ * fade);
+  t.setPosition(t.position() + shakeOffset_);
 }
 
 void CameraFollow::WinOrbit() {
   sd::Transform& t = transform();
   const float dt = sd::Time::deltaTime();
+  // A tap once the orbit is under way opens the win screen at once; the camera flies on behind it.
+  if (timer_ >= kSkipAfter && sd::Input::GetMouseButtonDown(0) && canvasManager) canvasManager->ShowWin();
   if (timer_ < 3) {
     const float speed = timer_ < 1.8f ? 10.0f : 9.0f;
     if (cameraRotate)
@@ -84,9 +129,9 @@ void CameraFollow::WinOrbit() {
     return;
   }
   if (!lastPos) return;
-  const float f = 2 * cameraMoveSpeed;
+  const float f = PerFrameFactor(2 * cameraMoveSpeed, dt);
   t.setPosition(SlerpVector(t.position(), lastPos->position(), f));
-  t.setRotation(glm::slerp(t.rotation(), lastPos->rotation(), sd::math::Clamp01(f)));
+  t.setRotation(glm::slerp(t.rotation(), lastPos->rotation(), f));
   if (sd::math::Distance(t.position(), lastPos->position()) < 3 && canvasManager) canvasManager->ShowWin();
 }
 
@@ -105,15 +150,18 @@ void CameraFollow::Follow() {
     sd::Log::Info("changecamera!!");
     return;
   }
-  const float s = Smooth + 0.01f;
+  // The blend rises by time, so the race starts as soon after the hand-over at any frame rate.
+  const float dt = sd::Time::deltaTime();
+  const float s = Smooth + kSmoothPerSecond * dt;
   Smooth = s <= 1 ? s : 1;
   gamemanager* gm = gameManager.get();
   if (isStart && !gm->gameStart && Smooth >= 0.5f) {
     if (canvasManager && canvasManager->uIPanel) canvasManager->uIPanel->SetActive(true);
     if (Smooth >= 0.7f) gm->gameStart = true;
   }
-  if (Player) t.setPosition(SlerpVector(t.position(), Player->position() + _cameraoffset, Smooth));
-  if (!mainCamera) t.setRotation(glm::slerp(t.rotation(), camRotation, sd::math::Clamp01(Smooth)));
+  const float f = PerFrameFactor(Smooth, dt);
+  if (Player) t.setPosition(SlerpVector(t.position(), Player->position() + _cameraoffset, f));
+  if (!mainCamera) t.setRotation(glm::slerp(t.rotation(), camRotation, f));
 }
 
 void CameraFollow::Circle() {

@@ -31,17 +31,36 @@ class CameraFollow : public sd::Behaviour {
 
   float timer() const { return timer_; }
 
+  // Shakes the camera that is following the runner for `seconds`, by up to `amplitude` units,
+  // fading out. The shake is laid over the follow motion and taken off again, so the follow
+  // itself never drifts.
+  static void Shake(float seconds, float amplitude);
+  static bool shaking() { return shakeLeft_ > 0; }
+  static void ResetStatics();
+
  private:
   void WinOrbit();
   void Follow();
   void Circle();
 
   float timer_ = 0;
+  sd::Vector3 shakeOffset_{0, 0, 0};
+  static inline float shakeLeft_ = 0, shakeSeconds_ = 0, shakeAmplitude_ = 0;
+  static inline long long shakeFrame_ = -1;
   sd::Ref<CameraFollow> nextCam;
   bool checkCam = false;
   sd::Ref<canvasmanager> canvasManager;
   sd::Ref<gamemanager> gameManager;
 };
+
+// How fast the hand-over's blend factor `Smooth` rises, per second of game time.
+inline constexpr float kSmoothPerSecond = 0.6f;
+// The frame rate the cameras' interpolation factors are tuned at.
+inline constexpr float kReferenceFps = 60;
+
+// A factor meant for one frame at kReferenceFps, made into the factor for a frame of `dt`
+// seconds: the same at 60 fps, the same blend per second at any other rate; 1 stays 1.
+float PerFrameFactor(float perFrame, float dt);
 
 // Turns the direction of `a` towards `b` by the fraction t of the angle between them and
 // interpolates the length; t is clamped to 0..1.

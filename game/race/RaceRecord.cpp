@@ -8,6 +8,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextTable.h"
 #include "game/race/gamemanager.h"
 #include "game/runners/playerForce.h"
 #include "game/runners/playerScript.h"
@@ -137,8 +138,8 @@ void RaceRecord::Finish() {
   r.previous = RecordBook::BestTime(level_, round_);
   r.best = r.time > 0 && (!r.previous || r.time < *r.previous);
   if (r.best) RecordBook::StoreBest(level_, round_, r.time, track_.full() ? std::string() : track_.Encode());
-  if (txtTime) txtTime->text = "TIME " + TimeText(r.time);
-  if (txtBest) txtBest->text = r.best ? std::string("New best!") : "BEST " + TimeText(*r.previous);
+  if (txtTime) txtTime->text = sd::TrFormat("TIME {}", TimeText(r.time));
+  if (txtBest) txtBest->text = r.best ? std::string("New best!") : sd::TrFormat("BEST {}", TimeText(*r.previous));
   result_ = r;
 }
 

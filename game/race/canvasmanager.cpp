@@ -9,7 +9,9 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextTable.h"
 #include "game/menus/DontDestroy.h"
 #include "game/menus/LevelPanel.h"
 #include "game/menus/NoticePanel.h"
@@ -68,6 +70,8 @@ void canvasmanager::Register(sd::TypeBuilder<canvasmanager>& t) {
       .field("txtCoinsW", &canvasmanager::txtCoinsW)
       .field("txtCoinsWin", &canvasmanager::txtCoinsWin)
       .field("txtNumCoins", &canvasmanager::txtNumCoins)
+      .field("txtPlace", &canvasmanager::txtPlace)
+      .field("txtWinInfo", &canvasmanager::txtWinInfo)
       .op("DisplayInfo", &canvasmanager::DisplayInfo)
       .op("SetTextCoins", &canvasmanager::SetTextCoins)
       .op("ChangeMethod", &canvasmanager::ChangeMethod)
@@ -101,6 +105,12 @@ void canvasmanager::SetActive(sd::GameObject* g, bool on) {
   if (g) g->SetActive(on);
 }
 
+std::string canvasmanager::PlaceText(int place, int of) {
+  static const char* const ordinals[] = {"1st", "2nd", "3rd", "4th", "5th", "6th"};
+  const std::string ordinal = place >= 1 && place <= 6 ? sd::Tr(ordinals[place - 1]) : std::to_string(place);
+  return sd::TrFormat("{0} of {1}", ordinal, of);
+}
+
 int canvasmanager::LastLevel() {
   // Build index n is level n; index 0 is the start scene.
   const int built = sd::SceneManager::sceneCountInBuildSettings() - 1;
@@ -119,8 +129,18 @@ void canvasmanager::Awake() {
     // the player's, which the race manager never removes: its bar stays too.
     sd::Transform* bars = uIPanel ? uIPanel->transform().GetChild(0) : nullptr;
     if (bars && gamemanager::destroyObject != 0)
-      if (sd::Transform* bar = bars->GetChild(gamemanager::destroyObject))
+      if (sd::Transform* bar = bars->GetChild(gamemanager::destroyObject)) {
+        // The bars after it move up into the places of the ones before, leaving no gap.
+        std::vector<sd::Vector2> places;
+        for (sd::Transform* b : bars->children())
+          if (auto* r = b->gameObject().GetComponent<sd::RectTransform>())
+            places.push_back(r->anchoredPosition);
         sd::DestroyImmediate(&bar->gameObject());
+        size_t k = 0;
+        for (sd::Transform* b : bars->children())
+          if (auto* r = b->gameObject().GetComponent<sd::RectTransform>(); r && k < places.size())
+            r->anchoredPosition = places[k++];
+      }
   } else {
     SetActive(menuPanel, true);
     round = 1;
@@ -145,7 +165,7 @@ void canvasmanager::Start() {
   DisplayInfo();
   aS = GetComponent<sd::AudioSource>();
   Log::Info("{}", sd::BoolText(gamemanager::levelRepeat));
-  SetText(txtLevelCur, fmt::format("Level {}", levelNo));
+  SetText(txtLevelCur, sd::TrFormat("Level {}", levelNo));
   SetUpVideo();
   if (btnPause)
     btnPause->onClick.AddListener([self = sd::Ref<canvasmanager>(this)] {
@@ -167,7 +187,7 @@ void canvasmanager::CollectStandings() {
 }
 
 void canvasmanager::DisplayInfo() {
-  const std::string text = fmt::format("Race {}", levelNo);
+  const std::string text = sd::TrFormat("Race {}", levelNo);
   SetText(levelText, text);
   SetText(shadowText, text);
 }
@@ -265,6 +285,10 @@ void canvasmanager::ShowWin() {
   AdmobAds* service = ads.get();
   SetActive(btnVideoWin, service && service->checkHasVideo());
   SetActive(winPanel, true);
+  const int place = gm->playerPlace > 0 ? gm->playerPlace : 1;
+  SetText(txtPlace, PlaceText(place, static_cast<int>(gm->playerList.size())));
+  SetText(txtWinInfo,
+          round == 2 ? sd::TrFormat("Level {0} complete", levelNo) : std::string("Round 2 is next"));
   SetText(txtCoinsWin, fmt::format("+{0}", CoinManager::CoinBonusWin));
   DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusWin);
   SetTextCoins();

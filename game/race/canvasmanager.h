@@ -74,6 +74,9 @@ class canvasmanager : public sd::Behaviour {
   sd::Ref<sd::Text> txtCoinsW;
   sd::Ref<sd::Text> txtCoinsWin;
   sd::Ref<sd::Text> txtNumCoins;
+  // The win screen's place ("2nd of 4") and what comes next ("Round 2 is next", "Level 3 complete").
+  sd::Ref<sd::Text> txtPlace;
+  sd::Ref<sd::Text> txtWinInfo;
   bool isWathVideo = false;
   sd::Ref<AudioManager> sound;
   sd::Ref<DontDestroy> dontDestroy;
@@ -125,6 +128,8 @@ class canvasmanager : public sd::Behaviour {
   bool watchedVideo() const { return isWathVideo; }
   // The highest level the build holds (at most 30): its round-2 win completes the game.
   static int LastLevel();
+  // "1st", "2nd", ... as the table shows them; the number itself past the table's ordinals.
+  static std::string PlaceText(int place, int of);
 
  private:
   void CollectStandings();

@@ -35,6 +35,7 @@ void gamemanager::ResetStatics() {
   levelRepeat = false;
   destroyObject = 0;
   killedno = 0;
+  roundOneNames.clear();
   IsFirstWin = false;
   IsPlayGame = false;
 }
@@ -57,6 +58,7 @@ void gamemanager::Awake() {
   sd::GameObject* container = sd::World::Get().Find("partcipants", true);
   Particpants = container ? &container->transform() : nullptr;
   if (!container) Log::Error("gamemanager: no object named \"partcipants\"");
+  if (!levelRepeat) roundOneNames.clear();
   if (levelRepeat && container) {
     sd::Transform* second = container->transform().GetChild(1);
     if (second && second->gameObject().CompareTag("AI")) ++killedno;
@@ -98,13 +100,19 @@ void gamemanager::ShowImage(int index, bool on) {
 sd::Routine gamemanager::Countdown() {
   if (canvasmanager::Instance && canvasmanager::Instance->menuPanel)
     canvasmanager::Instance->menuPanel->SetActive(false);
+  auto effect = [](SoundEffect e) {
+    if (AudioManager* s = AudioManager::Instance.get()) s->PlayEffect(e);
+  };
   ShowImage(0, true);
+  effect(SoundEffect::beep);
   co_await sd::WaitForSeconds(1);
   ShowImage(0, false);
   ShowImage(1, true);
+  effect(SoundEffect::beep);
   co_await sd::WaitForSeconds(1);
   ShowImage(1, false);
   ShowImage(2, true);
+  effect(SoundEffect::go);
   co_await sd::WaitForSeconds(1);
   ShowImage(2, false);
   SetMainCameraMove();

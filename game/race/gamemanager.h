@@ -2,6 +2,7 @@
 // The race manager of a level scene: the shared state of one round, the round bookkeeping that
 // carries the two rounds of a level across the scene reload, and the start countdown.
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class gamemanager : public sd::Behaviour {
   sd::Ref<sd::GameObject> popEffects;
   sd::Ref<sd::Transform> playerPos;
   int winPos = 0;
+  // The place the player took in this round (1 first), 0 before it has one.
+  int playerPlace = 0;
   static inline bool levelRepeat = false;
   std::array<sd::Ref<sd::GameObject>, 3> getSetGoImageList{};
   std::vector<sd::Ref<sd::Transform>> playerList;
@@ -35,6 +38,9 @@ class gamemanager : public sd::Behaviour {
   sd::Ref<sd::AudioSource> aS;
   sd::Ref<sd::GameObject> crownPos;
   sd::Ref<sd::Transform> PlatformA, PlatformB, Player, E1, E2;
+  // The display names the AI runners drew in round 1, by their object names in the scene file:
+  // round 2 gives each runner that remains the name it raced under.
+  static inline std::map<std::string, std::string> roundOneNames;
   static inline bool IsFirstWin = false;
   static inline bool IsPlayGame = false;
   GameState stateGame = GameState::non;

@@ -45,10 +45,17 @@ void enemyscript::Awake() {
   gamemanager* gm = gamemanager::Instance.get();
   if (gm) {
     std::vector<std::string>& names = gm->randomNames;
-    if (drawn < static_cast<int>(names.size())) {
+    const std::string sceneName = gameObject().name;
+    auto kept = gamemanager::roundOneNames.find(sceneName);
+    if (gamemanager::levelRepeat && kept != gamemanager::roundOneNames.end()) {
+      // Round 2: the name this runner raced under in round 1, out of the pool for the others.
+      gameObject().name = kept->second;
+      if (auto it = std::find(names.begin(), names.end(), kept->second); it != names.end()) names.erase(it);
+    } else if (drawn < static_cast<int>(names.size())) {
       const std::string name = names[static_cast<size_t>(drawn)];
       gameObject().name = name;
       names.erase(std::find(names.begin(), names.end(), name));
+      if (!gamemanager::levelRepeat) gamemanager::roundOneNames[sceneName] = name;
     } else {
       Log::Warning(
           "enemyscript on '{}': randomNames holds {} names, entry {} drawn; the runner keeps its name",

@@ -84,6 +84,11 @@ void playerForce::OnTriggerEnter(sd::Collider& other) {
   if (canvasmanager* canvas = canvasmanager::Instance.get()) canvas->EliminatedTextMethod();
   runner_parts::HideHud();
   TakePlace(*gm, other, 0.14f);
+  gm->playerPlace = gm->winPos;
+  if (AudioManager* s = AudioManager::Instance.get()) {
+    s->PlayEffect(SoundEffect::winJingle);
+    s->PlayEffect(SoundEffect::cheer);
+  }
   gm->rotate = true;
   sd::Time::setTimeScale(0.5f);
   StartCoroutine(TurnOff());

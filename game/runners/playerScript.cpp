@@ -12,6 +12,7 @@
 #include "game/menus/PosSkin.h"
 #include "game/race/canvasmanager.h"
 #include "game/race/gamemanager.h"
+#include "game/runners/HitFeedback.h"
 #include "game/runners/RunnerParts.h"
 #include "game/runners/playerForce.h"
 #include "game/services/AudioManager.h"
@@ -234,6 +235,7 @@ void playerScript::OnTriggerEnter(sd::Collider& other) {
   if (volume.CompareTag("enemy") && !hit) {
     PlayerSound(SoundPlayerState::hurt, false);
     sd::Handheld::Vibrate();
+    if (HitFeedback* feedback = GetComponent<HitFeedback>()) feedback->Play();
     if (ladder) Log::Info("ladderGotHit");
     if (crawl) SetSpeed(speeds.normal);  // out of the tunnel at full pace
     if (crouch) {

@@ -4,6 +4,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Reset.h"
 #include "game/services/CheckDay.h"
+#include "game/services/DataCache.h"
 
 using sd::BoolText;
 using sd::Log;
@@ -96,10 +97,23 @@ void AdmobAds::RequestVideoReward() {
   rewardedAd->OnAdClosed(&Post<&AdmobAds::HandleRewardedAdClosed>);
 }
 
+bool AdmobAds::interstitialCapped() const {
+  const sd::ads::AdsSystem* sdk = sd::World::Get().Find<sd::ads::AdsSystem>();
+  if (!sdk) return false;
+  const sd::ads::Settings& s = sdk->settings();
+  if (DataCache::LevelMax() < s.interstitialAfterLevel) return true;
+  return lastInterstitial_ >= 0 && sd::Time::unscaledTime() - lastInterstitial_ < s.interstitialInterval;
+}
+
 bool AdmobAds::checkHasInterstitial() {
   const bool loaded = interstitial && interstitial->IsLoaded();
   Log::Info("===== IsLoaded = {}", BoolText(loaded));
   if (!loaded) RequestInterstitial();
+  if (interstitialCapped()) {
+    // The loaded one waits for the cap to lift.
+    Log::Info("===== interstitial capped");
+    return false;
+  }
   return interstitial && interstitial->IsLoaded();
 }
 
@@ -110,8 +124,11 @@ bool AdmobAds::checkHasVideo() {
   return rewardedAd && rewardedAd->IsLoaded();
 }
 
+bool AdmobAds::videoLoaded() const { return rewardedAd && rewardedAd->IsLoaded(); }
+
 void AdmobAds::ShowInterstitial(Action closeAction) {
-  if (!interstitial || !interstitial->IsLoaded()) return;
+  if (!interstitial || !interstitial->IsLoaded() || interstitialCapped()) return;
+  lastInterstitial_ = sd::Time::unscaledTime();
   interstitial->Show();
   closeInterstial = std::move(closeAction);
 }

@@ -36,10 +36,17 @@ class AdmobAds : public sd::Behaviour {
   // Whether an advert is loaded; a request for a new one starts when it is not.
   bool checkHasInterstitial();
   bool checkHasVideo();
+  // Whether a rewarded video is loaded now, without asking for one: for a screen that shows its
+  // video button as soon as one has loaded.
+  bool videoLoaded() const;
   // Shows the loaded advert and keeps the action for its close (interstitial) or its reward
   // (video). Without a loaded advert nothing happens and the action is not kept.
   void ShowInterstitial(Action closeAction);
   void ShowVideoAds(Action complete);
+  // Whether the interstitial cap of the advert settings holds now: before the player has
+  // completed interstitialAfterLevel levels, or within interstitialInterval seconds of play of
+  // the last interstitial shown. An interstitial then reads as not loaded.
+  bool interstitialCapped() const;
   int GetLimitVideo();
   // True when today's rewarded videos are over the limit.
   bool CheckLimitVideo();
@@ -69,6 +76,7 @@ class AdmobAds : public sd::Behaviour {
   static inline std::string admob_Reward_id;
   std::shared_ptr<sd::ads::InterstitialAd> interstitial;
   std::shared_ptr<sd::ads::RewardedAd> rewardedAd;
+  double lastInterstitial_ = -1;  // unscaled seconds; negative before the first
   Action completeVideoReward;
   Action closeInterstial;
 };

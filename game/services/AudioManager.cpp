@@ -3,11 +3,15 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Reset.h"
+#include "engine/ui/Button.h"
 #include "game/services/DataCache.h"
 
 SD_REGISTER_COMPONENT_BASE(AudioManager, sd::Behaviour)
 
-SD_ON_RESET(AudioManager, ResetOrder::Game, [] { AudioManager::Instance = nullptr; })
+SD_ON_RESET(AudioManager, ResetOrder::Game, [] {
+  AudioManager::Instance = nullptr;
+  sd::Button::SetPressObserver(nullptr);
+})
 
 void AudioManager::Register(sd::TypeBuilder<AudioManager>& t) {
   t.executionOrder(-80)
@@ -32,6 +36,10 @@ void AudioManager::Awake() {
   }
   Instance = this;
   sd::DontDestroyOnLoad(&gameObject());
+  // Every button clicks, whether its handler asks for the sound or not.
+  sd::Button::SetPressObserver([](sd::Button&) {
+    if (AudioManager* s = Instance.get()) s->SoundClickButton();
+  });
 }
 
 void AudioManager::Start() {
@@ -74,6 +82,14 @@ void AudioManager::StopBackGroundSound() {
 }
 
 void AudioManager::SoundClickButton() {
-  if (!audioFX || exfectSounds.empty()) return;
-  audioFX->PlayOneShot(exfectSounds[0]);
+  // One click a frame: a button's own handler may ask for it after every press already did.
+  if (lastClickFrame_ == sd::Time::frameCount()) return;
+  lastClickFrame_ = sd::Time::frameCount();
+  PlayEffect(SoundEffect::click);
+}
+
+void AudioManager::PlayEffect(SoundEffect effect) {
+  const size_t index = static_cast<size_t>(effect);
+  if (!audioFX || index >= exfectSounds.size() || !exfectSounds[index]) return;
+  audioFX->PlayOneShot(exfectSounds[index]);
 }

@@ -12,6 +12,9 @@ class AudioSource;
 class AudioClip;
 }  // namespace sd
 
+// The short effects, by their place in the sound object's effect list.
+enum class SoundEffect { click = 0, coin = 1, beep = 2, go = 3, winJingle = 4, cheer = 5 };
+
 class AudioManager : public sd::Behaviour {
   SD_COMPONENT(AudioManager)
 
@@ -32,8 +35,11 @@ class AudioManager : public sd::Behaviour {
   void StopPlayerSound();
   void StopBackGroundSound();
   void SoundClickButton();
+  // Plays one effect over whatever the effect source plays, at the sound volume.
+  void PlayEffect(SoundEffect effect);
 
  private:
   std::vector<std::shared_ptr<sd::AudioClip>> playerSounds;
   std::vector<std::shared_ptr<sd::AudioClip>> exfectSounds;
+  long long lastClickFrame_ = -1;
 };

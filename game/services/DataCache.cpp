@@ -17,6 +17,11 @@ void DataCache::NumCoin(int value) { PlayerPrefs::SetInt(numCoin, value); }
 bool DataCache::CheckRated() { return PlayerPrefs::GetInt(rated, 0) != 0; }
 void DataCache::CheckRated(bool value) { PlayerPrefs::SetInt(rated, value ? 1 : 0); }
 
+std::string DataCache::Language() { return PlayerPrefs::GetString(language, ""); }
+void DataCache::Language(const std::string& code) { PlayerPrefs::SetString(language, code); }
+bool DataCache::ReduceMotion() { return PlayerPrefs::GetInt(reduceMotion, 0) != 0; }
+void DataCache::ReduceMotion(bool value) { PlayerPrefs::SetInt(reduceMotion, value ? 1 : 0); }
+
 std::string DataCache::SkinKey(int id) { return skinShop + std::to_string(id); }
 int DataCache::GetSkinState(int id) { return PlayerPrefs::GetInt(SkinKey(id), 0); }
 void DataCache::SetSkinSellect(int id, int value) { PlayerPrefs::SetInt(SkinKey(id), value); }

@@ -23,6 +23,13 @@ class DataCache {
   static bool CheckRated();
   static void CheckRated(bool value);
 
+  // The language the player chose in the settings, or empty to follow the system's.
+  static std::string Language();
+  static void Language(const std::string& code);
+  // The "Reduce motion" setting: no camera shake.
+  static bool ReduceMotion();
+  static void ReduceMotion(bool value);
+
   // The first-run initialisation; does nothing once it has run.
   static void ActiveData();
   // State of one shop item: 0 locked, 1 owned, 2 owned and in use.
@@ -38,4 +45,6 @@ class DataCache {
   static inline const std::string numCoin = "NumCoin";
   static inline const std::string rated = "RateGame";
   static inline const std::string skinShop = "skinSellect";
+  static inline const std::string language = "Language";
+  static inline const std::string reduceMotion = "ReduceMotion";
 };

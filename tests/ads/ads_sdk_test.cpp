@@ -255,6 +255,8 @@ TEST(AdsSdk, SettingsNameTheFileAndTheField) {
       {"{" + ids + R"(, "duration": 0})", "ads.json: \"duration\" must be seconds above 0"},
       {"{" + ids + R"(, "loadLatency": "1"})", "ads.json: \"loadLatency\" must be seconds"},
       {"{" + ids + R"(, "fill": 1})", "ads.json: unknown key \"fill\""},
+      {"{" + ids + R"(, "interstitialAfterLevel": 3, "interstitialInterval": 90})", ""},
+      {"{" + ids + R"(, "interstitialInterval": -5})", "ads.json: \"interstitialInterval\" must be seconds"},
       {"[1]", "ads.json: expected an object"},
   };
   for (const Case& c : cases) {
@@ -271,17 +273,22 @@ TEST(AdsSdk, SettingsNameTheFileAndTheField) {
   auto shipped = Settings::Load("ads.json", error);
   ASSERT_TRUE(shipped) << error;
   EXPECT_FALSE(shipped->appId.empty());
+  EXPECT_EQ(shipped->interstitialAfterLevel, 3) << "no interstitial before level 3 is finished";
+  EXPECT_EQ(shipped->interstitialInterval, 90);
 }
 
 TEST(AdsSdk, OverridesChangeOnlyThePartsGiven) {
   std::string error;
-  auto o = Overrides::Parse("duration=1,fill=0.5", error);
+  auto o = Overrides::Parse("duration=1,fill=0.5,every=30", error);
   ASSERT_TRUE(o) << error;
   Settings s = Config(1, 0.7, 9);
+  s.interstitialAfterLevel = 3;
   o->ApplyTo(s);
   EXPECT_EQ(s.fillRate, 0.5);
   EXPECT_EQ(s.loadLatency, 0.7);
   EXPECT_EQ(s.duration, 1);
+  EXPECT_EQ(s.interstitialInterval, 30);
+  EXPECT_EQ(s.interstitialAfterLevel, 3);
 
   struct Bad {
     const char* text;
@@ -290,11 +297,13 @@ TEST(AdsSdk, OverridesChangeOnlyThePartsGiven) {
       {"fill=2", "part 'fill=2': fill must be a fill rate from 0 to 1, not '2'"},
       {"fill=1,latency=x", "part 'latency=x': latency must be seconds from 0 to 3600, not 'x'"},
       {"duration=0", "part 'duration=0': duration must be seconds above 0, at most 3600, not '0'"},
-      {"fill=1,,latency=1", "part '' must read name=value (fill, latency or duration)"},
-      {"speed=1", "part 'speed=1': unknown name 'speed' (fill, latency or duration)"},
+      {"fill=1,,latency=1", "part '' must read name=value (fill, latency, duration, after or every)"},
+      {"speed=1", "part 'speed=1': unknown name 'speed' (fill, latency, duration, after or every)"},
       {"fill=1,fill=0", "part 'fill=0': fill is given twice"},
-      {"fill", "part 'fill' must read name=value (fill, latency or duration)"},
-      {"", "expected fill=F,latency=S,duration=S (any of them), found nothing"},
+      {"after=2.5", "part 'after=2.5': after must be a whole number of levels from 0 to 1000, not '2.5'"},
+      {"every=-1", "part 'every=-1': every must be seconds from 0 to 86400, not '-1'"},
+      {"fill", "part 'fill' must read name=value (fill, latency, duration, after or every)"},
+      {"", "expected fill=F,latency=S,duration=S,after=N,every=S (any of them), found nothing"},
   };
   for (const Bad& b : bad) {
     error.clear();

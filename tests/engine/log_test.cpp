@@ -28,3 +28,19 @@ TEST(Log, ALineNoSinkTakesIsNotEvenFormatted) {
   EXPECT_EQ(warnings.lines()[0].size(), 601u);
   EXPECT_EQ(warnings.lines()[0].back(), '!');
 }
+
+TEST(Log, APlayersConsoleShowsWarningsUnlessTheSettingNamesALevel) {
+  struct Case {
+    const char* setting;
+    sd::LogLevel level;
+    bool complains;
+  } cases[] = {{nullptr, sd::LogLevel::Warning, false}, {"", sd::LogLevel::Warning, false},
+               {"info", sd::LogLevel::Info, false},     {"DEBUG", sd::LogLevel::Debug, false},
+               {"error", sd::LogLevel::Error, false},   {"verbose", sd::LogLevel::Warning, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "(unset)");
+    std::string complaint;
+    EXPECT_EQ(sd::ConsoleLogLevel(c.setting, &complaint), c.level);
+    EXPECT_EQ(!complaint.empty(), c.complains) << complaint;
+  }
+}

@@ -10,10 +10,9 @@ TEST(GameClips, EachIsDeterministicAudibleAndInRange) {
   struct Case {
     const char* name;
     float minSeconds, maxSeconds;
-  } cases[] = {{"sfx/click", 0.02f, 0.3f},
-               {"sfx/hurt", 0.1f, 1},
-               {"sfx/run_steps", 0.2f, 2},
-               {"music/background", 4, 20},
+  } cases[] = {{"sfx/click", 0.02f, 0.3f}, {"sfx/coin", 0.05f, 0.5f},   {"sfx/beep", 0.05f, 0.5f},
+               {"sfx/go", 0.1f, 1},        {"sfx/win_jingle", 0.5f, 3}, {"sfx/cheer", 0.5f, 3},
+               {"sfx/hurt", 0.1f, 1},      {"sfx/run_steps", 0.2f, 2},  {"music/background", 4, 20},
                {"music/ingame", 4, 20}};
   ASSERT_EQ(sd::GameClips::Names().size(), std::size(cases));
   for (const Case& c : cases) {

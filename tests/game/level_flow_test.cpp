@@ -172,6 +172,12 @@ TEST_F(LevelFlow, TheWinScreenPaysOnceAndStoresProgressOnlyAfterRoundTwo) {
     EXPECT_EQ(DataCache::LevelMax(), c.levelMaxAfter);
     EXPECT_TRUE(log.contains("+ coind when win190"));
     EXPECT_EQ(TextOf("winPanel/txtCoinsWin"), "+150");
+    EXPECT_EQ(TextOf("winPanel/txtPlace"),
+              fmt::format("1st of {}", gm().playerList.size()));  // no place recorded: the first
+    EXPECT_EQ(TextOf("winPanel/txtWinInfo"),
+              c.round2 ? fmt::format("Level {} complete", c.levelNo) : std::string("Round 2 is next"));
+    EXPECT_NE(TextOf("winPanel/txtCoinsW"), "190 <sprite=0>") << "counting up";
+    Frames(40);
     EXPECT_EQ(TextOf("winPanel/txtCoinsW"), "190 <sprite=0>");
     EXPECT_TRUE(Shown(canvas().winPanel));
     EXPECT_EQ(Shown(canvas().btnNext), c.next);
@@ -179,6 +185,15 @@ TEST_F(LevelFlow, TheWinScreenPaysOnceAndStoresProgressOnlyAfterRoundTwo) {
     EXPECT_TRUE(Shown(canvas().btnVideoWin)) << "a video is loaded";
     EXPECT_EQ(gm().stateGame, GameState::win);
   }
+}
+
+TEST(WinScreen, ThePlaceReadsAsAnOrdinalOfTheField) {
+  struct Case {
+    int place, of;
+    const char* text;
+  } cases[] = {
+      {1, 4, "1st of 4"}, {2, 4, "2nd of 4"}, {3, 3, "3rd of 3"}, {5, 6, "5th of 6"}, {7, 8, "7 of 8"}};
+  for (const Case& c : cases) EXPECT_EQ(canvasmanager::PlaceText(c.place, c.of), c.text);
 }
 
 TEST_F(LevelFlow, TheLossScreenOpensOnceAndShowsTheVideoOnlyWhenOneIsLoaded) {
@@ -213,6 +228,7 @@ TEST_F(LevelFlow, ARewardPaysCountsTheDayHidesItsButtonAndKeepsInterstitialsAway
   EXPECT_EQ(CheckDay::NumInDay(), 1);
   EXPECT_FALSE(Shown(canvas().btnVideoWin));
   EXPECT_TRUE(Shown(canvas().btnVideoLoss)) << "only the pressed button hides";
+  Frames(40);  // the label counts up to the new balance
   EXPECT_EQ(TextOf("winPanel/txtCoinsW"), "660 <sprite=0>");
   EXPECT_TRUE(canvas().watchedVideo());
 

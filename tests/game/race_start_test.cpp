@@ -8,11 +8,13 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/core/Reset.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/MemoryPrefs.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/runtime/StandardSystems.h"
+#include "engine/ui/RectTransform.h"
 #include "game/race/CameraFollow.h"
 #include "game/race/canvasmanager.h"
 #include "game/race/gamemanager.h"
@@ -49,7 +51,9 @@ json LevelScene(int participants) {
   ]})");
   scene["objects"].push_back({{"name", "partcipants"}, {"children", runners}});
   json bars = json::array();
-  for (int i = 0; i < participants; ++i) bars.push_back({{"name", "Bar" + std::to_string(i)}});
+  for (int i = 0; i < participants; ++i)
+    bars.push_back({{"name", "Bar" + std::to_string(i)},
+                    {"components", {{{"type", "RectTransform"}, {"anchoredPosition", {0, -32 * i}}}}}});
   scene["objects"][2]["children"][1]["children"][0]["children"] = bars;
   return scene;
 }
@@ -124,6 +128,56 @@ TEST_F(RaceStart, CountdownShowsThreeImagesASecondApartThenHandsOverAndStarts) {
   EXPECT_EQ(RaceCam().Smooth, 1.0f);
 }
 
+// The blends count seconds, not frames: a slow phone starts the race and ends the win orbit as
+// soon as a fast one does.
+TEST_F(RaceStart, TheHandOverAndTheWinOrbitTakeTheSameSecondsAtAnyFrameRate) {
+  struct Times {
+    double hud, start, win;
+  };
+  auto measure = [this](double fps) {
+    sd::ResetAll();
+    sd::FreshStart();
+    Load();
+    const double dt = 1.0 / fps;
+    Frames(1, dt);
+    gm().StartGameMethod();
+    double t = 0;
+    while (Active("StartCamera") && t < 5) Frames(1, dt), t += dt;
+    Times out{-1, -1, -1};
+    for (double since = 0; since < 3 && out.start < 0; since += dt) {
+      Frames(1, dt);
+      if (out.hud < 0 && Active("Canvas/HUD")) out.hud = since + dt;
+      if (gm().gameStart) out.start = since + dt;
+    }
+    RaceCam().transform().setPosition({0, 3, 0});
+    gm().rotate = true;
+    for (double since = 0; since < 20 && gm().stateGame != GameState::win; since += dt) {
+      Frames(1, dt);
+      out.win = since + dt;
+    }
+    EXPECT_EQ(gm().stateGame, GameState::win) << fps << " fps";
+    return out;
+  };
+  const Times at60 = measure(60);
+  EXPECT_NEAR(at60.hud, 40 / 60.0, 2 / 60.0);
+  EXPECT_NEAR(at60.start, 1.0, 2 / 60.0);
+  for (double fps : {20.0, 30.0, 144.0}) {
+    SCOPED_TRACE(fps);
+    const Times t = measure(fps);
+    const double frame = 1 / fps + 1 / 60.0;
+    EXPECT_NEAR(t.hud, at60.hud, frame);
+    EXPECT_NEAR(t.start, at60.start, frame);
+    EXPECT_NEAR(t.win, at60.win, 0.05 + frame);
+  }
+}
+
+TEST_F(RaceStart, APerFrameFactorIsKeptAtSixtyAndCompoundsAtOtherRates) {
+  EXPECT_NEAR(PerFrameFactor(0.2f, 1 / 60.0f), 0.2f, 1e-5f);
+  EXPECT_NEAR(PerFrameFactor(0.2f, 1 / 30.0f), 1 - 0.8f * 0.8f, 1e-5f);
+  EXPECT_EQ(PerFrameFactor(1, 1 / 144.0f), 1.0f);
+  EXPECT_EQ(PerFrameFactor(0.5f, 0), 0.0f) << "a paused frame moves nothing";
+}
+
 TEST_F(RaceStart, TheCountdownSwapsTheBackgroundMusicForTheInGameMusic) {
   auto sound = json::parse(R"({"objects": [{"name": "Sound", "components": [{"type": "AudioManager",
       "audioBackGround": "Sound/Back", "audioInGame": "Sound/Race"}], "children": [
@@ -184,8 +238,11 @@ TEST_F(RaceStart, RoundTwoRemovesTheEliminatedRunnerAndStartsWithoutMenu) {
     EXPECT_EQ(gm().placesLeft(), static_cast<int>(c.left.size()) - 1);
     EXPECT_EQ(gamemanager::killedno, 1);
     EXPECT_FALSE(Active("Canvas/Menu"));
-    EXPECT_EQ(sd::World::Get().Find("Canvas/HUD/Bars", true)->transform().childCount(),
-              static_cast<int>(c.left.size()));
+    sd::Transform& bars = sd::World::Get().Find("Canvas/HUD/Bars", true)->transform();
+    ASSERT_EQ(bars.childCount(), static_cast<int>(c.left.size()));
+    for (int i = 0; i < bars.childCount(); ++i)  // closed up: no empty row where the bar was
+      EXPECT_EQ(bars.GetChild(i)->gameObject().GetComponent<sd::RectTransform>()->anchoredPosition.y,
+                -32.0f * i);
     Frames(1);  // the start camera hands over in its first late update
     EXPECT_TRUE(Active("RaceCamera"));
     Frames(70);
@@ -252,6 +309,50 @@ TEST_F(RaceStart, WinOrbitFliesAtTenThenNineAndOpensTheWinScreenNearTheEnd) {
   EXPECT_EQ(DataCache::NumCoin(), 150);
   Frames(10, dt);
   EXPECT_EQ(DataCache::NumCoin(), 150) << "the win screen opens once";
+}
+
+TEST_F(RaceStart, ATapDuringTheWinOrbitOpensTheWinScreenAtOnceButTheFingerHeldAtTheFinishDoesNot) {
+  Load();
+  Frames(1);
+  gm().StartGameMethod();
+  Frames(250);
+  sd::Transform& cam = RaceCam().transform();
+  cam.setPosition({0, 3, 0});
+  sd::Input::SetPointerDown(true);  // still holding as the runner arrives
+  gm().rotate = true;
+  Frames(10);
+  sd::Input::SetPointerDown(false);
+  Frames(20);
+  EXPECT_NE(gm().stateGame, GameState::win);
+  sd::Input::SetPointerDown(true);
+  Frames(1);
+  sd::Input::SetPointerDown(false);
+  EXPECT_EQ(gm().stateGame, GameState::win);
+  EXPECT_TRUE(Active("Canvas/Win"));
+  EXPECT_LT(RaceCam().timer(), 1.0f) << "well before the orbit would have opened it";
+  const sd::Vector3 before = cam.position();
+  Frames(5);
+  EXPECT_GT(glm::length(cam.position() - before), 0.1f) << "the orbit flies on behind the screen";
+}
+
+// A hit shakes the following camera and lets it come back to where it follows from.
+TEST_F(RaceStart, AShakeMovesTheRaceCameraAndFadesBackToTheFollowPath) {
+  Load();
+  Frames(1);
+  gm().StartGameMethod();
+  Frames(300);  // the race camera follows, settled
+  sd::Transform& cam = RaceCam().transform();
+  const sd::Vector3 rest = cam.position();
+  CameraFollow::Shake(0.3f, 0.5f);
+  float most = 0;
+  for (int i = 0; i < 12; ++i) {
+    Frames(1);
+    most = std::max(most, glm::length(cam.position() - rest));
+  }
+  EXPECT_GT(most, 0.1f);
+  Frames(30);
+  EXPECT_FALSE(CameraFollow::shaking());
+  EXPECT_LT(glm::length(cam.position() - rest), 1e-3f) << "no drift left behind";
 }
 
 TEST_F(RaceStart, AfterALossTheCameraClosesInWhileCirclingUntilTenUnitsAway) {

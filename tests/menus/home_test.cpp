@@ -55,7 +55,8 @@ TEST_F(HomeMenu, TheShopHidesTheWholeCanvasAndClosingItRedressesTheRunner) {
   Frame();
   ASSERT_TRUE(Click("DontDestroy/shopPanel/Bottom/Tabs/Tab2"));
   Frame();                       // the page's buttons wake
-  ASSERT_TRUE(Click("Item12"));  // the cap
+  ASSERT_TRUE(Click("Item12"));  // the cap, on the preview
+  ASSERT_TRUE(Click("Item12"));  // and bought
   ASSERT_EQ(DataCache::GetSkinState(12), 2);
   ASSERT_TRUE(playerScript::Instacne);
   ASSERT_TRUE(Click("DontDestroy/shopPanel/btnClose"));
@@ -95,6 +96,7 @@ TEST_F(HomeMenu, EscapeClosesThePanelOnTopAndNeverTheHomeMenuItself) {
   // A notice over the shop goes first, then the shop.
   ASSERT_TRUE(Click("Canvas/menuPanel/btnShop"));
   Frame();
+  ASSERT_TRUE(Click("Item1"));  // on the preview
   ASSERT_TRUE(Click("Item1"));  // too few coins
   ASSERT_TRUE(Shown("DontDestroy/noticePanel"));
   stickdash::Back();

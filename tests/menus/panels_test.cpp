@@ -108,14 +108,19 @@ TEST_F(Panels, SlidersStartFromTheStoreChangeTheLiveVolumeAndAreStoredOnlyWhenTh
   EXPECT_FLOAT_EQ(DataCache::SoundVolum(), 0.1f);
 }
 
-TEST_F(Panels, PanelsPlaceTheirSlidersOnceAndAHideBeforeTheFirstFrameStoresNothing) {
+TEST_F(Panels, PanelsPlaceTheirSlidersFromTheStoreAtEveryOpeningAndAHideBeforeTheFirstFrameStoresNothing) {
   MakeRoot();
   PausePanel& pause = *root().pausePanel;
   pause.Show(nullptr);
-  pause.Hide();  // shown and closed within one frame: its sliders never held the stored volumes
+  pause.Hide();  // shown and closed within one frame: nothing is stored
   EXPECT_FLOAT_EQ(DataCache::MusicVolum(), 0.5f);
   EXPECT_FLOAT_EQ(DataCache::SoundVolum(), 0.8f);
+  pause.Show(nullptr);
+  Frame();
+  pause.Hide();
 
+  // The settings panel changes the volume while the pause panel is closed: the pause panel's
+  // next opening shows it and its closing keeps it.
   SettingPanel& settings = *root().settingPanel;
   settings.Show(nullptr);
   Frame();
@@ -123,11 +128,12 @@ TEST_F(Panels, PanelsPlaceTheirSlidersOnceAndAHideBeforeTheFirstFrameStoresNothi
   settings.Hide();
   pause.Show(nullptr);
   Frame();
-  EXPECT_FLOAT_EQ(pause.sliderMusic->value(), 0.3f) << "placed at its own first frame, from the store";
-  settings.Show(nullptr);
+  EXPECT_FLOAT_EQ(pause.sliderMusic->value(), 0.3f);
+  pause.Hide();
+  EXPECT_FLOAT_EQ(DataCache::MusicVolum(), 0.3f);
   DataCache::MusicVolum(0.9f);
-  Frame();
-  EXPECT_FLOAT_EQ(settings.sliderMusic->value(), 0.3f) << "a second opening does not place them again";
+  settings.Show(nullptr);
+  EXPECT_FLOAT_EQ(settings.sliderMusic->value(), 0.9f) << "read again at its second opening";
 }
 
 TEST_F(Panels, TheFirstPauseFreezesTheRaceAndSilencesTheRunnerBeforeItsFirstFrame) {

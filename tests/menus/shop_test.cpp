@@ -7,12 +7,14 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Material.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/menus/ButtonShopUI.h"
+#include "game/menus/CoinLabel.h"
 #include "game/menus/NoticePanel.h"
 #include "game/menus/PanelConfirm.h"
 #include "game/menus/ShopData.h"
@@ -134,6 +136,12 @@ class Shop : public MenuFixture {
     return *shop().btnShopUIs.front();
   }
   bool InUse(int id) { return DataCache::GetSkinState(id) == 2; }
+  // A player's taps on an item: a locked one is first shown on the preview, the second tap buys.
+  void Buy(int id) {
+    ButtonShopUI& b = Item(id);
+    if (b.isLock) b.OnButtonBuy();
+    b.OnButtonBuy();
+  }
   std::vector<int> Worn() {
     std::vector<int> ids;
     for (const SkinInfo& s : root().skinCurrent) ids.push_back(s.id);
@@ -156,27 +164,70 @@ TEST_F(Shop, OnAFreshInstallThePlaceholdersAreInUseAndEverythingElseIsLocked) {
   EXPECT_EQ(Worn(), (std::vector<int>{-2, -3, -4, -5}));
 }
 
-TEST_F(Shop, ButtonsShowPriceOrVideoBadgeAndPlaceholdersShowNothingExceptTheDance) {
-  ButtonShopUI& cap = Item(12);
-  EXPECT_EQ(cap.txtPrite->text, "600 <sprite=0>");
-  EXPECT_TRUE(cap.txtPrite->gameObject().activeSelf());
-  EXPECT_FALSE(cap.imgVideo->gameObject().activeSelf());
-  EXPECT_EQ(cap.imgIcon->sprite, cap.infor.icon);
-  ButtonShopUI& crown = Item(17);
-  EXPECT_FALSE(crown.txtPrite->gameObject().activeSelf());
-  EXPECT_TRUE(crown.imgVideo->gameObject().activeSelf());
-  ButtonShopUI& noHat = Item(-3);
-  EXPECT_TRUE(noHat.imgNone->gameObject().activeSelf());
-  EXPECT_FALSE(noHat.imgIcon->gameObject().activeSelf());
-  ButtonShopUI& plainDance = Item(-5);
-  EXPECT_FALSE(plainDance.imgNone->gameObject().activeSelf());
-  EXPECT_TRUE(plainDance.imgIcon->gameObject().activeSelf());
+// Each tile shows a look, a name and exactly one of: price, video badge, "owned", the tick.
+TEST_F(Shop, EachTileShowsItsLookItsNameAndOneMarkOfPriceBadgeOwnedOrInUse) {
+  auto mark = [](ButtonShopUI& b) {
+    std::string out;
+    if (b.txtPrite->gameObject().activeSelf()) out += "price ";
+    if (b.imgVideo->gameObject().activeSelf()) out += "video ";
+    if (b.txtOwned->gameObject().activeSelf()) out += "owned ";
+    if (b.imgTick->gameObject().activeSelf()) out += "tick ";
+    return out;
+  };
+  DataCache::NumCoin(5000);
+  Buy(12);  // the cap: bought and in use
+  Buy(13);  // the beanie: bought and in use, the cap now only owned
+  struct Case {
+    int id;
+    const char* mark;
+  } cases[] = {{11, "price "}, {17, "video "}, {12, "owned "}, {13, "tick "}, {-3, "owned "}, {-2, "tick "}};
+  for (const Case& c : cases) {
+    ButtonShopUI& b = Item(c.id);
+    SCOPED_TRACE(b.infor.name);
+    EXPECT_EQ(mark(b), c.mark);
+    EXPECT_EQ(b.txtName->text, b.infor.name);
+    EXPECT_TRUE(b.imgIcon->gameObject().activeSelf());
+    EXPECT_FALSE(b.imgNone->gameObject().activeSelf());
+  }
+  EXPECT_EQ(Item(11).txtPrite->text, fmt::format("{} <sprite=0>", Item(11).infor.price));
+  EXPECT_EQ(Item(12).imgIcon->sprite, Item(12).infor.icon);
+  EXPECT_EQ(Item(-3).imgIcon->sprite, Item(-1).infor.icon) << "the no-hat tile shows the bare runner";
+  EXPECT_EQ(Item(-4).imgIcon->sprite, Item(-1).infor.icon);
+}
+
+// A first tap on a locked item puts it on the preview model with a Buy (or Watch) button and
+// spends nothing; the button or a second tap buys; another page or tab takes the preview off.
+TEST_F(Shop, ALockedItemIsTriedOnThePreviewFirstAndBoughtByTheSecondTap) {
+  Open();
+  DataCache::NumCoin(1000);
+  Item(12).OnButtonBuy();
+  EXPECT_TRUE(Item(12).isLock);
+  EXPECT_EQ(DataCache::NumCoin(), 1000);
+  EXPECT_EQ(shop().previewing(), &Item(12));
+  ASSERT_TRUE(Shown("DontDestroy/shopPanel/btnBuyItem"));
+  EXPECT_EQ(shop().txtBuyItem->text, "BUY");
+  ASSERT_EQ(shop().tranSkin->childCount(), 1);
+  EXPECT_EQ(shop().tranSkin->GetChild(0)->gameObject().name, "Cap(Clone)") << "the preview wears it";
+  EXPECT_EQ(Worn(), (std::vector<int>{-2, -3, -4, -5})) << "the runner does not";
+
+  shop().OnButtonPage(1);
+  EXPECT_FALSE(Shown("DontDestroy/shopPanel/btnBuyItem"));
+  EXPECT_EQ(shop().tranSkin->childCount(), 0) << "back to the items in use";
+
+  Item(17).OnButtonBuy();  // the crown, a video item
+  EXPECT_EQ(shop().txtBuyItem->text, "WATCH");
+  Item(12).OnButtonBuy();
+  ASSERT_TRUE(Click("DontDestroy/shopPanel/btnBuyItem"));
+  EXPECT_FALSE(Item(12).isLock);
+  EXPECT_TRUE(InUse(12));
+  EXPECT_EQ(DataCache::NumCoin(), 400);
+  EXPECT_FALSE(Shown("DontDestroy/shopPanel/btnBuyItem"));
 }
 
 TEST_F(Shop, TooFewCoinsShowsTheNoticeAndChangesNothing) {
   DataCache::NumCoin(599);
   Open();
-  Item(12).OnButtonBuy();
+  Buy(12);
   EXPECT_TRUE(Shown("DontDestroy/noticePanel"));
   EXPECT_EQ(root().noticePanel->noticeTx->text, "Not enough coins.\nWatch video to collect coins.");
   EXPECT_EQ(DataCache::NumCoin(), 599);
@@ -187,7 +238,7 @@ TEST_F(Shop, TooFewCoinsShowsTheNoticeAndChangesNothing) {
 TEST_F(Shop, BuyingTakesThePricePutsTheItemIntoUseAndDressesThePreview) {
   DataCache::NumCoin(600);
   Open();
-  Item(12).OnButtonBuy();
+  Buy(12);
   EXPECT_EQ(DataCache::NumCoin(), 0) << "a price equal to the balance is accepted";
   EXPECT_TRUE(InUse(12));
   EXPECT_EQ(DataCache::GetSkinState(-3), 1) << "the placeholder hat is owned, not in use";
@@ -204,7 +255,7 @@ TEST_F(Shop, BuyingTakesThePricePutsTheItemIntoUseAndDressesThePreview) {
 
   const int pooled = PoolManager::CountPooled(Item(12).infor.decoObject->get());
   DataCache::NumCoin(650);
-  Item(13).OnButtonBuy();  // another hat: the cap goes back to the pool
+  Buy(13);  // another hat: the cap goes back to the pool
   ASSERT_EQ(shop().tranSkin->childCount(), 1);
   EXPECT_EQ(shop().tranSkin->GetChild(0)->gameObject().name, "Beanie(Clone)");
   EXPECT_EQ(PoolManager::CountPooled(Item(12).infor.decoObject->get()), pooled + 1);
@@ -227,17 +278,17 @@ TEST_F(Shop, PricesWithHalvesCompareAsFloatsAndTakeTheWholePart) {
 TEST_F(Shop, TappingOwnedItemsSwitchesWithoutCoinsAndTheItemInUseChangesNothing) {
   DataCache::NumCoin(1250);
   Open();
-  Item(12).OnButtonBuy();
-  Item(13).OnButtonBuy();
+  Buy(12);
+  Buy(13);
   DataCache::NumCoin(300);
-  Item(12).OnButtonBuy();  // owned, not in use
+  Buy(12);  // owned, not in use
   EXPECT_EQ(DataCache::NumCoin(), 300) << "no coins change";
   EXPECT_TRUE(InUse(12));
   EXPECT_EQ(DataCache::GetSkinState(13), 1);
 
   int writes = 0;
   sd::PlayerPrefs::SetWriteObserver([&](const std::string&, const sd::PrefValue&) { ++writes; });
-  Item(12).OnButtonBuy();  // in use already
+  Buy(12);  // in use already
   sd::PlayerPrefs::SetWriteObserver(nullptr);
   EXPECT_EQ(writes, 0);
   EXPECT_EQ(Worn(), (std::vector<int>{-2, 12, -4, -5}));
@@ -246,15 +297,15 @@ TEST_F(Shop, TappingOwnedItemsSwitchesWithoutCoinsAndTheItemInUseChangesNothing)
 TEST_F(Shop, SkinsChangeTheMaterialAndBringOrDropTheirDecoration) {
   DataCache::NumCoin(2000);
   Open();
-  Item(6).OnButtonBuy();  // midnight, with a sash
+  Buy(6);  // midnight, with a sash
   EXPECT_EQ(shop().skinPrototype->sharedMaterial()->name, "skins/midnight");
   EXPECT_EQ(shop().tranSkinBonus->childCount(), 1);
   EXPECT_EQ(DataCache::GetSkinState(-2), 1);
   EXPECT_EQ(DataCache::GetSkinState(-1), 1) << "both skin placeholders leave use";
-  Item(1).OnButtonBuy();  // lime, nothing else
+  Buy(1);  // lime, nothing else
   EXPECT_EQ(shop().skinPrototype->sharedMaterial()->name, "skins/lime");
   EXPECT_EQ(shop().tranSkinBonus->childCount(), 0);
-  Item(-1).OnButtonBuy();  // the classic look again: owned, so free
+  Buy(-1);  // the classic look again: owned, so free
   EXPECT_EQ(shop().skinPrototype->sharedMaterial()->name, "runner_player");
   EXPECT_EQ(DataCache::NumCoin(), 2000 - 800 - 600);
 }
@@ -266,7 +317,7 @@ TEST_F(Shop, AChosenDancePlaysOnThePreviewAndLeavingTheDancePageEndsIt) {
   EXPECT_FALSE(shop().animModel->GetBool("exitdance"));
   EXPECT_TRUE(Shown("DontDestroy/shopPanel/Bottom/Pages/Page4"));
   EXPECT_FALSE(Shown("DontDestroy/shopPanel/Bottom/Pages/Page0"));
-  Item(24).OnButtonBuy();
+  Buy(24);
   EXPECT_EQ(shop().animModel->currentState(), "Win1");
   EXPECT_NE(shop().animRotation->currentState(), "ModelShop") << "a dance does not turn the model";
   Click("DontDestroy/shopPanel/Bottom/Tabs/Tab2");
@@ -361,6 +412,82 @@ TEST_F(ShopVideo, ALoadedVideoShowsItsButtonAndPaysThreeHundredUpToTheDailyLimit
   EXPECT_EQ(root().noticePanel->noticeTx->text, "There are no more rewards today. Come back later!");
   Frames(120);
   EXPECT_EQ(DataCache::NumCoin(), 310) << "sixteen counted: no video";
+}
+
+// A video-badged item is unlocked by a rewarded video, counted against the day's limit, and
+// never sold for its catalogue price.
+TEST_F(ShopVideo, AVideoItemIsUnlockedByAWatchedVideoAndNeverForCoins) {
+  Open();
+  DataCache::NumCoin(2000);
+  ButtonShopUI& grape = Item(4);
+  ASSERT_EQ(grape.infor.type, BuyType::byVideo);
+  Buy(4);
+  EXPECT_TRUE(grape.isLock) << "nothing before the video has played";
+  Frames(120);
+  EXPECT_FALSE(grape.isLock);
+  EXPECT_TRUE(InUse(4));
+  EXPECT_EQ(DataCache::NumCoin(), 2000) << "no coins taken";
+  EXPECT_EQ(CheckDay::NumInDay(), 1);
+  EXPECT_EQ(grape.imgSelect->color, grape.clSelect);
+
+  CheckDay::NumInDay(16);
+  Buy(7);
+  EXPECT_EQ(root().noticePanel->noticeTx->text, "There are no more rewards today. Come back later!");
+  Frames(120);
+  EXPECT_TRUE(Item(7).isLock);
+}
+
+// Adverts that take half a second to load.
+class ShopSlowVideo : public Shop {
+ protected:
+  void SetUp() override {
+    MenuFixture::SetUp();
+    InstallAds(0.5);
+    MakeRoot();
+  }
+};
+
+TEST_F(ShopSlowVideo, WithoutALoadedVideoAVideoItemAndTheVideoButtonShowTheSameNotice) {
+  Open();
+  Buy(4);
+  ASSERT_TRUE(Shown("DontDestroy/noticePanel"));
+  const std::string notice = root().noticePanel->noticeTx->text;
+  EXPECT_EQ(notice, "No video is ready yet. Try again in a moment.");
+  root().noticePanel->Hide();
+  shop().OnButtonWatchVideoReward();
+  EXPECT_EQ(root().noticePanel->noticeTx->text, notice);
+  EXPECT_FALSE(Shown("DontDestroy/shopPanel/btnWatchVideo"));
+  Frames(45);
+  EXPECT_TRUE(Shown("DontDestroy/shopPanel/btnWatchVideo"))
+      << "shown once a video has loaded, shop still open";
+}
+
+// The shop's coin label follows the balance however it changes, counting up to a rise with a
+// coin sound and showing a fall at once; the home menu's label is the same component.
+TEST_F(ShopVideo, TheCoinLabelCountsUpToARiseAndShowsAFallAtOnce) {
+  Open();
+  auto* label = shop().txtNumCoins->gameObject().GetComponent<CoinLabel>();
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->shown(), 0);
+  sd::PlayerPrefs::SetInt("NumCoin", 300);  // written past the game's own paths
+  Frames(10);
+  EXPECT_GT(label->shown(), 0);
+  EXPECT_LT(label->shown(), 300) << "counting";
+  Frames(40);
+  EXPECT_EQ(label->shown(), 300);
+  EXPECT_EQ(shop().txtNumCoins->text, "300 <sprite=0>");
+  DataCache::NumCoin(120);
+  Frame();
+  EXPECT_EQ(shop().txtNumCoins->text, "120 <sprite=0>");
+
+  // Hidden while the balance rises: it counts up from what it showed when it opens again.
+  shop().Hide();
+  DataCache::NumCoin(420);
+  Frames(5);
+  EXPECT_EQ(shop().txtNumCoins->text, "120 <sprite=0>");
+  Open();
+  Frames(50);
+  EXPECT_EQ(shop().txtNumCoins->text, "420 <sprite=0>");
 }
 
 // ---- the rate prompt ----------------------------------------------------------------------------

@@ -5,6 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/Material.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "game/race/CameraFollow.h"
+#include "game/runners/HitFeedback.h"
+#include "game/services/DataCache.h"
 #include "tests/runners/PlayerRunnerFixture.h"
 
 namespace {
@@ -100,6 +106,31 @@ TEST_F(PlayerRunnerFixture, AHitKnocksTheRunnerDownByTheStateItIsIn) {
     EXPECT_FALSE(playerSound().loop);
     EXPECT_TRUE(HasLine(log, "===> respawnCount = 0.5    2"))
         << (log.lines().empty() ? "" : log.lines().back());
+  }
+}
+
+// A hit is seen as well as heard: the runner's body flashes and fades back to its material, a
+// puff of dust bursts at it and the camera shakes unless the player asked for reduced motion.
+TEST_F(PlayerRunnerFixture, AHitFlashesTheRunnerPuffsDustAndShakesTheCameraUnlessMotionIsReduced) {
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduce motion" : "full motion");
+    Clean();
+    DataCache::ReduceMotion(reduced);
+    Load();
+    Frames(10, true);
+    auto* feedback = P().GetComponent<HitFeedback>();
+    ASSERT_TRUE(feedback);
+    auto* body = feedback->body.get();
+    const sd::Color skin = body->sharedMaterial()->color;
+    Enter("2", "enemy");
+    EXPECT_TRUE(feedback->flashing());
+    EXPECT_EQ(body->activeMaterial()->color, feedback->flashColor);
+    EXPECT_EQ(body->sharedMaterial()->color, skin) << "the shared material is left alone";
+    EXPECT_GT(feedback->puff->particleCount(), 0);
+    EXPECT_EQ(CameraFollow::shaking(), !reduced);
+    Frames(30, false);
+    EXPECT_FALSE(feedback->flashing());
+    EXPECT_FALSE(body->hasMaterialInstance()) << "back to the skin's own material";
   }
 }
 

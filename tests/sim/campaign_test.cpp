@@ -102,7 +102,8 @@ TEST(CampaignRoad, AFreshLaunchPlaysEveryLevelToTheAllLevelsNotice) {
   auto ev = r.events();
   auto notices = OfKind(ev, "notice");
   ASSERT_EQ(notices.size(), 1u) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
-  EXPECT_EQ(notices[0]["text"], "Congratulations!\nYou win all level, new level comming soon.");
+  EXPECT_EQ(notices[0]["text"],
+            "Congratulations! You have finished every level.\nNew levels are coming soon.");
   std::vector<int> firstRounds;
   for (const json& e : OfKind(ev, "scene_loaded"))
     if (e.value("round", 0) == 1 && (firstRounds.empty() || firstRounds.back() != e["index"]))

@@ -14,6 +14,26 @@ nlohmann::json LastJsonLine(const std::string& out) {
   return nlohmann::json::parse(out.substr(out.find_last_of('\n', out.size() - 2) + 1));
 }
 
+// A video-badged item: the preview's Watch button plays a rewarded video and its reward
+// unlocks the item, for no coins; nothing happens before the reward.
+TEST(SimMenus, AVideoItemIsUnlockedByTheRewardOfTheVideoItsWatchButtonPlays) {
+  auto r = RunSim(
+      "--start 0 --events --script scripts/shop_video_item.jsonl --ads fill=1,latency=0.2,duration=1 "
+      "--max-seconds 6");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto ev = r.events();
+  auto rewards = OfKind(ev, "reward");
+  auto bought = OfKind(ev, "shop_bought");
+  ASSERT_EQ(rewards.size(), 1u) << r.out;
+  ASSERT_EQ(bought.size(), 1u) << r.out;
+  EXPECT_EQ(bought[0]["id"], 4) << "the grape skin, a video item";
+  EXPECT_EQ(bought[0]["coins"], 0) << "no coins, none taken";
+  EXPECT_GE(bought[0]["frame"].get<int>(), rewards[0]["frame"].get<int>()) << "unlocked by the reward";
+  auto worn = OfKind(ev, "item_worn");
+  ASSERT_EQ(worn.size(), 1u);
+  EXPECT_EQ(worn[0]["id"], 4);
+}
+
 TEST(SimMenus, PickALevelThenBuyTheCheapestItemAndWearItInTheNextLevel) {
   TempFolder dir;
   auto r = RunSim("--prefs " + dir.file("p.db") +

@@ -2,6 +2,8 @@
 // with the adverts between the screens; a lost round and its retry.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/sim/SimProcess.h"
 
 namespace {
@@ -11,8 +13,9 @@ using sdtest::OfKind;
 using sdtest::RunSim;
 
 std::string Road(const std::string& bot, const std::string& ads) {
+  // The interstitial cap off: these runs look at where the adverts come on the road.
   return "--start 0 --events --bot " + bot + " --script scripts/level_road.jsonl --ads " + ads +
-         " --max-seconds 60";
+         ",after=0,every=0 --max-seconds 60";
 }
 
 // The events after the first one of kind `from`.
@@ -90,6 +93,18 @@ TEST(SimRoad, TwoRoundsThenTheNextLevelWithAnInterstitialBeforeEachLoad) {
         EXPECT_NE(e["name"], out) << e;
       }
     }
+    // The runners that remain race round 2 under the names they had in round 1.
+    std::set<std::string> roundOne, roundTwo;
+    bool second = false;
+    for (const json& e : ev) {
+      if (e == loads[0]) second = true;
+      if (e == loads[1]) break;
+      if (e["event"] == "place_taken" && !e["player"].get<bool>())
+        (second ? roundTwo : roundOne).insert(e["name"].get<std::string>());
+    }
+    ASSERT_FALSE(roundTwo.empty()) << r.out;
+    for (const std::string& name : roundTwo)
+      EXPECT_TRUE(roundOne.count(name)) << name << " is new in round 2";
   }
 }
 
@@ -113,6 +128,30 @@ TEST(SimRoad, AnIdlePlayerLosesEarnsNothingAndRetriesRoundOne) {
   EXPECT_EQ(retry.back()["index"], 1);
   EXPECT_EQ(retry.back()["round"], 1);
   EXPECT_EQ(OfKind(retry, "ad_closed").size(), 1u) << "the retry's interstitial";
+}
+
+// The shipped advert settings: a fresh player meets no interstitial until level 3 is finished,
+// and after that at most one per 90 seconds, however many screens ask for one.
+TEST(SimRoad, AFreshPlayerSeesNoInterstitialBeforeLevelThreeAndThenOnePerNinetySeconds) {
+  auto r = RunSim(
+      "--start 0 --events --bot smart --script scripts/level_road.jsonl --ads fill=1,latency=0.2,duration=1 "
+      "--max-seconds 420");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto ev = r.events();
+  int level = 0, asked = 0;
+  std::vector<double> shown;
+  for (const json& e : ev) {
+    if (e["event"] == "scene_loaded" && e.contains("round")) level = e["index"];
+    if (e["event"] == "win_screen") ++asked;  // each win's Next asks for one
+    if (e["event"] == "ad_shown" && e["kind"] == "interstitial") {
+      EXPECT_GE(level, 3) << "an interstitial on level " << level << ": " << e;
+      shown.push_back(e["t"].get<double>());
+    }
+  }
+  ASSERT_GE(level, 5) << "the run reaches level 5";
+  ASSERT_FALSE(shown.empty()) << "the cap lifts once level 3 is finished";
+  EXPECT_LT(static_cast<int>(shown.size()), asked - 6);
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i] - shown[i - 1], 90.0) << i;
 }
 
 TEST(SimRoad, AMalformedAdvertsFlagNamesThePart) {

@@ -962,12 +962,12 @@ def cameras(r, course):
 
 def canvas(course):
     """The level canvas prefab, with one progress bar per runner (the bar prefab, in the runner's colour,
-    six fitting above the level's name) and the play control bound to the race manager."""
+    six fitting above the level's name, each a name's height apart) and the play control bound to the race manager."""
     def bar(i):
         who = "partcipants/Player" if i == 0 else "partcipants/AI%d" % i
         colour = BAR_COLOURS["runner_player" if i == 0 else AI_COLOURS[(i - 1) % len(AI_COLOURS)]]
         return {"prefab": "prefabs/progress_bar.json", "name": "Bar%d" % i,
-                "set": {":RectTransform.anchoredPosition": [-60, -50 - 32 * i], ":SliderScript.PlatformA": "PlatformA",
+                "set": {":RectTransform.anchoredPosition": [-60, -56 - 54 * i], ":SliderScript.PlatformA": "PlatformA",
                         ":SliderScript.PlatformB": "PlatformB", ":SliderScript.Player": who,
                         ":SliderScript.isPlayer": i == 0, "FillArea/Fill:Image.color": colour,
                         "HandleArea/Handle/Dot:Image.color": colour}}

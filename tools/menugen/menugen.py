@@ -78,19 +78,30 @@ def button(name, caption, pos, size=(420, 150), color=ORANGE, icon=None, active=
             "children": kids}
 
 
+# The least a control measures each way, in canvas units: 48 pixels on a 360-wide phone, where
+# a canvas unit is a third of a pixel.
+TOUCH = 150
+
+
 def close_button(pos):
-    return button("btnClose", None, pos, size=(120, 120), color=RED, icon="ui/icon_close")
+    return button("btnClose", None, pos, size=(TOUCH, TOUCH), color=RED, icon="ui/icon_close", icon_size=100)
 
 
 def slider(name, pos, width=600):
+    """A volume slider: a thin track and a round handle, inside a clear strip a finger's height
+    tall that takes the touches."""
+    track = dict(stretch())
+    track["sizeDelta"] = [0, 56 - TOUCH]
     return {"name": name,
-            "components": [rect(size=(width, 56), pos=pos), image(color=[0.35, 0.38, 0.5, 1]),
+            "components": [rect(size=(width, TOUCH), pos=pos), image("ui/white", [0, 0, 0, 0]),
                            {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.5,
-                            "fillRect": name + "/Fill", "handleRect": name + "/HandleArea/Handle"}],
+                            "fillRect": name + "/Track/Fill", "handleRect": name + "/HandleArea/Handle"}],
             "children": [
-                {"name": "Fill", "components": [rect((0, 0), (0.5, 1)), image(color=ORANGE, raycast=False)]},
+                {"name": "Track", "components": [track, image(color=[0.35, 0.38, 0.5, 1], raycast=False)],
+                 "children": [{"name": "Fill", "components": [rect((0, 0), (0.5, 1)),
+                                                              image(color=ORANGE, raycast=False)]}]},
                 {"name": "HandleArea", "components": [stretch()],
-                 "children": [{"name": "Handle", "components": [rect((0.5, 0.5), size=(84, 84)),
+                 "children": [{"name": "Handle", "components": [rect((0.5, 0.5), size=(110, 110)),
                                                                 image("ui/circle", WHITE, False)]}]},
             ]}
 
@@ -114,7 +125,7 @@ def with_paths(obj, prefix):
 
 
 # A dialog's title: centred, its box kept clear of the close button in the top right corner.
-TITLE_BOX = (580, 120)
+TITLE_BOX = (520, 120)
 
 
 def dialog(name, box_size, title, children, active=False):
@@ -129,7 +140,7 @@ def dialog(name, box_size, title, children, active=False):
 
 def corner_close(box_size):
     """The close button of a dialog box, in its top right corner."""
-    return close_button((box_size[0] / 2 - 60, box_size[1] / 2 - 60))
+    return close_button((box_size[0] / 2 - TOUCH / 2 - 10, box_size[1] / 2 - TOUCH / 2 - 10))
 
 
 def volume_rows(panel, top):
@@ -146,13 +157,28 @@ def volume_rows(panel, top):
 # ---------------------------------------------------------------------------------------------
 # The six panels
 
+def option_row(caption, name, value, y):
+    """A settings row: the caption from the left margin and, at the right, a button that shows the
+    option's value and steps it on a tap."""
+    return [label("Label" + name, caption, 52, (-220, y), box=(380, 150), align="MiddleLeft"),
+            button(name, value, (210, y), size=(360, 150), color=BLUE, font=52)]
+
+
 def setting_panel():
-    box = (860, 760)
-    ghost = button("btnGhost", "GHOST: ON", (0, -250), size=(520, 130), color=BLUE, font=60)
-    p = dialog("settingPanel", box, "SETTINGS", volume_rows("settingPanel", 110) + [ghost, corner_close(box)])
+    box = (860, 1080)
+    kids = (volume_rows("settingPanel", 270)
+            + option_row("Language", "btnLanguage", "English", -70)
+            + option_row("Reduce motion", "btnReduceMotion", "OFF", -240)
+            + [button("btnGhost", "GHOST: ON", (0, -410), size=(520, 130), color=BLUE, font=60),
+               corner_close(box)])
+    p = dialog("settingPanel", box, "SETTINGS", kids)
     p["components"].append({"type": "SettingPanel", "btnClose": "settingPanel/Box/btnClose",
                             "sliderMusic": "settingPanel/Box/sliderMusic",
-                            "sliderSound": "settingPanel/Box/sliderSound"})
+                            "sliderSound": "settingPanel/Box/sliderSound",
+                            "btnLanguage": "settingPanel/Box/btnLanguage",
+                            "txtLanguage": "settingPanel/Box/btnLanguage/Label",
+                            "btnReduceMotion": "settingPanel/Box/btnReduceMotion",
+                            "txtReduceMotion": "settingPanel/Box/btnReduceMotion/Label"})
     # Whether the ghost of the best run is raced against.
     p["components"].append({"type": "GhostSetting", "btnGhost": "settingPanel/Box/btnGhost",
                             "txtGhost": "settingPanel/Box/btnGhost/Label"})
@@ -160,24 +186,26 @@ def setting_panel():
 
 
 def pause_panel():
-    box = (860, 960)
-    kids = volume_rows("pausePanel", 210) + [
-        button("btnReplay", "REPLAY", (0, -150), size=(520, 150), color=GREEN, icon="ui/icon_replay"),
-        button("btnHome", "HOME", (0, -330), size=(520, 150), color=BLUE, icon="ui/icon_home"),
+    box = (860, 1140)
+    kids = volume_rows("pausePanel", 300) + [
+        button("btnResume", "RESUME", (0, -50), size=(520, 150), color=ORANGE, icon="ui/icon_play"),
+        button("btnReplay", "REPLAY", (0, -220), size=(520, 150), color=GREEN, icon="ui/icon_replay"),
+        button("btnHome", "HOME", (0, -390), size=(520, 150), color=BLUE, icon="ui/icon_home"),
         corner_close(box),
     ]
     p = dialog("pausePanel", box, "PAUSED", kids)
     p["components"].append({"type": "PausePanel", "btnClose": "pausePanel/Box/btnClose",
                             "sliderMusic": "pausePanel/Box/sliderMusic", "sliderSound": "pausePanel/Box/sliderSound",
-                            "btnHome": "pausePanel/Box/btnHome", "btnReplay": "pausePanel/Box/btnReplay"})
+                            "btnHome": "pausePanel/Box/btnHome", "btnReplay": "pausePanel/Box/btnReplay",
+                            "btnResume": "pausePanel/Box/btnResume"})
     return p
 
 
 def confirm_panel():
     box = (860, 660)
     kids = [label("txtContent", "", 56, (0, 50), box=(760, 240)),
-            button("btnYes", "YES", (-190, -190), size=(320, 140), color=GREEN),
-            button("btnNo", "NO", (190, -190), size=(320, 140), color=RED),
+            button("btnYes", "YES", (-190, -190), size=(320, TOUCH), color=GREEN),
+            button("btnNo", "NO", (190, -190), size=(320, TOUCH), color=RED),
             corner_close(box)]
     p = dialog("confirmPanel", box, None, [label("txtTitle", "", 84, (0, 230), box=TITLE_BOX)] + kids)
     p["components"].append({"type": "PanelConfirm", "btnClose": "confirmPanel/Box/btnClose",
@@ -187,9 +215,9 @@ def confirm_panel():
 
 
 def notice_panel():
-    kids = [label("noticeTx", "", 56, (0, 80), box=(780, 300)),
-            button("btnClose", "OK", (0, -170), size=(320, 140), color=GREEN)]
-    p = dialog("noticePanel", (860, 620), None, kids)
+    kids = [label("noticeTx", "", 56, (0, 100), box=(780, 400)),
+            button("btnClose", "OK", (0, -210), size=(320, 150), color=GREEN)]
+    p = dialog("noticePanel", (860, 720), None, kids)
     p["components"].append({"type": "NoticePanel", "btnClose": "noticePanel/Box/btnClose",
                             "noticeTx": "noticePanel/Box/noticeTx"})
     return p
@@ -222,8 +250,10 @@ def level_panel():
                          for n in range(2)]}
     kids = [scroll, dots,
             label("PageNumber", "1/2", 52, (0, -660), box=(300, 80)),
-            button("btnPrev", None, (-400, -620), size=(120, 120), color=BLUE, icon="ui/icon_arrow_left"),
-            button("btnNext", None, (400, -620), size=(120, 120), color=BLUE, icon="ui/icon_arrow_right"),
+            button("btnPrev", None, (-390, -620), size=(TOUCH, TOUCH), color=BLUE, icon="ui/icon_arrow_left",
+                   icon_size=100),
+            button("btnNext", None, (390, -620), size=(TOUCH, TOUCH), color=BLUE, icon="ui/icon_arrow_right",
+                   icon_size=100),
             corner_close((1000, 1560))]
     p = dialog("levelPanel", (1000, 1560), "LEVELS", kids)
     p["children"][0]["children"][0]["components"][0]["anchoredPosition"] = [0, 700]
@@ -258,7 +288,7 @@ def shop_panel():
     tabs = []
     for i, caption in enumerate(PAGES):
         tabs.append({"name": "Tab%d" % i,
-                     "components": [rect(size=(196, 110), pos=(-424 + 212 * i, 0)), image("ui/white", [0, 0, 0, 0]),
+                     "components": [rect(size=(196, TOUCH), pos=(-424 + 212 * i, 0)), image("ui/white", [0, 0, 0, 0]),
                                     {"type": "Button"}],
                      "children": [{"name": "Mark", "components": [stretch(), image(color=TAB_NORMAL, raycast=True)]},
                                   {"name": "Label", "components": [stretch(), text(caption, 34)]}]})
@@ -277,20 +307,24 @@ def shop_panel():
                                                                   "padding": [26, 24], "fitHeight": True}]}]}]})
     bottom = {"name": "Bottom",
               "components": [rect((0, 0), (1, 0.56)), image(color=PANEL)],
-              "children": [{"name": "Tabs", "components": [rect((0.5, 1), size=(1080, 110), pos=(0, -75))],
+              "children": [{"name": "Tabs", "components": [rect((0.5, 1), size=(1080, TOUCH), pos=(0, -95))],
                             "children": tabs},
                            # As wide as the tabs above them, centred in a landscape window too.
-                           {"name": "Pages", "components": [rect((0.5, 0), (0.5, 1), size=(1040, -170), pos=(0, -75))],
+                           {"name": "Pages", "components": [rect((0.5, 0), (0.5, 1), size=(1040, -190), pos=(0, -85))],
                             "children": pages}]}
     top = [
-        {"name": "Coins", "components": [rect((0, 1), size=(420, 110), pos=(250, -90)), image(color=[0, 0, 0, 0.35])],
-         "children": [{"name": "txtNumCoins", "components": [stretch(), text("0 <sprite=0>", 60)]}]},
-        button("btnWatchVideo", "+300 <sprite=0>", (0, 0), size=(360, 120), color=GREEN, icon="ui/icon_video",
+        {"name": "Coins", "components": [rect((0, 1), size=(420, 130), pos=(250, -100)), image(color=[0, 0, 0, 0.35])],
+         "children": [{"name": "txtNumCoins",
+                       "components": [stretch(), text("0 <sprite=0>", 60), {"type": "CoinLabel"}]}]},
+        button("btnWatchVideo", "+300 <sprite=0>", (0, 0), size=(390, TOUCH), color=GREEN, icon="ui/icon_video",
                font=46, icon_size=72),
-        button("btnClose", None, (0, 0), size=(120, 120), color=RED, icon="ui/icon_close"),
+        button("btnClose", None, (0, 0), size=(TOUCH, TOUCH), color=RED, icon="ui/icon_close", icon_size=100),
     ]
-    top[1]["components"][0] = rect((1, 1), size=(360, 120), pos=(-360, -90))
-    top[2]["components"][0] = rect((1, 1), size=(120, 120), pos=(-90, -90))
+    # Under the preview, just above the item pages: buys the locked item the preview wears.
+    top.append(button("btnBuyItem", "BUY", (0, 0), size=(420, TOUCH), color=ORANGE, active=False, font=60))
+    top[3]["components"][0] = rect((0.5, 0.56), size=(420, TOUCH), pos=(0, 110))
+    top[1]["components"][0] = rect((1, 1), size=(390, TOUCH), pos=(-390, -100))
+    top[2]["components"][0] = rect((1, 1), size=(TOUCH, TOUCH), pos=(-100, -100))
     item = {"name": "ItemButton",
             "components": [rect(size=(230, 250)), image(color=NORMAL), {"type": "Button"},
                            {"type": "ButtonShopUI", "imgIcon": "shopPanel/Templates/ItemButton/Icon",
@@ -300,16 +334,25 @@ def shop_panel():
                             "imgNone": "shopPanel/Templates/ItemButton/None",
                             "btnBuy": "shopPanel/Templates/ItemButton",
                             "txtPrite": "shopPanel/Templates/ItemButton/Price",
+                            "txtName": "shopPanel/Templates/ItemButton/Name",
+                            "txtOwned": "shopPanel/Templates/ItemButton/Owned",
+                            "imgTick": "shopPanel/Templates/ItemButton/Tick",
                             "clSelect": SELECT, "clNormal": NORMAL}],
             "children": [
-                {"name": "Icon", "components": [rect(size=(170, 170), pos=(0, 22)), image("ui/white", WHITE, False)]},
-                {"name": "None", "components": [rect(size=(120, 120), pos=(0, 22)),
+                {"name": "Icon", "components": [rect(size=(140, 140), pos=(0, 40)), image("ui/white", WHITE, False)]},
+                {"name": "None", "components": [rect(size=(110, 110), pos=(0, 40)),
                                                 image("ui/ring", [0.4, 0.42, 0.5, 1], False)]},
-                {"name": "Price", "components": [rect(size=(220, 60), pos=(0, -92)),
-                                                 text("0 <sprite=0>", 40, [0.1, 0.1, 0.15, 1])]},
-                {"name": "Video", "components": [rect(size=(70, 70), pos=(0, -92)),
+                {"name": "Name", "components": [rect(size=(220, 44), pos=(0, -52)),
+                                                text("", 32, [0.1, 0.1, 0.15, 1])]},
+                {"name": "Price", "components": [rect(size=(220, 50), pos=(0, -98)),
+                                                 text("0 <sprite=0>", 38, [0.1, 0.1, 0.15, 1])]},
+                {"name": "Video", "components": [rect(size=(56, 56), pos=(0, -98)),
                                                  image("ui/icon_video", [0.1, 0.1, 0.15, 1], False)]},
-                {"name": "Lock", "components": [rect(size=(80, 80), pos=(72, 82)),
+                {"name": "Owned", "components": [rect(size=(220, 50), pos=(0, -98)),
+                                                 text("owned", 34, [0.25, 0.3, 0.45, 1])]},
+                {"name": "Tick", "components": [rect(size=(60, 60), pos=(0, -98)),
+                                                image("ui/icon_check", [0.1, 0.45, 0.15, 1], False)]},
+                {"name": "Lock", "components": [rect(size=(70, 70), pos=(78, 88)),
                                                 image("ui/icon_lock", [0.15, 0.15, 0.2, 1], False)]},
             ]}
     preview = {"name": "Preview", "position": [0, -500, 0],
@@ -340,6 +383,7 @@ def shop_panel():
                             "srPages": ["shopPanel/Bottom/Pages/Page%d" % i for i in range(5)],
                             "data": "data/shop", "btnShopUI": "shopPanel/Templates/ItemButton",
                             "cam": "shopPanel/Preview/PreviewCamera",
+                            "btnBuyItem": "shopPanel/btnBuyItem", "txtBuyItem": "shopPanel/btnBuyItem/Label",
                             "skinPrototype": "shopPanel/Preview/Turntable/Model/Mesh",
                             "tranSkin": "shopPanel/Preview/Turntable/Model/PosSkin",
                             "tranSkinBonus": "shopPanel/Preview/Turntable/Model/PosSkinBonus",
@@ -382,7 +426,9 @@ def sound_service():
             "components": [{"type": "AudioManager", "audioPlayer": "Sound/Player",
                             "audioBackGround": "Sound/BackGround",
                             "audioInGame": "Sound/InGame", "audioFX": "Sound/FX",
-                            "playerSounds": ["sfx/run_steps", "sfx/hurt"], "exfectSounds": ["sfx/click"]}],
+                            "playerSounds": ["sfx/run_steps", "sfx/hurt"],
+                            "exfectSounds": ["sfx/click", "sfx/coin", "sfx/beep", "sfx/go",
+                                             "sfx/win_jingle", "sfx/cheer"]}],
             "children": [source("Player"), source("BackGround", "music/background", True, True),
                          source("InGame", "music/ingame", True), source("FX")]}
 
