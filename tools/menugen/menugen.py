@@ -169,7 +169,7 @@ def setting_panel():
     kids = (volume_rows("settingPanel", 270)
             + option_row("Language", "btnLanguage", "English", -70)
             + option_row("Reduce motion", "btnReduceMotion", "OFF", -240)
-            + [button("btnGhost", "GHOST: ON", (0, -410), size=(520, 130), color=BLUE, font=60),
+            + [button("btnGhost", "GHOST: ON", (0, -410), size=(520, 150), color=BLUE, font=60),
                corner_close(box)])
     p = dialog("settingPanel", box, "SETTINGS", kids)
     p["components"].append({"type": "SettingPanel", "btnClose": "settingPanel/Box/btnClose",
