@@ -223,6 +223,7 @@ class Session::Impl {
       script_->Attach(log_);
     }
     bot_ = BotFactories().at(o_.bot)();
+    bot_->Seed(o_.seed);
     for (auto& [name, make] : ObserverFactories()) observers_.push_back(make());
     if (o_.until)
       for (size_t from = 0; from <= o_.until->size();) {

@@ -292,6 +292,7 @@ class Course:
         self.forbidden = []  # (first point, last point, what): where no runner may be put back
         self.objects = []
         self.sweeps = []  # (where a hazard's hit volume can reach, the stretch it belongs to)
+        self.hint = None  # the hazard the new player's "Let go!" hint is about
         self.where = ""
         self.index = 0
         self.length = 0.0  # horizontal length laid so far
@@ -706,7 +707,7 @@ def crouch_shapes(length, n):
 
 
 @stretch("crouch", length=Num(4, 30, 10), speed=Num(1, 12, 4), bars=Num(1, 3, 1, whole=True), long=Flag(None),
-         hesitate=Flag(False))
+         hesitate=Flag(False), hint=Flag(False))
 def crouch_zone(c, st):
     """A zone the runners duck through (let go) while bars sweep across it at head height."""
     # The AI's look-back in a crouch zone runs along world forward.
@@ -727,6 +728,8 @@ def crouch_zone(c, st):
         start_x = [-6, 6, 0][k % 3]
         c.place("bar", named("Bar", c, k, n), c.local(base, c.heading, along), sets={
             "Bar/Hit:name": number, "Bar:stickObs.moveSpeed": st["speed"], "Bar:position": [start_x, 1.5, 0]})
+        if k == 0 and st["hint"]:
+            teach(c, c.objects[-1]["name"])
 
 
 def repeated(c, st, shapes, build, least=3):
@@ -734,10 +737,19 @@ def repeated(c, st, shapes, build, least=3):
         number, first, base = hazard(c, shapes, st["length"], least, named("RunUp", c, k, st["count"]),
                                      named("Ground", c, k, st["count"]), st["hesitate"])
         build(k, number, base)
+        if k == 0 and st["hint"]:
+            teach(c, c.objects[-1]["name"])
+
+
+def teach(c, name):
+    """Makes the hazard just laid the one the new player's hint is about."""
+    if c.hint:
+        c.fail("asks for the hint, but %s already has it: a level teaches one hazard" % c.hint[1])
+    c.hint = (name, c.where)
 
 
 @stretch("laser", length=Num(3, 20, 6), speed=Num(1, 12, 3), count=Num(1, 4, 1, whole=True),
-         hesitate=Flag(False))
+         hesitate=Flag(False), hint=Flag(False))
 def laser_gate(c, st):
     """Gates whose beams slide across the course."""
     def build(k, number, base):
@@ -750,7 +762,7 @@ def laser_gate(c, st):
 
 @stretch("glove", length=Num(8, 20, 10), speed=Num(-400, 400, -60, note=" degrees a second"),
          count=Num(1, 3, 1, whole=True),
-         hesitate=Flag(False))
+         hesitate=Flag(False), hint=Flag(False))
 def glove(c, st):
     """Gloves swinging round under an overhead beam, three units from its centre."""
     def build(k, number, base):
@@ -779,7 +791,7 @@ def punch_post(c, st):
 
 
 @stretch("block", length=Num(8, 20, 8), count=Num(1, 3, 1, whole=True),
-         hesitate=Flag(False))
+         hesitate=Flag(False), hint=Flag(False))
 def square_block(c, st):
     """Tall blocks running round a rectangle across the course."""
     def build(k, number, base):
@@ -903,6 +915,7 @@ def build_course(r, source):
          "endOperation": "EnterFinishStretch"}]}]}
     return {"objects": [path] + c.objects + finish, "respawn": [percent(k) for k in c.respawns],
             "podium": podium, "length": total, "lanes": lanes, "respawn_where": c.respawn_where,
+            "hint": c.hint[0] if c.hint else None,
             "stretch_starts": [percent(k) for k in starts],
             "lowest": min(p[1] for p in c.points),
             "middle": [(min(p[0] for p in c.points) + max(p[0] for p in c.points)) / 2, (START_Z + podium[2]) / 2]}
@@ -968,9 +981,12 @@ def canvas(course):
                         ":SliderScript.isPlayer": i == 0, "FillArea/Fill:Image.color": colour,
                         "HandleArea/Handle/Dot:Image.color": colour}}
     play = [{"target": "gamemanager", "component": "gamemanager", "op": "StartGameMethod"}]
+    sets = {"menuPanel/btnPlay:Button.onClick": play}
+    if course["hint"]:
+        sets["hint:LetGoHint.target"] = course["hint"]
     return {"prefab": "prefabs/level_canvas.json", "name": "Canvas",
             "add": {"uIPanel/DistanceMeter": [bar(i) for i in range(len(course["lanes"]))]},
-            "set": {"menuPanel/btnPlay:Button.onClick": play}}
+            "set": sets}
 
 
 def theme(colours):
