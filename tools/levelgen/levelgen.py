@@ -702,12 +702,20 @@ def hazard(c, shapes, zone_length, least, name, label, hesitate=False):
     return number, first, base
 
 
-def crouch_shapes(length, n):
-    return [("band", length * (k + 0.5) / n, 0.3, 0, 6.2) for k in range(n)]
+BAR_WIDTH = 0.4  # a crouch zone's bar across the course, by default
 
 
-@stretch("crouch", length=Num(4, 30, 10), speed=Num(1, 12, 4), bars=Num(1, 3, 1, whole=True), long=Flag(None),
-         hesitate=Flag(False), hint=Flag(False))
+def bar_travel(width):
+    """How far to each side of the middle a bar of this width slides: off the course at both ends."""
+    return max(6, rnd(HALF_WIDTH + 0.5 + width / 2, 3))
+
+
+def crouch_shapes(length, n, width=BAR_WIDTH):
+    return [("band", length * (k + 0.5) / n, 0.3, 0, bar_travel(width) + width / 2) for k in range(n)]
+
+
+@stretch("crouch", length=Num(4, 30, 10), speed=Num(1, 12, 4), bars=Num(1, 3, 1, whole=True),
+         width=Num(BAR_WIDTH, 6, BAR_WIDTH), long=Flag(None), hesitate=Flag(False), hint=Flag(False))
 def crouch_zone(c, st):
     """A zone the runners duck through (let go) while bars sweep across it at head height."""
     # The AI's look-back in a crouch zone runs along world forward.
@@ -717,17 +725,24 @@ def crouch_zone(c, st):
     enter, leave = EVENTS["crouch"]
     # A longer look for fast bars: the runners see them coming from further back.
     long_ray = st["long"] if st["long"] is not None else st["speed"] >= 6
-    number, first, base = hazard(c, crouch_shapes(length, n), length, 3, "RunUp%d" % c.index, "Ground%d" % c.index,
-                                 st["hesitate"])
+    width = st["width"]
+    number, first, base = hazard(c, crouch_shapes(length, n, width), length, 3, "RunUp%d" % c.index,
+                                 "Ground%d" % c.index, st["hesitate"])
     c.event(enter + [{"op": "SetCrouchTime", "arg": long_ray}], point=first)
     c.event(leave)
     c.forbid(first, c.last(), "the crouch zone of stretch %d" % c.index)
     for k in range(n):
         along = length * (k + 0.5) / n
         # Bars after the first start further across, so they do not sweep in step.
-        start_x = [-6, 6, 0][k % 3]
-        c.place("bar", named("Bar", c, k, n), c.local(base, c.heading, along), sets={
-            "Bar/Hit:name": number, "Bar:stickObs.moveSpeed": st["speed"], "Bar:position": [start_x, 1.5, 0]})
+        travel = bar_travel(width)
+        start_x = [-travel, travel, 0][k % 3]
+        sets = {"Bar/Hit:name": number, "Bar:stickObs.moveSpeed": st["speed"], "Bar:position": [start_x, 1.5, 0]}
+        if width != BAR_WIDTH:
+            # A long bar: a blind runner meets it on most of its sweep, a careful one waits for the gap.
+            sets.update({"A:position": [-travel, 1.5, 0], "B:position": [travel, 1.5, 0],
+                         "Bar/Mesh:scale": [width, 0.4, 0.6], "Bar/Tip:scale": [width + 0.02, 0.1, 0.62],
+                         "Bar/Hit:BoxCollider.size": [width, 0.4, 0.6]})
+        c.place("bar", named("Bar", c, k, n), c.local(base, c.heading, along), sets=sets)
         if k == 0 and st["hint"]:
             teach(c, c.objects[-1]["name"])
 
