@@ -119,6 +119,19 @@ def is_colour(c):
     return isinstance(c, str) and len(c) == 7 and c[0] == "#" and all(ch in "0123456789abcdefABCDEF" for ch in c[1:])
 
 
+HAZARD_CONTRAST = 3  # the least luminance contrast a hazard's colours keep against the track
+
+
+def contrast(a, b):
+    """WCAG 2's contrast ratio of two colour texts "#RRGGBB", 1 to 21."""
+    def luminance(text):
+        c = [int(text[i:i + 2], 16) / 255 for i in (1, 3, 5)]
+        c = [v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4 for v in c]
+        return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
 def read_recipe(recipe, source="recipe"):
     """The recipe with every default filled in; stops with "levelgen: recipe SOURCE: FIELD: what is wrong"."""
     def fail(where, what):
@@ -169,6 +182,12 @@ def read_recipe(recipe, source="recipe"):
         if not isinstance(value, list) or len(value) != 3 or not all(is_colour(c) for c in value):
             fail("'theme.%s'" % name, "must be three colours \"#RRGGBB\" (main, top, bottom)")
     out["theme"] = {k: list(colours[k]) for k in THEME_MATERIALS}
+    for name in ("hazard", "accent"):
+        ratio = contrast(colours[name][0], colours["ground"][0])
+        if ratio < HAZARD_CONTRAST:
+            fail("'theme.%s'" % name, "main colour %s has a contrast of %.2f:1 against the ground's %s; a hazard colour "
+                 "needs at least %g:1 to read at a glance" % (colours[name][0], ratio, colours["ground"][0],
+                                                             HAZARD_CONTRAST))
     if "look" in recipe:
         look = recipe["look"]
         if not isinstance(look, dict):

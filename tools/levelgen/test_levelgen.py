@@ -131,6 +131,8 @@ class Messages(unittest.TestCase):
         def stretch(i, **change):
             return lambda r: r["course"][i].update(change)
 
+        r10 = levelgen.RECIPES[LEVELS[9]]
+
         def first(kind, **change):
             def spoil(r):
                 next(st for st in r["course"] if st["kind"] == kind).update(change)
@@ -144,6 +146,8 @@ class Messages(unittest.TestCase):
             (lambda r: r.update(time=[40, 30]), "'time' must run from the shorter to the longer time"),
             (lambda r: r["theme"].update(ground=["#12345G", "#000000", "#000000"]), "'theme.ground' must be three colours"),
             (lambda r: r["theme"].pop("side"), "'theme' lacks 'side'"),
+            (lambda r: r["theme"].update(accent=list(r["theme"]["ground"])),
+             "'theme.accent' main colour %s has a contrast of 1.00:1 against the ground's" % r10["theme"]["ground"][0]),
             (lambda r: r["look"].update(fog="yes"), "'look.fog' must be true or false"),
             (lambda r: r.update(weather="rain"), "'weather' is not a recipe key"),
             (stretch(0, kind="slide"), "course[0] must be an object with a \"kind\""),
