@@ -237,7 +237,7 @@ def write_markdown(rows, path, png_name):
 
 
 def draw(rows, path):
-    w, h = 1280, 800
+    w, h = 1280, 960
     c = Canvas(w, h)
     left, right = 90, w - 30
     n = len(rows)
@@ -247,6 +247,7 @@ def draw(rows, path):
 
     grey, dark, light = (200, 200, 200), (60, 60, 60), (232, 240, 250)
     blue, green, orange, red = (40, 110, 200), (30, 150, 70), (235, 130, 20), (200, 50, 50)
+    purple = (140, 60, 190)
     c.text(w // 2, 12, "STICK DASH CAMPAIGN: TIMES AND PLACES PER LEVEL", dark, 3, "centre")
     # Times.
     top, bottom = 60, 400
@@ -266,6 +267,8 @@ def draw(rows, path):
             c.dot(x, y_t(r["winner_med"]), 5, blue)
         if r["smart_time"] is not None:
             c.rect(x + 7, y_t(r["smart_time"]) - 1, x + 15, y_t(r["smart_time"]) + 1, green)
+        if r["human_time"] is not None:
+            c.rect(x - 15, y_t(r["human_time"]) - 1, x - 7, y_t(r["human_time"]) + 1, purple)
     c.line(left, bottom, right, bottom, dark)
     c.line(left, top, left, bottom, dark)
     c.text(12, top - 30, "SECONDS", dark, 2)
@@ -282,13 +285,25 @@ def draw(rows, path):
     for i, r in enumerate(rows):
         x = x_of(i)
         c.line(x - 10, y_p(r["runners"]), x + 10, y_p(r["runners"]), red, 2)
-        c.dot(x - 5, y_p(r["smart_place"]), 5, green)
-        c.dot(x + 5, y_p(r["hold_place"]), 5, orange)
-        c.text(x, pbottom + 14, "%d" % r["level"], dark, 2, "centre")
+        c.dot(x - 7, y_p(r["smart_place"]), 5, green)
+        c.dot(x, y_p(r["human_place"]), 5, purple)
+        c.dot(x + 7, y_p(r["hold_place"]), 5, orange)
     c.line(left, pbottom, right, pbottom, dark)
     c.line(left, ptop, left, pbottom, dark)
     c.text(12, ptop - 30, "PLACE (1 IS FIRST)", dark, 2)
-    c.text(w // 2, pbottom + 40, "LEVEL", dark, 2, "centre")
+    # Levels won (both rounds), out of the seeds.
+    wtop, wbottom = 790, 880
+    for i, r in enumerate(rows):
+        x = x_of(i)
+        for dx, wins, colour in ((-5, r["human_both"], purple), (5, r["hold_both"], orange)):
+            c.rect(x + dx - 4, wbottom - (wbottom - wtop) * wins / r["seeds"], x + dx + 4, wbottom, colour)
+        c.text(x, wbottom + 14, "%d" % r["level"], dark, 2, "centre")
+    c.line(left, wbottom, right, wbottom, dark)
+    c.line(left, wtop, left, wbottom, dark)
+    c.text(left - 10, wtop - 7, "%d" % rows[0]["seeds"], dark, 2, "right")
+    c.text(left - 10, wbottom - 7, "0", dark, 2, "right")
+    c.text(12, wtop - 30, "LEVEL WON, BOTH ROUNDS (SEEDS)", dark, 2)
+    c.text(w // 2, wbottom + 40, "LEVEL", dark, 2, "centre")
     # Legend.
     lx, ly = left + 10, 418
     c.rect(lx, ly, lx + 24, ly + 14, light)
@@ -299,10 +314,12 @@ def draw(rows, path):
     c.text(lx + 748, ly, "SMART BOT'S TIME", dark, 2)
     c.dot(lx + 10, ly + 26 + 7, 5, green)
     c.text(lx + 24, ly + 26, "SMART BOT'S PLACE", dark, 2)
+    c.dot(lx + 880, ly + 26 + 7, 5, purple)
+    c.text(lx + 894, ly + 26, "HUMAN BOT", dark, 2)
     c.dot(lx + 270, ly + 26 + 7, 5, orange)
-    c.text(lx + 284, ly + 26, "HOLD BOT'S PLACE", dark, 2)
-    c.line(lx + 520, ly + 26 + 7, lx + 540, ly + 26 + 7, red, 2)
-    c.text(lx + 548, ly + 26, "LAST PLACE (LOSS)", dark, 2)
+    c.text(lx + 284, ly + 26, "HOLD BOT (PLACE, WINS)", dark, 2)
+    c.line(lx + 580, ly + 26 + 7, lx + 600, ly + 26 + 7, red, 2)
+    c.text(lx + 608, ly + 26, "LAST PLACE (LOSS)", dark, 2)
     c.save(path)
 
 
