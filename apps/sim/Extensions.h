@@ -24,6 +24,8 @@ class Observer {
 class Bot {
  public:
   virtual ~Bot() = default;
+  // Once, before the first frame: the run's seed, for a bot that draws numbers of its own.
+  virtual void Seed(unsigned /*seed*/) {}
   // Whether the finger is down for the coming frame.
   virtual bool FingerDown() = 0;
 };

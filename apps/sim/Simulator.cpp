@@ -53,7 +53,12 @@ const char* const kUsage =
     "true\n"
     "                     refine \"on\" lines. NAME is an object name or path, or Component.field;\n"
     "                     TARGET is Component.Operation or Object/Path:Component.Operation\n"
-    "  --bot NAME         finger policy where no script line applies (default idle)\n"
+    "  --bot NAME         finger policy where no script line applies (default idle): idle never\n"
+    "                     touches the screen, hold never lets go, smart lets go exactly when a\n"
+    "                     hazard would hit, human plays as a person: it sees only what the race\n"
+    "                     camera shows, reacts after about 0.25 s (drawn per decision from the\n"
+    "                     seed), misjudges each hazard's timing by a seeded error and sometimes\n"
+    "                     hesitates before running on\n"
     "  --ads PARTS        advert behaviour for this run, any of fill=F (0 to 1), latency=S and\n"
     "                     duration=S (seconds), and the interstitial cap: after=N (levels finished\n"
     "                     before the first) and every=S (seconds between two), e.g. --ads\n"
@@ -247,6 +252,7 @@ class Session::Impl {
       script_->Attach(log_);
     }
     bot_ = BotFactories().at(o_.bot)();
+    bot_->Seed(o_.seed);
     for (auto& [name, make] : ObserverFactories()) observers_.push_back(make());
     if (o_.until)
       for (size_t from = 0; from <= o_.until->size();) {

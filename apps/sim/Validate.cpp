@@ -1,5 +1,7 @@
 #include "apps/sim/Validate.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -455,6 +457,29 @@ class LevelCheck {
         for (const std::string* colour : {&e.MaterialColor, &e.TopColor, &e.BottomColor})
           if (!hexOk(*colour)) f_.At(&m->gameObject(), where + ": \"" + *colour + "\" is not a colour text");
       }
+    // Every hazard colour stands out from the track it runs over.
+    for (const materialmanager* m : s_.All<materialmanager>()) {
+      const materialmanager::Objects* ground = nullptr;
+      for (const auto& e : m->materials)
+        if (e.mat && e.mat->name == "track_ground" && hexOk(e.MaterialColor)) ground = &e;
+      if (!ground) continue;
+      const Color track = materialmanager::hexToColor(ground->MaterialColor);
+      for (size_t i = 0; i < m->materials.size(); ++i) {
+        const auto& e = m->materials[i];
+        if (!e.mat || (e.mat->name != "hazard_main" && e.mat->name != "hazard_accent") ||
+            !hexOk(e.MaterialColor))
+          continue;
+        const float ratio =
+            materialmanager::contrastRatio(materialmanager::hexToColor(e.MaterialColor), track);
+        if (ratio < materialmanager::kHazardContrast)
+          f_.At(&m->gameObject(),
+                fmt::format(
+                    "materialmanager.materials[{}] (\"{}\"): \"{}\" has a contrast of {:.2f}:1 against the "
+                    "track's \"{}\"; a hazard colour needs at least {:g}:1",
+                    i, e.Name, e.MaterialColor, ratio, ground->MaterialColor,
+                    materialmanager::kHazardContrast));
+      }
+    }
   }
 
   const Scene& s_;

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "engine/core/Reset.h"
 
@@ -89,6 +91,15 @@ sd::Color materialmanager::hexToColor(std::string hex) {
     return sd::Color::black();
   }
   return c;
+}
+
+float materialmanager::contrastRatio(const sd::Color& a, const sd::Color& b) {
+  auto luminance = [](const sd::Color& c) {
+    auto linear = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+  };
+  const float la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
 std::string materialmanager::colorToHex(Color32 color) {

@@ -43,6 +43,10 @@ class materialmanager : public sd::Behaviour {
   static sd::Color hexToColor(std::string hex);
   // Red, green and blue as six upper-case digits, without prefix or opacity.
   static std::string colorToHex(Color32 color);
+  // The luminance contrast ratio of two colours, 1 to 21, by WCAG 2's relative luminance.
+  static float contrastRatio(const sd::Color& a, const sd::Color& b);
+  // The least contrast a hazard's colours keep against the track, so a hazard reads at a glance.
+  static constexpr float kHazardContrast = 3;
 
  private:
   // The first entry of that exact name, or null (logged).

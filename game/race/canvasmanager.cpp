@@ -7,6 +7,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
@@ -16,6 +18,7 @@
 #include "game/menus/LevelPanel.h"
 #include "game/menus/NoticePanel.h"
 #include "game/menus/PausePanel.h"
+#include "game/menus/PosSkin.h"
 #include "game/menus/SettingPanel.h"
 #include "game/menus/ShopPanel.h"
 #include "game/race/SliderScript.h"
@@ -224,6 +227,34 @@ void canvasmanager::SortStandings() {
       std::swap(sliders[j], sliders[j - 1]);
 }
 
+namespace {
+
+// Room between a hat's top and the crown above it.
+constexpr float kCrownClearance = 0.1f;
+
+// The highest point of what is drawn under this object (a worn hat's parts), or far below when
+// nothing is.
+float TopOf(const sd::Transform& t) {
+  float top = -1e9f;
+  const sd::GameObject& o = t.gameObject();
+  if (o.activeInHierarchy()) {
+    const sd::MeshFilter* f = o.GetComponent<sd::MeshFilter>();
+    const sd::MeshRenderer* r = o.GetComponent<sd::MeshRenderer>();
+    if (f && f->mesh && r && r->enabled()) {
+      const glm::mat4& m = t.localToWorld();
+      const sd::Vector3 lo = f->mesh->boundsMin(), hi = f->mesh->boundsMax();
+      for (int k = 0; k < 8; ++k) {
+        const sd::Vector3 c((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+        top = std::max(top, (m * glm::vec4(c, 1)).y);
+      }
+    }
+  }
+  for (int i = 0; i < t.childCount(); ++i) top = std::max(top, TopOf(*t.GetChild(i)));
+  return top;
+}
+
+}  // namespace
+
 void canvasmanager::PlaceCrown() {
   if (sliders.empty() || !crownPos) return;
   const SliderScript* leader = sliders.front().get();
@@ -234,18 +265,24 @@ void canvasmanager::PlaceCrown() {
     crownPlayer_ = {};
     crownAi_ = {};
   }
-  sd::Vector3 anchor;
-  if (leader->isPlayer) {
-    const playerScript* player = crownPlayer_.Get(runner);
-    if (!player) return;
-    anchor = player->GetPosCrow();
-  } else {
-    const enemyscript* ai = crownAi_.Get(runner);
-    if (!ai) return;
-    anchor = ai->GetPosCrow();
-  }
+  const RunnerBody* body = nullptr;
+  if (leader->isPlayer)
+    body = crownPlayer_.Get(runner);
+  else
+    body = crownAi_.Get(runner);
+  if (!body) return;
+  const sd::Vector3 anchor = body->GetPosCrow();
   crownPos->transform().SetParent(&runner.transform(), true);
-  crownPos->transform().setPosition(anchor + sd::math::up() * 1.5f);
+  sd::Vector3 at = anchor + sd::math::up() * 1.5f;
+  // Never through the leader's hat: the crown's lowest point stays above the hat's top.
+  float bottom = 0;
+  if (const sd::MeshFilter* f = crownMesh_.Get(*crownPos); f && f->mesh)
+    bottom = f->mesh->boundsMin().y * crownPos->transform().lossyScale().y;
+  if (const PosSkin* anchors = body->skinAnchors(); anchors && anchors->posSkin)
+    at.y = std::max(at.y, TopOf(*anchors->posSkin) + kCrownClearance - bottom);
+  crownPos->transform().setPosition(at);
+  // Hidden while the leader is down and while it crawls under a tunnel's roof.
+  if (sd::MeshRenderer* r = crownRenderer_.Get(*crownPos)) r->setEnabled(!body->isHit() && !body->crawl);
 }
 
 void canvasmanager::EliminatedTextMethod() {

@@ -21,6 +21,8 @@ class gamemanager;
 class playerScript;
 namespace sd {
 class AudioSource;
+class MeshFilter;
+class MeshRenderer;
 class Button;
 class InputField;
 class Text;
@@ -145,4 +147,6 @@ class canvasmanager : public sd::Behaviour {
   sd::Ref<sd::GameObject> crownRunner_;
   sd::CachedComponent<playerScript> crownPlayer_;
   sd::CachedComponent<enemyscript> crownAi_;
+  sd::CachedComponent<sd::MeshFilter> crownMesh_;
+  sd::CachedComponent<sd::MeshRenderer> crownRenderer_;
 };

@@ -40,6 +40,8 @@ void RunnerBody::TakeParts() {
   posSkinControl = body ? body->GetComponent<PosSkin>() : nullptr;
 }
 
+const PosSkin* RunnerBody::skinAnchors() const { return posSkinControl.get(); }
+
 sd::Vector3 RunnerBody::GetPosCrow() const {
   if (posSkinControl && posSkinControl->posCrow) return posSkinControl->posCrow->position();
   return transform().position();

@@ -55,6 +55,8 @@ class RunnerBody : public RunnerBehaviour {
   // For the HUD, tools and tests.
   bool isHit() const { return hit; }
   double pendingRespawn() const { return respawnCount; }
+  // Where the worn items sit (the hat under posSkin), when the runner has its anchors.
+  const PosSkin* skinAnchors() const;
 
  protected:
   explicit RunnerBody(const RunnerSpeeds& speeds) : speeds(speeds) {}

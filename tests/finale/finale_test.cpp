@@ -1,5 +1,8 @@
 // The finish stretch: the hand-over from the course, the push along world forward, the podium
 // arrivals, the elimination through the HUD, and the standings with the crown.
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/race/OccluderFade.h"
 #include "game/race/SliderScript.h"
 #include "game/runners/FinishLine.h"
 #include "game/runners/playerScript.h"
@@ -290,6 +293,74 @@ TEST_F(FinaleTest, StandingsFollowTheBarsStablyAndTheCrownSitsOverTheLeader) {
     EXPECT_EQ(order(), std::vector<int>(s.order, s.order + 4));
     crownOn(s.order[0]);
   }
+}
+
+// The crown over the leader never pokes through its hat, and it is not drawn while the leader
+// crawls under a tunnel's roof.
+TEST_F(FinaleTest, TheCrownClearsTheLeadersHatAndHidesUnderARoof) {
+  Load({3});
+  for (int i = 1; i <= 3; ++i) Ai(i).setEnabled(false);
+  std::string error;
+  sd::GameObject& crown = *gm().crownPos;
+  crown.AddComponent<sd::MeshFilter>()->mesh = sd::meshes::ByName("mesh/box", error);
+  const sd::MeshRenderer* drawn = crown.AddComponent<sd::MeshRenderer>();
+  gm().gameStart = true;
+  Runner(0).transform().setPosition({0, 0, 30});  // the player leads
+  Frames(2);
+  const sd::Vector3 anchor = Runner(0).GetComponent<playerScript>()->GetPosCrow();
+  EXPECT_NEAR(crown.transform().position().y, anchor.y + 1.5f, 1e-4) << "no hat: the usual height";
+  EXPECT_TRUE(drawn->enabled());
+
+  // A tall hat: a box two units high on the head anchor.
+  sd::Transform* head = Runner(0).transform().Find("Body/PosSkin");
+  ASSERT_NE(head, nullptr);
+  sd::GameObject* hat = sd::World::Get().CreateObject("Hat", head);
+  hat->transform().setLocalPosition({0, 1, 0});
+  hat->transform().setLocalScale({0.5f, 2, 0.5f});
+  hat->AddComponent<sd::MeshFilter>()->mesh = sd::meshes::ByName("mesh/box", error);
+  hat->AddComponent<sd::MeshRenderer>();
+  Frames(2);
+  const float hatTop = head->position().y + 2;
+  const float crownBottom = crown.transform().position().y - 0.5f * crown.transform().lossyScale().y;
+  EXPECT_GT(crownBottom, hatTop) << "the crown sits above the hat";
+
+  Runner(0).GetComponent<playerScript>()->crawl = true;
+  Frames(1);
+  EXPECT_FALSE(drawn->enabled()) << "hidden in a crawl tunnel";
+  Runner(0).GetComponent<playerScript>()->crawl = false;
+  Frames(1);
+  EXPECT_TRUE(drawn->enabled());
+}
+
+// What comes between the race camera and the player's runner fades while it is in the way and
+// comes back afterwards; what is beside the view or on a runner never fades.
+TEST_F(FinaleTest, WhatComesBetweenTheCameraAndThePlayerFades) {
+  Load({3});
+  std::string error;
+  auto box = [&](const char* name, const sd::Vector3& at) {
+    sd::GameObject* o = sd::World::Get().CreateObject(name);
+    o->transform().setPosition(at);
+    o->AddComponent<sd::MeshFilter>()->mesh = sd::meshes::ByName("mesh/box", error);
+    return o->AddComponent<sd::MeshRenderer>();
+  };
+  const sd::Vector3 runner = Runner(0).transform().position();
+  sd::MeshRenderer* wall = box("Wall", runner + sd::Vector3(0, 3, -4.5f));
+  sd::MeshRenderer* aside = box("Aside", runner + sd::Vector3(6, 3, -4.5f));
+  wall->setSharedMaterial(std::make_shared<sd::Material>());
+  sd::GameObject* camera = sd::World::Get().CreateObject("Camera");
+  camera->transform().setPosition(runner + sd::Vector3(0, 6, -9));
+  const OccluderFade* fade = camera->AddComponent<OccluderFade>();
+  Seconds(0.5);
+  EXPECT_FLOAT_EQ(fade->FadeOf(wall->gameObject()), 1);
+  EXPECT_NEAR(wall->activeMaterial()->color.a, fade->fadedAlpha, 1e-5);
+  EXPECT_EQ(wall->sharedMaterial()->color.a, 1) << "the shared material is left as it was";
+  EXPECT_FLOAT_EQ(fade->FadeOf(aside->gameObject()), 0);
+  EXPECT_EQ(fade->FadeOf(Runner(1)), -1) << "runners are never faded";
+
+  wall->transform().setPosition(runner + sd::Vector3(-6, 3, -4.5f));  // out of the way
+  Seconds(0.5);
+  EXPECT_FLOAT_EQ(fade->FadeOf(wall->gameObject()), 0);
+  EXPECT_FALSE(wall->hasMaterialInstance()) << "back on the shared material";
 }
 
 }  // namespace

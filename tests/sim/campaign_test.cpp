@@ -1,10 +1,13 @@
 // The campaign through the simulator, level by level: a skilled player wins both rounds in the
-// winner's time the level's recipe intends, a player who never touches the screen loses round 1, and
+// winner's time the level's recipe intends, a player who never lets go loses round 1 of a later
+// level, a player who never touches the screen loses round 1, and
 // every AI runner reaches the podium by itself well within 180 s of game time (none waits for good
 // behind a hazard). And the whole road: a fresh launch played from level 1 to the all-levels notice.
 // (make balance plays every level over ten seeds; these runs keep to a few, for CI.)
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "tests/sim/SimProcess.h"
 
@@ -84,6 +87,34 @@ TEST_P(Campaign, WithoutAFingerRoundOneIsLostAndEveryAIRunnerReachesThePodium) {
   ASSERT_EQ(static_cast<int>(places.size()), ai) << "every AI runner takes a place";
   EXPECT_LE(places.back(), 180) << "the last AI runner home";
   for (const json& p : OfKind(ev, "place_taken")) EXPECT_FALSE(p["player"].get<bool>());
+}
+
+// A player who never lets go, on later levels: round 1 is lost. Each case presses Play at its own
+// moment after the load (as make balance's seeds do), one at which holding on is punished.
+TEST(CampaignHold, APlayerWhoNeverLetsGoLosesRoundOneOfALaterLevel) {
+  struct Case {
+    int level, seed;
+    double playAt;
+  };
+  sdtest::TempFolder dir;
+  for (const Case& c :
+       {Case{8, 2, 1.08}, Case{15, 0, 0.5}, Case{15, 3, 1.37}, Case{22, 8, 2.82}, Case{30, 0, 0.5}}) {
+    SCOPED_TRACE(fmt::format("level {}, seed {}, Play at {} s", c.level, c.seed, c.playAt));
+    const auto script = dir.path / fmt::format("play_{}_{}.jsonl", c.level, c.seed);
+    std::ofstream(script) << fmt::format(R"({{"on": "scene_loaded", "after": {}, "click": "btnPlay"}})",
+                                         c.playAt)
+                          << "\n";
+    auto r = RunSim(
+        fmt::format("--start {} --events --seed {} --bot hold --script {} --until win_screen,loss_screen "
+                    "--max-seconds 200",
+                    c.level, c.seed, script.string()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto ev = r.events();
+    ASSERT_EQ(OfKind(ev, "loss_screen").size(), 1u) << "round 1 lost";
+    EXPECT_TRUE(OfKind(ev, "win_screen").empty());
+    EXPECT_FALSE(OfKind(ev, "runner_hit").empty());
+    for (const json& p : OfKind(ev, "place_taken")) EXPECT_FALSE(p["player"].get<bool>());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Campaign, ::testing::Range(1, 31),

@@ -1,8 +1,11 @@
 // Whole races on level 10, the first level with every kind of hazard, played by the simulator's
-// bots. Six runners race there, so a round has five places. Holding on without a look gets home for
-// sure only in the first levels, which teach; later the hazards knock such a player back often.
+// bots. Six runners race there, so a round has five places. Holding on without a look gets home only
+// on level 1, which teaches letting go with a slow glove; later levels knock such a player back for
+// good (the campaign checks).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "tests/sim/SimProcess.h"
 
@@ -13,7 +16,7 @@ using sdtest::RunSim;
 
 std::string Race(const std::string& bot, int seed = 1, int level = 10) {
   return fmt::format(
-      "--start {} --events --seed {} --bot {} --script scripts/click_play.jsonl --max-seconds 60", level,
+      "--start {} --events --seed {} --bot {} --script scripts/click_play.jsonl --max-seconds 150", level,
       seed, bot);
 }
 
@@ -46,9 +49,13 @@ TEST(SimRace, AnIdlePlayerNeverMovesAndLoses) {
   EXPECT_EQ(OfKind(ev, "race_lost").size(), 1u);
 }
 
-TEST(SimRace, HoldingThroughATeachingLevelGetsThePlayerHitButThere) {
-  // Level 7 also has six runners.
-  auto r = RunSim(Race("hold", 1, 7));
+TEST(SimRace, HoldingThroughTheTeachingLevelGetsThePlayerHitButThere) {
+  // Play pressed at a moment that brings the runner to level 1's glove as it swings through.
+  sdtest::TempFolder dir;
+  const auto script = dir.path / "play.jsonl";
+  std::ofstream(script) << R"({"on": "scene_loaded", "after": 1.08, "click": "btnPlay"})"
+                        << "\n";
+  auto r = RunSim("--start 1 --events --seed 1 --bot hold --max-seconds 60 --script " + script.string());
   ASSERT_EQ(r.code, 0) << r.err;
   auto ev = r.events();
   bool playerHit = false, playerPlaced = false;

@@ -244,6 +244,13 @@ TEST(Validator, NamesTheSceneTheObjectAndTheFaultInALevel) {
        "(file): object 'Canvas', field 'Button.onClick[0]': a binding needs a \"target\" object"},
       {"no podium", [](json& o) { (*Find(o, "Podium"))["tag"] = "Untagged"; },
        "(scene): has no podium: a trigger volume tagged \"climb\""},
+      {"a dark hazard colour on the level's dark track (2.75:1)",
+       [](json& o) {
+         Component(*Find(o, "Theme"), "materialmanager")["materials"][2]["MaterialColor"] = "#8A44B0";
+       },
+       "Theme: materialmanager.materials[2] (\"hazard\"): \"#8A44B0\" has a contrast of 2.75:1 against the "
+       "track's "
+       "\"#181E39\"; a hazard colour needs at least 3:1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

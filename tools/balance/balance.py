@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Plays round 1 of every level with each bot over several seeds and writes what a designer needs to
+"""Plays every level with each bot over several seeds and writes what a designer needs to
 see the campaign's curve: docs/balance.md (a table), docs/balance.png (times and places per level) and
 docs/levels.png (a contact sheet: one mid-race picture of each level, from the desktop program's
 screenshot command).
@@ -9,9 +9,9 @@ screenshot command).
 
 One simulator process per level, bot and seed, as many at once as there are cores; each seed presses
 Play at its own moment after the load (see PLAY_AT), so the hazards meet the runners at other points
-of their cycles. The smart bot stands for a good player, the hold bot for one who never lets go,
-the idle bot for one who never touches the screen (its runs show how long the AI runners take to reach the
-podium by themselves).
+of their cycles. The smart bot stands for a good player, the human bot for a player with a human's
+reaction time and judgement, the hold bot for one who never lets go, the idle bot for one who never
+touches the screen (its runs show how long the AI runners take to reach the podium by themselves).
 """
 import argparse
 import json
@@ -29,7 +29,9 @@ sys.path.insert(0, HERE)
 import levelgen  # noqa: E402
 import pictures  # noqa: E402
 
-BOTS = ("smart", "hold", "idle")
+BOTS = ("smart", "human", "hold", "idle")
+# The bots whose runs go on to round 2 after a round-1 win.
+BOTH_ROUNDS = ("smart", "human", "hold")
 
 
 def build_levels():
@@ -53,24 +55,52 @@ PLAY_STEP = 0.29
 
 
 def write_play_script(folder, seed):
-    """Writes a script that presses Play at this seed's moment; its path."""
+    """Writes a script that presses Play at this seed's moment, and Next on round 1's win screen (round 2
+    then starts by itself); its path."""
     path = os.path.join(folder, "play_%d.jsonl" % seed)
     with open(path, "w") as f:
         f.write(json.dumps({"on": "scene_loaded", "after": round(PLAY_AT + PLAY_STEP * seed, 3),
                             "click": "btnPlay"}) + "\n")
+        f.write(json.dumps({"on": "win_screen", "where": {"round": 1}, "after": 0.5,
+                            "click": "canvasmanager.btnNext"}) + "\n")
     return path
 
 
 def play(sim, index, bot, seed, script, seconds=300):
-    """One round 1 through the simulator; its summary (see summarize)."""
+    """Round 1 through the simulator, and round 2 after a win for the bots that play both; the
+    summaries of the rounds played (see summarize)."""
     until = "loss_screen" if bot == "idle" else "win_screen,loss_screen"
+    both = bot in BOTH_ROUNDS
     cmd = [sim, "--start", str(index), "--events", "--bot", bot, "--seed", str(seed), "--script",
-           script, "--max-seconds", str(seconds), "--until", until]
-    p = subprocess.run(cmd, capture_output=True, text=True, env=dict(os.environ, SD_AUDIO="silent"))
-    if p.returncode != 0:
-        raise SystemExit("balance: %s failed (%d):\n%s" % (" ".join(cmd), p.returncode, p.stderr[-2000:]))
-    events = [json.loads(line) for line in p.stdout.splitlines() if line.startswith("{")]
-    return summarize(events)
+           script, "--max-seconds", str(2 * seconds if both else seconds)]
+    if not both:
+        cmd += ["--until", until]
+    # The run is read as it goes and ended at the end of the last round it plays.
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                         env=dict(os.environ, SD_AUDIO="silent"))
+    rounds, events = [], []
+    for line in p.stdout:
+        if not line.startswith("{"):
+            continue
+        e = json.loads(line)
+        events.append(e)
+        if e["event"] in ("win_screen", "loss_screen"):
+            rounds.append(summarize(events))
+            events = []
+            if not both or e["event"] == "loss_screen" or e.get("round") == 2:
+                break
+    if rounds and (not both or len(rounds) == 2 or rounds[-1]["lost"]):
+        p.kill()
+        p.wait()
+        p.stderr.close()
+        return rounds
+    err = p.stderr.read()
+    code = p.wait()
+    if code != 0:
+        raise SystemExit("balance: %s failed (%d):\n%s" % (" ".join(cmd), code, err[-2000:]))
+    if events:
+        rounds.append(summarize(events))
+    return rounds
 
 
 def summarize(events):
@@ -126,8 +156,13 @@ def aggregate(levels, results, seeds):
         r = levelgen.read_recipe(recipe, source)
         course = levelgen.build_course(r, source)
         runners = r["ai"] + 1
-        by = {b: [results[(index, b, s)] for s in seeds] for b in BOTS}
-        smart, hold, idle = by["smart"], by["hold"], by["idle"]
+        # Round 1 of each seed, and whether the level was won (both rounds).
+        by = {b: [results[(index, b, s)][0] for s in seeds] for b in BOTS}
+        both = {b: sum(len(results[(index, b, s)]) == 2 and results[(index, b, s)][1]["won"] for s in seeds)
+                for b in BOTH_ROUNDS}
+        hits = {b: statistics.mean(sum(x["player_hits"] for x in results[(index, b, s)]) for s in seeds)
+                for b in BOTH_ROUNDS}
+        smart, hold, idle, human = by["smart"], by["hold"], by["idle"], by["human"]
         winners = [x["winner"] for x in smart if x["winner"] is not None]
 
         def places(runs):
@@ -149,6 +184,10 @@ def aggregate(levels, results, seeds):
             "smart_place": median(places(smart)), "ai_first": median([x["ai_first"] for x in idle]),
             "smart_wins": sum(x["won"] for x in smart),
             "hold_place": median(places(hold)), "hold_wins": sum(x["won"] for x in hold),
+            "smart_both": both["smart"], "hold_both": both["hold"], "human_both": both["human"],
+            "human_wins": sum(x["won"] for x in human), "human_place": median(places(human)),
+            "human_time": median([x["time"] for x in human]), "human_hits": hits["human"],
+            "smart_hits_both": hits["smart"],
             "ai_hits": statistics.mean(x["ai_hits"] for x in smart) / r["ai"],
             "smart_hits": statistics.mean(x["player_hits"] for x in smart),
             "hold_hits": statistics.mean(x["player_hits"] for x in hold),
@@ -161,28 +200,41 @@ def aggregate(levels, results, seeds):
 def write_markdown(rows, path, png_name):
     n = rows[0]["seeds"] if rows else 0
     out = ["# Campaign balance", "",
-           "Round 1 of every level, played by the simulator's bots over %d seeds each (`make balance`, written by"
+           "Every level, played by the simulator's bots over %d seeds each (`make balance`, written by"
            " `tools/balance/balance.py`); each seed also presses Play at its own moment, %.2f s after the level"
            " loads for seed 0 (the campaign tests' moment) and %.2f s later for each further seed, so the"
            " hazards meet the runners at other points of their cycles. The smart bot plays as a good player, the"
-           " hold bot never lets go, the idle"
-           " bot never touches the screen. Times are seconds from the start signal; a place is the podium place"
+           " human bot as a player"
+           " with a human's reaction time (about 0.25 s), misjudged timing and moments of hesitation who sees what the"
+           " race camera shows, the hold bot never lets go, the idle bot never touches the screen; the first three"
+           " go on to round 2 after a round-1 win. Times are seconds from the start signal; a place is the podium place"
            " taken (a round has one place fewer than runners; a lost round counts as the last place)."
            % (n, PLAY_AT, PLAY_STEP),
            "",
            "![Times and places per level](%s)" % png_name, "",
-           "| Level | AI | Course | Intended | Winner's time | Smart time | Smart place | Smart won | Hold place |"
-           " Hold won | Hits per AI | Hold's hits | Idle: last AI home |",
-           "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
+           "| Level | AI | Course | Intended | Winner's time | Smart time | Smart place | Smart won | Smart won both |"
+           " Human place | Human time | Human won | Human won both | Human's hits | Hold place | Hold won |"
+           " Hold won both | Hits per AI | Hold's hits | Idle: last AI home |",
+           "|" + "---|" * 20]
+
+    def place(v):
+        return fmt(v, 0 if v == int(v) else 1)
+
     for r in rows:
-        out.append("| %d %s | %d | %.0f | %g–%g | %s (%s–%s) | %s | %s | %d/%d | %s | %d/%d | %.2f | %.1f | %s%s |" % (
-            r["level"], r["title"].split(": ", 1)[-1], r["ai"], r["length"], r["time"][0], r["time"][1],
-            fmt(r["winner_med"]), fmt(r["winner_min"]), fmt(r["winner_max"]), fmt(r["smart_time"]),
-            fmt(r["smart_place"], 0 if r["smart_place"] == int(r["smart_place"]) else 1), r["smart_wins"], r["seeds"],
-            fmt(r["hold_place"], 0 if r["hold_place"] == int(r["hold_place"]) else 1), r["hold_wins"], r["seeds"],
-            r["ai_hits"], r["hold_hits"], fmt(r["idle_home"]), "" if r["idle_complete"] else " (not all home)"))
+        n = r["seeds"]
+        out.append("| %d %s | %d | %.0f | %g–%g | %s (%s–%s) | %s | %s | %d/%d | %d/%d | %s | %s | %d/%d |"
+                   " %d/%d | %.1f | %s | %d/%d | %d/%d | %.2f | %.1f | %s%s |" % (
+                       r["level"], r["title"].split(": ", 1)[-1], r["ai"], r["length"], r["time"][0], r["time"][1],
+                       fmt(r["winner_med"]), fmt(r["winner_min"]), fmt(r["winner_max"]), fmt(r["smart_time"]),
+                       place(r["smart_place"]), r["smart_wins"], n, r["smart_both"], n,
+                       place(r["human_place"]), fmt(r["human_time"]), r["human_wins"], n, r["human_both"], n,
+                       r["human_hits"], place(r["hold_place"]), r["hold_wins"], n, r["hold_both"], n,
+                       r["ai_hits"], r["hold_hits"], fmt(r["idle_home"]),
+                       "" if r["idle_complete"] else " (not all home)"))
     out += ["", "Course: path length in units (the runners run 10 units a second on plain ground). Winner's time: the"
-            " median over the seeds of the first place's time with the smart bot playing, and its range. Hits per AI:"
+            " median over the seeds of the first place's time with the smart bot playing, and its range. Won: round"
+            " 1 won (a place taken); won both: the level won, round 2 as well. Human: the human bot's"
+            " place and time in round 1 and its knock-downs over both rounds. Hits per AI:"
             " the AI runners' knock-downs per runner in the smart bot's rounds. Hold's hits: the hold bot's"
             " knock-downs in"
             " its round (a crouch zone's bars in step with the knock-down can catch it again and again until the round"
@@ -241,12 +293,15 @@ def main(argv):
     rows = aggregate(levels, results, seeds)
     if args.print:
         for r in rows:
-            print("L%02d ai%d len %4.0f want %3g-%3g winner %s (%s-%s) smart %s ai1 %s pl %s won %d/%d | hold pl %s "
-                  "won %d/%d hits %.1f | ai hits %.2f | idle home %s%s | margin %s min %s" % (
+            print("L%02d ai%d len %4.0f want %3g-%3g winner %s (%s-%s) smart %s ai1 %s pl %s won %d/%d both %d"
+                  " hits %.1f"
+                  " | human pl %s t %s won %d both %d hits %.1f | hold pl %s "
+                  "won %d/%d both %d hits %.1f | ai hits %.2f | idle home %s%s | margin %s min %s" % (
                       r["level"], r["ai"], r["length"], r["time"][0], r["time"][1], fmt(r["winner_med"]),
                       fmt(r["winner_min"]), fmt(r["winner_max"]), fmt(r["smart_time"]), fmt(r["ai_first"]),
-                      fmt(r["smart_place"]),
-                      r["smart_wins"], r["seeds"], fmt(r["hold_place"]), r["hold_wins"], r["seeds"], r["hold_hits"],
+                      fmt(r["smart_place"]), r["smart_wins"], r["seeds"], r["smart_both"], r["smart_hits_both"],
+                      fmt(r["human_place"]), fmt(r["human_time"]), r["human_wins"], r["human_both"], r["human_hits"],
+                      fmt(r["hold_place"]), r["hold_wins"], r["seeds"], r["hold_both"], r["hold_hits"],
                       r["ai_hits"], fmt(r["idle_home"]), "" if r["idle_complete"] else " NOT ALL HOME",
                       fmt(r["margin"]), fmt(r["margin_min"])))
         return 0

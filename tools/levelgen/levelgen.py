@@ -122,6 +122,19 @@ def is_colour(c):
     return isinstance(c, str) and len(c) == 7 and c[0] == "#" and all(ch in "0123456789abcdefABCDEF" for ch in c[1:])
 
 
+HAZARD_CONTRAST = 3  # the least luminance contrast a hazard's colours keep against the track
+
+
+def contrast(a, b):
+    """WCAG 2's contrast ratio of two colour texts "#RRGGBB", 1 to 21."""
+    def luminance(text):
+        c = [int(text[i:i + 2], 16) / 255 for i in (1, 3, 5)]
+        c = [v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4 for v in c]
+        return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
 def read_recipe(recipe, source="recipe"):
     """The recipe with every default filled in; stops with "levelgen: recipe SOURCE: FIELD: what is wrong"."""
     def fail(where, what):
@@ -172,6 +185,12 @@ def read_recipe(recipe, source="recipe"):
         if not isinstance(value, list) or len(value) != 3 or not all(is_colour(c) for c in value):
             fail("'theme.%s'" % name, "must be three colours \"#RRGGBB\" (main, top, bottom)")
     out["theme"] = {k: list(colours[k]) for k in THEME_MATERIALS}
+    for name in ("hazard", "accent"):
+        ratio = contrast(colours[name][0], colours["ground"][0])
+        if ratio < HAZARD_CONTRAST:
+            fail("'theme.%s'" % name, "main colour %s has a contrast of %.2f:1 against the ground's %s; a hazard "
+                 "colour needs at least %g:1 to read at a glance"
+                 % (colours[name][0], ratio, colours["ground"][0], HAZARD_CONTRAST))
     if "look" in recipe:
         look = recipe["look"]
         if not isinstance(look, dict):
@@ -295,6 +314,7 @@ class Course:
         self.forbidden = []  # (first point, last point, what): where no runner may be put back
         self.objects = []
         self.sweeps = []  # (where a hazard's hit volume can reach, the stretch it belongs to)
+        self.hint = None  # the hazard the new player's "Let go!" hint is about
         self.where = ""
         self.index = 0
         self.length = 0.0  # horizontal length laid so far
@@ -705,12 +725,20 @@ def hazard(c, shapes, zone_length, least, name, label, hesitate=False):
     return number, first, base
 
 
-def crouch_shapes(length, n):
-    return [("band", length * (k + 0.5) / n, 0.3, 0, 6.2) for k in range(n)]
+BAR_WIDTH = 0.4  # a crouch zone's bar across the course, by default
 
 
-@stretch("crouch", length=Num(4, 30, 10), speed=Num(1, 12, 4), bars=Num(1, 3, 1, whole=True), long=Flag(None),
-         hesitate=Flag(False))
+def bar_travel(width):
+    """How far to each side of the middle a bar of this width slides: off the course at both ends."""
+    return max(6, rnd(HALF_WIDTH + 0.5 + width / 2, 3))
+
+
+def crouch_shapes(length, n, width=BAR_WIDTH):
+    return [("band", length * (k + 0.5) / n, 0.3, 0, bar_travel(width) + width / 2) for k in range(n)]
+
+
+@stretch("crouch", length=Num(4, 30, 10), speed=Num(1, 12, 4), bars=Num(1, 3, 1, whole=True),
+         width=Num(BAR_WIDTH, 6, BAR_WIDTH), long=Flag(None), hesitate=Flag(False), hint=Flag(False))
 def crouch_zone(c, st):
     """A zone the runners duck through (let go) while bars sweep across it at head height."""
     # The AI's look-back in a crouch zone runs along world forward.
@@ -720,17 +748,26 @@ def crouch_zone(c, st):
     enter, leave = EVENTS["crouch"]
     # A longer look for fast bars: the runners see them coming from further back.
     long_ray = st["long"] if st["long"] is not None else st["speed"] >= 6
-    number, first, base = hazard(c, crouch_shapes(length, n), length, 3, "RunUp%d" % c.index, "Ground%d" % c.index,
-                                 st["hesitate"])
+    width = st["width"]
+    number, first, base = hazard(c, crouch_shapes(length, n, width), length, 3, "RunUp%d" % c.index,
+                                 "Ground%d" % c.index, st["hesitate"])
     c.event(enter + [{"op": "SetCrouchTime", "arg": long_ray}], point=first)
     c.event(leave)
     c.forbid(first, c.last(), "the crouch zone of stretch %d" % c.index)
     for k in range(n):
         along = length * (k + 0.5) / n
         # Bars after the first start further across, so they do not sweep in step.
-        start_x = [-6, 6, 0][k % 3]
-        c.place("bar", named("Bar", c, k, n), c.local(base, c.heading, along), sets={
-            "Bar/Hit:name": number, "Bar:stickObs.moveSpeed": st["speed"], "Bar:position": [start_x, 1.5, 0]})
+        travel = bar_travel(width)
+        start_x = [-travel, travel, 0][k % 3]
+        sets = {"Bar/Hit:name": number, "Bar:stickObs.moveSpeed": st["speed"], "Bar:position": [start_x, 1.5, 0]}
+        if width != BAR_WIDTH:
+            # A long bar: a blind runner meets it on most of its sweep, a careful one waits for the gap.
+            sets.update({"A:position": [-travel, 1.5, 0], "B:position": [travel, 1.5, 0],
+                         "Bar/Mesh:scale": [width, 0.4, 0.6], "Bar/Tip:scale": [width + 0.02, 0.1, 0.62],
+                         "Bar/Hit:BoxCollider.size": [width, 0.4, 0.6]})
+        c.place("bar", named("Bar", c, k, n), c.local(base, c.heading, along), sets=sets)
+        if k == 0 and st["hint"]:
+            teach(c, c.objects[-1]["name"])
 
 
 def repeated(c, st, shapes, build, least=3):
@@ -738,10 +775,19 @@ def repeated(c, st, shapes, build, least=3):
         number, first, base = hazard(c, shapes, st["length"], least, named("RunUp", c, k, st["count"]),
                                      named("Ground", c, k, st["count"]), st["hesitate"])
         build(k, number, base)
+        if k == 0 and st["hint"]:
+            teach(c, c.objects[-1]["name"])
+
+
+def teach(c, name):
+    """Makes the hazard just laid the one the new player's hint is about."""
+    if c.hint:
+        c.fail("asks for the hint, but %s already has it: a level teaches one hazard" % c.hint[1])
+    c.hint = (name, c.where)
 
 
 @stretch("laser", length=Num(3, 20, 6), speed=Num(1, 12, 3), count=Num(1, 4, 1, whole=True),
-         hesitate=Flag(False))
+         hesitate=Flag(False), hint=Flag(False))
 def laser_gate(c, st):
     """Gates whose beams slide across the course."""
     def build(k, number, base):
@@ -754,7 +800,7 @@ def laser_gate(c, st):
 
 @stretch("glove", length=Num(8, 20, 10), speed=Num(-400, 400, -60, note=" degrees a second"),
          count=Num(1, 3, 1, whole=True),
-         hesitate=Flag(False))
+         hesitate=Flag(False), hint=Flag(False))
 def glove(c, st):
     """Gloves swinging round under an overhead beam, three units from its centre."""
     def build(k, number, base):
@@ -783,7 +829,7 @@ def punch_post(c, st):
 
 
 @stretch("block", length=Num(8, 20, 8), count=Num(1, 3, 1, whole=True),
-         hesitate=Flag(False))
+         hesitate=Flag(False), hint=Flag(False))
 def square_block(c, st):
     """Tall blocks running round a rectangle across the course."""
     def build(k, number, base):
@@ -907,6 +953,7 @@ def build_course(r, source):
          "endOperation": "EnterFinishStretch"}]}]}
     return {"objects": [path] + c.objects + finish, "respawn": [percent(k) for k in c.respawns],
             "podium": podium, "length": total, "lanes": lanes, "respawn_where": c.respawn_where,
+            "hint": c.hint[0] if c.hint else None,
             "stretch_starts": [percent(k) for k in starts],
             "lowest": min(p[1] for p in c.points),
             "middle": [(min(p[0] for p in c.points) + max(p[0] for p in c.points)) / 2, (START_Z + podium[2]) / 2]}
@@ -972,9 +1019,12 @@ def canvas(course):
                         ":SliderScript.isPlayer": i == 0, "FillArea/Fill:Image.color": colour,
                         "HandleArea/Handle/Dot:Image.color": colour}}
     play = [{"target": "gamemanager", "component": "gamemanager", "op": "StartGameMethod"}]
+    sets = {"menuPanel/btnPlay:Button.onClick": play}
+    if course["hint"]:
+        sets["hint:LetGoHint.target"] = course["hint"]
     return {"prefab": "prefabs/level_canvas.json", "name": "Canvas",
             "add": {"uIPanel/DistanceMeter": [bar(i) for i in range(len(course["lanes"]))]},
-            "set": {"menuPanel/btnPlay:Button.onClick": play}}
+            "set": sets}
 
 
 def theme(colours):

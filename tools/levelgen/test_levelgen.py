@@ -58,13 +58,20 @@ class Campaign(unittest.TestCase):
             build = json.load(f)["buildScenes"]
         self.assertEqual(build, ["scenes/start.json"] + ["scenes/" + rel for rel in LEVELS])
 
-    def test_level_one_is_short_with_two_gentle_stretches(self):
+    def test_level_one_is_short_with_two_gentle_stretches_and_one_teaching_hazard(self):
         r = recipe(LEVELS[0])
         kinds = [st["kind"] for st in r["course"]]
-        special = [k for k in kinds if k in levelgen.HAZARD_KINDS]
+        special = [k for k in kinds if k in levelgen.HAZARD_KINDS and k in GENTLE]
         self.assertEqual(len(special), 2, kinds)
-        self.assertTrue(set(kinds) <= GENTLE, kinds)
-        self.assertLess(levelgen.build_course(r, "level01")["length"], 100)
+        taught = [st for st in r["course"] if st.get("hint")]
+        self.assertEqual([st["kind"] for st in taught], ["glove"], "one slow hazard with the hint")
+        self.assertLess(abs(taught[0]["speed"]), 60, "slower than any later glove")
+        self.assertTrue(set(kinds) - {"glove"} <= GENTLE, kinds)
+        course = levelgen.build_course(r, "level01")
+        self.assertLess(course["length"], 100)
+        self.assertEqual(course["hint"], "Glove%d" % kinds.index("glove"))
+        self.assertEqual([rel for rel in LEVELS[1:] if levelgen.build_course(recipe(rel), rel)["hint"]], [],
+                         "the hint belongs to level 1 alone")
 
     def test_every_kind_of_hazard_has_appeared_by_level_ten(self):
         seen = set()
@@ -80,13 +87,19 @@ class Campaign(unittest.TestCase):
             self.assertIn(r["ai"], (4, 5), rel)
             lengths.append(levelgen.build_course(r, rel)["length"])
             times.append(r["time"])
-        self.assertEqual(lengths, sorted(lengths), "each level at least as long as the one before")
-        for rel, (lo, hi) in zip(LEVELS[20:], times[20:]):
-            self.assertTrue(lo < 90 and hi > 60, "%s: a good player's 60 to 90 seconds, not %s to %s" % (rel, lo, hi))
+        self.assertLess(max(lengths[:10]), min(lengths[20:]), "every late level longer than every early one")
+        self.assertEqual(times[0][0], 10, "level 1: about 12 seconds")
+        for rel, (lo, hi) in zip(LEVELS, times):
+            self.assertLessEqual(hi, 50, "%s: density makes a late level hard, not length" % rel)
+        lo, hi = times[-1]
+        self.assertTrue(lo < 45 and hi > 35,
+                        "the last level: a good player's 35 to 45 seconds, not %s to %s" % (lo, hi))
 
     def test_later_levels_run_their_hazards_faster(self):
         def fastest(rels, kind):
-            return max(abs(st["speed"]) for rel in rels for st in recipe(rel)["course"] if st["kind"] == kind)
+            # A long crouch-zone bar is a hazard of its own, with its own pace.
+            return max(abs(st["speed"]) for rel in rels for st in recipe(rel)["course"]
+                       if st["kind"] == kind and st.get("width", levelgen.BAR_WIDTH) == levelgen.BAR_WIDTH)
         for kind in ("laser", "glove", "crouch", "balls"):
             self.assertLess(fastest(LEVELS[:10], kind), fastest(LEVELS[20:], kind), kind)
 
@@ -119,6 +132,8 @@ class Messages(unittest.TestCase):
         def stretch(i, **change):
             return lambda r: r["course"][i].update(change)
 
+        r10 = levelgen.RECIPES[LEVELS[9]]
+
         def first(kind, **change):
             def spoil(r):
                 next(st for st in r["course"] if st["kind"] == kind).update(change)
@@ -133,6 +148,8 @@ class Messages(unittest.TestCase):
             (lambda r: r["theme"].update(ground=["#12345G", "#000000", "#000000"]),
              "'theme.ground' must be three colours"),
             (lambda r: r["theme"].pop("side"), "'theme' lacks 'side'"),
+            (lambda r: r["theme"].update(accent=list(r["theme"]["ground"])),
+             "'theme.accent' main colour %s has a contrast of 1.00:1 against the ground's" % r10["theme"]["ground"][0]),
             (lambda r: r["look"].update(fog="yes"), "'look.fog' must be true or false"),
             (lambda r: r.update(weather="rain"), "'weather' is not a recipe key"),
             (stretch(0, kind="slide"), "course[0] must be an object with a \"kind\""),

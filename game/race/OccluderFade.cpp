@@ -1,0 +1,119 @@
+#include "game/race/OccluderFade.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/runners/playerScript.h"
+
+SD_REGISTER_COMPONENT_BASE(OccluderFade, sd::Behaviour)
+
+void OccluderFade::Register(sd::TypeBuilder<OccluderFade>& t) {
+  t.field("fadedAlpha", &OccluderFade::fadedAlpha).field("fadeSpeed", &OccluderFade::fadeSpeed);
+}
+
+namespace {
+
+// Whether the segment from a to b passes through the box (slab test).
+bool SegmentHitsBox(const sd::Vector3& a, const sd::Vector3& b, const sd::Vector3& lo,
+                    const sd::Vector3& hi) {
+  float t0 = 0, t1 = 1;
+  const sd::Vector3 d = b - a;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-6f) {
+      if (a[i] < lo[i] || a[i] > hi[i]) return false;
+      continue;
+    }
+    float near = (lo[i] - a[i]) / d[i], far = (hi[i] - a[i]) / d[i];
+    if (near > far) std::swap(near, far);
+    t0 = std::max(t0, near);
+    t1 = std::min(t1, far);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// Under the runners' container: a runner, its clothes and its crown.
+bool OnARunner(const sd::Transform& t) {
+  for (const sd::Transform* p = &t; p; p = p->parent())
+    if (std::string_view(p->gameObject().name) == "partcipants") return true;
+  return false;
+}
+
+}  // namespace
+
+void OccluderFade::Collect() {
+  collected_ = true;
+  watched_.clear();
+  for (sd::GameObject* o : sd::World::Get().Objects()) {
+    auto* renderer = o->GetComponent<sd::MeshRenderer>();
+    const auto* filter = o->GetComponent<sd::MeshFilter>();
+    if (!renderer || !filter || !filter->mesh || OnARunner(o->transform())) continue;
+    const sd::Material* m = renderer->activeMaterial();
+    watched_.push_back(
+        {renderer, filter->mesh->boundsMin(), filter->mesh->boundsMax(), m ? m->color.a : 1.0f, 0.0f});
+  }
+}
+
+void OccluderFade::Apply(Watched& w) const {
+  sd::Renderer* r = w.renderer.get();
+  if (!r) return;
+  if (w.fade <= 0) {
+    // Clear again: back to the shared material, so it batches with the rest.
+    if (r->hasMaterialInstance()) r->setSharedMaterial(r->sharedMaterial());
+    return;
+  }
+  const float alpha = w.baseAlpha + (std::min(fadedAlpha, w.baseAlpha) - w.baseAlpha) * w.fade;
+  r->material()->color.a = alpha;
+}
+
+void OccluderFade::LateUpdate() {
+  const playerScript* player = playerScript::Instacne.get();
+  if (!player) return;
+  if (!collected_) Collect();
+  const sd::Vector3 eye = transform().position();
+  const sd::Vector3 feet = player->transform().position();
+  // The runner's chest and head; the segments stop short of the runner, clear of the floor it stands on.
+  const sd::Vector3 targets[] = {feet + sd::Vector3(0, 1.0f, 0), feet + sd::Vector3(0, 1.8f, 0)};
+  const float step = fadeSpeed * sd::Time::deltaTime();
+  for (Watched& w : watched_) {
+    const sd::Renderer* r = w.renderer.get();
+    if (!r) continue;
+    bool between = false;
+    if (r->enabled() && r->gameObject().activeInHierarchy()) {
+      // The mesh's box in the world: its eight corners through the object's matrix.
+      const glm::mat4& m = r->transform().localToWorld();
+      sd::Vector3 lo(1e9f), hi(-1e9f);
+      for (int k = 0; k < 8; ++k) {
+        const sd::Vector3 c((k & 1) ? w.localMax.x : w.localMin.x, (k & 2) ? w.localMax.y : w.localMin.y,
+                            (k & 4) ? w.localMax.z : w.localMin.z);
+        const sd::Vector3 p = sd::Vector3(m * glm::vec4(c, 1));
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+      }
+      for (const sd::Vector3& target : targets) {
+        const sd::Vector3 to = target - eye;
+        const float length = glm::length(to);
+        if (length < 0.6f) continue;
+        if (SegmentHitsBox(eye, eye + to * ((length - 0.6f) / length), lo, hi)) between = true;
+      }
+    }
+    const float before = w.fade;
+    w.fade = std::clamp(w.fade + (between ? step : -step), 0.0f, 1.0f);
+    if (w.fade != before) Apply(w);
+  }
+}
+
+void OccluderFade::OnDisable() {
+  for (Watched& w : watched_) {
+    w.fade = 0;
+    Apply(w);
+  }
+}
+
+float OccluderFade::FadeOf(const sd::GameObject& object) const {
+  for (const Watched& w : watched_)
+    if (w.renderer && &w.renderer->gameObject() == &object) return w.fade;
+  return -1;
+}
