@@ -63,8 +63,9 @@ TEST(ResetAll, ARunStoppedInRoundTwoLeavesTheNextRunItsOwnRoundTwo) {
       "--start", "1",      "--events",      "--bot", "smart", "--script", "scripts/level_road.jsonl",
       "--ads",   "fill=0", "--max-seconds", "30"};
   const std::string first = Play(road);
-  EXPECT_NE(first.find("\"index\":1,\"round\":2"), std::string::npos) << "the run stops in round 2";
-  EXPECT_EQ(first.find("\"index\":2,"), std::string::npos) << "before the next level";
+  EXPECT_NE(first.find("\"scene_loaded\",\"index\":1,\"round\":2"), std::string::npos)
+      << "the run stops in round 2";
+  EXPECT_EQ(first.find("\"scene_loaded\",\"index\":2,"), std::string::npos) << "before the next level";
   EXPECT_EQ(Play(road), first);
 }
 

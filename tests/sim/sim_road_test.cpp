@@ -99,8 +99,12 @@ TEST(SimRoad, TwoRoundsThenTheNextLevelWithAnInterstitialBeforeEachLoad) {
     for (const json& e : ev) {
       if (e == loads[0]) second = true;
       if (e == loads[1]) break;
-      if (e["event"] == "place_taken" && !e["player"].get<bool>())
-        (second ? roundTwo : roundOne).insert(e["name"].get<std::string>());
+      // Every event that names an AI runner: places, knock-downs, hold-backs, the eliminated one.
+      const std::string kind = e["event"];
+      const bool names = kind == "place_taken" ? !e["player"].get<bool>()
+                                               : kind == "runner_hit" || kind == "runner_respawned" ||
+                                                     kind == "runner_stopped" || kind == "runner_retired";
+      if (names) (second ? roundTwo : roundOne).insert(e["name"].get<std::string>());
     }
     ASSERT_FALSE(roundTwo.empty()) << r.out;
     for (const std::string& name : roundTwo)

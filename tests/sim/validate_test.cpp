@@ -230,9 +230,13 @@ TEST(Validator, NamesTheSceneTheObjectAndTheFaultInALevel) {
            " calls 'StartGameMethod', which no runner answers"},
       {"a crouch zone's look-ahead given a text",
        [](json& o) {
+         // The first crouch zone only: one spoilt event, one line.
          for (json& t : Path(o)["triggers"])
            for (json& op : t["operations"])
-             if (op.is_object() && op["op"] == "SetCrouchTime") op["arg"] = "long";
+             if (op.is_object() && op["op"] == "SetCrouchTime") {
+               op["arg"] = "long";
+               return;
+             }
        },
        "Course/Path: the course event at " + Number(crouch) +
            " gives 'SetCrouchTime' an argument it does not take"},
