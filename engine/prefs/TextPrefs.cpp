@@ -171,6 +171,15 @@ void TextPrefs::Set(const std::string& key, const PrefValue& value) {
   Write(key, Encode(value));
 }
 
+void TextPrefs::SetAside(const std::string& key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  const std::string entry = prefix_ + Escape(key);
+  std::string error;
+  if (store_->Set(prefix_ + kSetAside + Escape(key), Encode(it->second), error)) store_->Remove(entry);
+  values_.erase(it);
+}
+
 void TextPrefs::Delete(const std::string& key) {
   values_.erase(key);
   store_->Remove(prefix_ + Escape(key));

@@ -44,6 +44,7 @@ class TextPrefs final : public PrefsBackend {
   void Delete(const std::string& key) override;
   void DeleteAll() override;
   std::vector<PrefEntry> Entries() const override;
+  void SetAside(const std::string& key) override;
 
   // False once the store has refused a write: values are then kept in memory only.
   bool persistent() const { return persistent_; }

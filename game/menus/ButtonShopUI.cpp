@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -61,13 +62,15 @@ void ButtonShopUI::UpdateState(bool islock, bool isSelect) {
 void ButtonShopUI::OnButtonBuy() {
   if (AudioManager::Instance) AudioManager::Instance->SoundClickButton();
   DontDestroy* root = DontDestroy::Instance.get();
+  // The coins, the item and the item it replaces are stored together, or not at all.
+  sd::PrefsTransaction buy;
   if (isLock) {
     if (infor.price > static_cast<float>(DataCache::NumCoin())) {
       if (root && root->noticePanel)
         root->noticePanel->ShowNotice("Not enough coins.\nWatch video to collect coins.", nullptr);
       return;
     }
-    DataCache::NumCoin(DataCache::NumCoin() - static_cast<int>(infor.price));
+    DataCache::AddCoins(-static_cast<int>(infor.price));
   }
   if (!isLock && DataCache::GetSkinState(infor.id) == 2) return;
   DataCache::SetSkinSellect(infor.id, 2);

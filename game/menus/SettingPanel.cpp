@@ -1,5 +1,6 @@
 #include "game/menus/SettingPanel.h"
 
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Slider.h"
 #include "game/menus/PanelListeners.h"
 #include "game/services/AudioManager.h"
@@ -36,6 +37,7 @@ void SettingPanel::Hide() {
   // Until the first frame has placed the sliders from the store they hold no volume of the
   // user's: storing them then would overwrite the saved volumes.
   if (!started()) return;
+  sd::PrefsTransaction volumes;
   if (sliderMusic) DataCache::MusicVolum(sliderMusic->value());
   if (sliderSound) DataCache::SoundVolum(sliderSound->value());
 }

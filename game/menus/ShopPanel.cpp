@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Button.h"
@@ -164,8 +165,11 @@ void ShopPanel::OnButtonWatchVideoReward() {
   }
   if (!service->checkHasVideo()) return;
   service->ShowVideoAds([self = sd::Ref<ShopPanel>(this)] {
-    CheckDay::NumInDay(CheckDay::NumInDay() + 1);
-    DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusVideoInShop);
+    {
+      sd::PrefsTransaction reward;
+      CheckDay::NumInDay(CheckDay::NumInDay() + 1);
+      DataCache::AddCoins(CoinManager::CoinBonusVideoInShop);
+    }
     if (self) self->SetTextCoins();
   });
 }

@@ -266,9 +266,13 @@ void canvasmanager::ShowWin() {
   SetActive(btnVideoWin, service && service->checkHasVideo());
   SetActive(winPanel, true);
   SetText(txtCoinsWin, fmt::format("+{0}", CoinManager::CoinBonusWin));
-  DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusWin);
+  {
+    // The reward and the level completed are stored together.
+    sd::PrefsTransaction reward;
+    DataCache::AddCoins(CoinManager::CoinBonusWin);
+    if (round == 2 && DataCache::LevelMax() < levelNo) DataCache::LevelMax(levelNo);
+  }
   SetTextCoins();
-  if (round == 2 && DataCache::LevelMax() < levelNo) DataCache::LevelMax(levelNo);
   Log::Info("+ coind when win{}", DataCache::NumCoin());
   if (DontDestroy* root = dontDestroy.get(); root && root->checkRate()) root->ShowRate();
 }
@@ -291,8 +295,11 @@ void canvasmanager::OnButtonVideo(sd::Button* btnVideo) {
   }
   if (!service->checkHasVideo()) return;
   service->ShowVideoAds([self = sd::Ref<canvasmanager>(this), button = sd::Ref<sd::Button>(btnVideo)] {
-    CheckDay::NumInDay(CheckDay::NumInDay() + 1);
-    DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusVideo);
+    {
+      sd::PrefsTransaction reward;
+      CheckDay::NumInDay(CheckDay::NumInDay() + 1);
+      DataCache::AddCoins(CoinManager::CoinBonusVideo);
+    }
     if (button) button->gameObject().SetActive(false);
     if (!self) return;
     self->isWathVideo = true;
@@ -407,4 +414,4 @@ void canvasmanager::ResetData() { sd::PlayerPrefs::DeleteAll(); }
 
 void canvasmanager::OpenAll() { DataCache::LevelMax(100); }
 
-void canvasmanager::AddCoins() { DataCache::NumCoin(DataCache::NumCoin() + 1000); }
+void canvasmanager::AddCoins() { DataCache::AddCoins(1000); }

@@ -226,7 +226,7 @@ std::string ReadBytes(const std::string& path) {
 
 void MakeStore(const std::string& path) {
   sd::SqlitePrefs store(path);
-  for (int i = 0; i < 300; ++i) store.Set(fmt::format("skinSellect{}", i), std::string(60, 'q'));
+  for (int i = 0; i < 300; ++i) store.Set(fmt::format("note{}", i), std::string(60, 'q'));
   store.Set("NumCoin", std::int32_t{777});
 }
 
@@ -307,7 +307,7 @@ TEST(StoreFaults, ABadStoreFileIsNamedOnceInPlainWordsKeptAsideAndThePlayGoesOn)
     if (c.aside == Aside::Rows) {
       EXPECT_EQ(dump["LevelMax"]["unreadable"][0]["stored"], "twelve") << dump.dump();
       EXPECT_EQ(dump["firstPlayGame"]["unreadable"][0]["stored"], "4294967297") << dump.dump();
-      EXPECT_EQ(dump["skinSellect299"]["value"], std::string(60, 'q')) << "good values stay";
+      EXPECT_EQ(dump["note299"]["value"], std::string(60, 'q')) << "good values stay";
     }
     sd::LogCapture quiet(sd::LogLevel::Warning);
     EXPECT_EQ(sd::SqlitePrefs(db).Get("NumCoin"), sd::PrefValue(std::int32_t{5}));
@@ -341,7 +341,7 @@ TEST(StoreFaults, AReadOnlyStoreIsPlayedFromUnchangedWithOnePlainMessageAndNoSid
   EXPECT_EQ(err.find("not an error"), std::string::npos);
   auto dump = nlohmann::json::parse(ReadBytes((dir.path / "out").string()));
   EXPECT_EQ(dump["NumCoin"]["value"], 5) << "this run's writes live in memory";
-  EXPECT_EQ(dump["skinSellect7"]["value"], std::string(60, 'q')) << "the stored values are played with";
+  EXPECT_EQ(dump["note7"]["value"], std::string(60, 'q')) << "the stored values are played with";
   EXPECT_EQ(ReadBytes(db), before);
   for (auto& e : fs::directory_iterator(dir.path))
     EXPECT_EQ(e.path().filename().string().find("prefs.db-"), std::string::npos) << e.path();

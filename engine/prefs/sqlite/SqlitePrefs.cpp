@@ -174,7 +174,7 @@ std::string OneLine(std::string text) {
 struct SqlitePrefs::Db {
   sqlite3* db = nullptr;
   int lastCode = SQLITE_OK;  // of the step that made Open fail
-  Statement get, upsert, remove, removeAll, list;
+  Statement get, upsert, remove, removeAll, list, begin, commit;
 
   ~Db() {
     // Statements first: sqlite3_close refuses to close with statements outstanding.
@@ -183,6 +183,8 @@ struct SqlitePrefs::Db {
     remove = {};
     removeAll = {};
     list = {};
+    begin = {};
+    commit = {};
     sqlite3_close(db);
   }
 
@@ -291,11 +293,42 @@ struct SqlitePrefs::Db {
     remove = Statement(db, "DELETE FROM prefs WHERE key = ?1");
     removeAll = Statement(db, "DELETE FROM prefs");
     list = Statement(db, "SELECT key, type, value FROM prefs ORDER BY key");
-    if (!get.ok() || !upsert.ok() || !remove.ok() || !removeAll.ok() || !list.ok()) {
+    begin = Statement(db, "BEGIN IMMEDIATE");
+    commit = Statement(db, "COMMIT");
+    if (!get.ok() || !upsert.ok() || !remove.ok() || !removeAll.ok() || !list.ok() || !begin.ok() ||
+        !commit.ok()) {
       reason = Message();
       return OpenOutcome::Failed;
     }
     return OpenOutcome::Ok;
+  }
+
+  // Moves the rows of these keys to the table prefs_aside, unchanged, with the time they were found,
+  // in one transaction.
+  bool MoveRowsAside(const std::vector<std::string>& keys) {
+    if (!Exec("BEGIN IMMEDIATE;"
+              "CREATE TABLE IF NOT EXISTS prefs_aside (key TEXT NOT NULL, type TEXT, value, found INTEGER);"))
+      return false;
+    Statement move(db,
+                   "INSERT INTO prefs_aside (key, type, value, found) "
+                   "SELECT key, type, value, ?2 FROM prefs WHERE key = ?1");
+    Statement drop(db, "DELETE FROM prefs WHERE key = ?1");
+    for (const std::string& key : keys) {
+      move.BindText(1, key);
+      sqlite3_bind_int64(move.get(), 2, static_cast<sqlite3_int64>(std::time(nullptr)));
+      drop.BindText(1, key);
+      if (move.Step() != SQLITE_DONE || drop.Step() != SQLITE_DONE) {
+        Exec("ROLLBACK");
+        return false;
+      }
+      move.Reset();
+      drop.Reset();
+    }
+    if (!Exec("COMMIT")) {
+      Exec("ROLLBACK");
+      return false;
+    }
+    return true;
   }
 
   // Rows whose value does not hold their stated type move to the table prefs_aside, unchanged,
@@ -310,13 +343,6 @@ struct SqlitePrefs::Db {
     }
     if (bad.empty()) return {};
     std::vector<std::string> described;
-    if (!Exec("BEGIN IMMEDIATE;"
-              "CREATE TABLE IF NOT EXISTS prefs_aside (key TEXT NOT NULL, type TEXT, value, found INTEGER);"))
-      return {};
-    Statement move(db,
-                   "INSERT INTO prefs_aside (key, type, value, found) "
-                   "SELECT key, type, value, ?2 FROM prefs WHERE key = ?1");
-    Statement drop(db, "DELETE FROM prefs WHERE key = ?1");
     Statement show(
         db, "SELECT type, typeof(value), substr(CAST(value AS TEXT), 1, 40) FROM prefs WHERE key = ?1");
     for (const std::string& key : bad) {
@@ -325,20 +351,8 @@ struct SqlitePrefs::Db {
         described.push_back(fmt::format("'{}' ({} holding {} '{}')", key, show.ColumnText(0),
                                         show.ColumnText(1), show.ColumnText(2)));
       show.Reset();
-      move.BindText(1, key);
-      sqlite3_bind_int64(move.get(), 2, static_cast<sqlite3_int64>(std::time(nullptr)));
-      drop.BindText(1, key);
-      if (move.Step() != SQLITE_DONE || drop.Step() != SQLITE_DONE) {
-        Exec("ROLLBACK");
-        return {};
-      }
-      move.Reset();
-      drop.Reset();
     }
-    if (!Exec("COMMIT")) {
-      Exec("ROLLBACK");
-      return {};
-    }
+    if (!MoveRowsAside(bad)) return {};
     return described;
   }
 };
@@ -488,40 +502,67 @@ std::optional<PrefValue> SqlitePrefs::Get(const std::string& key) const {
 }
 
 void SqlitePrefs::Set(const std::string& key, const PrefValue& value) {
-  if (!db_) return;
-  const Statement& s = db_->upsert;
-  ResetOnExit reset{s};
-  s.BindText(1, key);
-  sqlite3_bind_text(s.get(), 2, PrefTypeName(TypeOf(value)), -1, SQLITE_STATIC);
-  switch (TypeOf(value)) {
-    case PrefType::Int: sqlite3_bind_int64(s.get(), 3, std::get<std::int32_t>(value)); break;
-    case PrefType::Float: sqlite3_bind_double(s.get(), 3, static_cast<double>(std::get<float>(value))); break;
-    case PrefType::String: s.BindText(3, std::get<std::string>(value)); break;
-  }
-  if (const int rc = StepRetrying(s); rc != SQLITE_DONE) {
+  Apply({PrefChange{PrefChange::Kind::Set, key, value}});
+}
+
+void SqlitePrefs::Delete(const std::string& key) { Apply({PrefChange{PrefChange::Kind::Delete, key, {}}}); }
+
+void SqlitePrefs::DeleteAll() { Apply({PrefChange{PrefChange::Kind::DeleteAll, {}, {}}}); }
+
+bool SqlitePrefs::Apply(const std::vector<PrefChange>& changes) {
+  if (!db_ || changes.empty()) return db_ != nullptr;
+  Db& d = *db_;
+  auto fail = [&](const PrefChange& c, int rc) {
+    const std::string why = d.Explain(rc);
+    d.Exec("ROLLBACK");
     // Said once until a write succeeds again, so a full disk does not fill the log.
-    if (!writeFailing_) Log::Error("prefs: could not store '{}' in '{}': {}", key, path_, db_->Explain(rc));
+    if (!writeFailing_) {
+      const std::string what = c.kind == PrefChange::Kind::DeleteAll ? "erase the stored values"
+                               : c.kind == PrefChange::Kind::Delete  ? fmt::format("delete '{}'", c.key)
+                                                                     : fmt::format("store '{}'", c.key);
+      const std::string more =
+          changes.size() > 1 ? fmt::format(" (nor the {} other change(s) made with it)", changes.size() - 1)
+                             : std::string();
+      Log::Error("prefs: could not {} in '{}'{}: {}", what, path_, more, why);
+    }
     writeFailing_ = true;
-  } else {
-    writeFailing_ = false;
+    return false;
+  };
+  if (const int rc = StepRetrying(d.begin); rc != SQLITE_DONE) {
+    d.begin.Reset();
+    return fail(changes.front(), rc);
   }
+  d.begin.Reset();
+  for (const PrefChange& c : changes) {
+    const Statement& s = c.kind == PrefChange::Kind::Set      ? d.upsert
+                         : c.kind == PrefChange::Kind::Delete ? d.remove
+                                                              : d.removeAll;
+    ResetOnExit reset{s};
+    if (c.kind != PrefChange::Kind::DeleteAll) s.BindText(1, c.key);
+    if (c.kind == PrefChange::Kind::Set) {
+      sqlite3_bind_text(s.get(), 2, PrefTypeName(TypeOf(c.value)), -1, SQLITE_STATIC);
+      switch (TypeOf(c.value)) {
+        case PrefType::Int: sqlite3_bind_int64(s.get(), 3, std::get<std::int32_t>(c.value)); break;
+        case PrefType::Float:
+          sqlite3_bind_double(s.get(), 3, static_cast<double>(std::get<float>(c.value)));
+          break;
+        case PrefType::String: s.BindText(3, std::get<std::string>(c.value)); break;
+      }
+    }
+    if (const int rc = s.Step(); rc != SQLITE_DONE) return fail(c, rc);
+  }
+  if (const int rc = StepRetrying(d.commit); rc != SQLITE_DONE) {
+    d.commit.Reset();
+    return fail(changes.back(), rc);
+  }
+  d.commit.Reset();
+  writeFailing_ = false;
+  return true;
 }
 
-void SqlitePrefs::Delete(const std::string& key) {
-  if (!db_) return;
-  const Statement& s = db_->remove;
-  ResetOnExit reset{s};
-  s.BindText(1, key);
-  if (StepRetrying(s) != SQLITE_DONE)
-    Log::Error("prefs: could not delete '{}' from '{}': {}", key, path_, db_->Message());
-}
-
-void SqlitePrefs::DeleteAll() {
-  if (!db_) return;
-  const Statement& s = db_->removeAll;
-  ResetOnExit reset{s};
-  if (StepRetrying(s) != SQLITE_DONE)
-    Log::Error("prefs: could not delete all keys in '{}': {}", path_, db_->Message());
+void SqlitePrefs::SetAside(const std::string& key) {
+  if (!db_ || !db_->MoveRowsAside({key}))
+    Log::Error("prefs: could not keep '{}' aside in '{}': {}", key, path_, db_ ? db_->Message() : "no store");
 }
 
 std::vector<PrefEntry> SqlitePrefs::Entries() const {
