@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -121,15 +122,37 @@ TEST_F(SavedData, DayCheck) {
   }
   EXPECT_EQ(CheckDay::NumInDay(), 3);
 
-  // A later day (or another locale's text for the same day) starts a new count.
-  SetToday(2026, 12, 24);
-  CheckDay::LoadData();
-  EXPECT_EQ(CheckDay::NumInDay(), 0);
-  EXPECT_EQ(CheckDay::LastDayPlay(), sd::TodayText());
+  // The clock: a new count only when the day moves forward past the stored one.
+  struct Step {
+    int year, month, day;
+    int countAfter;  // with 2 watched before the check
+  };
+  const Step clock[] = {
+      {2026, 12, 24, 0},  // a later day
+      {2026, 12, 24, 2},  // the same day again
+      {2026, 12, 23, 2},  // the clock put back a day
+      {2026, 12, 24, 2},  // and forward again to the stored day
+      {2020, 1, 1, 2},    // years back
+      {2027, 1, 1, 0},    // a new year
+  };
+  for (const Step& step : clock) {
+    SCOPED_TRACE(fmt::format("{}-{}-{}", step.year, step.month, step.day));
+    SetToday(step.year, step.month, step.day);
+    CheckDay::NumInDay(2);
+    CheckDay::LoadData();
+    EXPECT_EQ(CheckDay::NumInDay(), step.countAfter);
+  }
+  EXPECT_EQ(CheckDay::LastDayPlay(), sd::TodayText()) << "the latest day is kept";
+
+  // A store written before the day numbers were kept compares the texts once.
+  PlayerPrefs::DeleteKey("LastDayNumber");
   CheckDay::LastDayPlay("12/24/2026 12:00:00 AM");
   CheckDay::NumInDay(2);
   CheckDay::LoadData();
   EXPECT_EQ(CheckDay::NumInDay(), 0);
+  CheckDay::NumInDay(2);
+  CheckDay::LoadData();
+  EXPECT_EQ(CheckDay::NumInDay(), 2);
 }
 
 }  // namespace
