@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -86,6 +87,55 @@ TEST_F(SavedData, ADamagedFirstRunFlagDoesNotResetTheProgress) {
   EXPECT_EQ(DataCache::MusicVolum(), 0.2f);
   EXPECT_EQ(DataCache::GetSkinState(-1), 1);
   EXPECT_EQ(PlayerPrefs::GetInt("firstPlayGame", 0), 1) << "the flag is mended";
+}
+
+TEST_F(SavedData, AFirstRunCutShortIsCompletedAtTheNextLaunchWithoutTouchingWhatIsThere) {
+  struct Case {
+    const char* name;
+    std::function<void()> left;  // what the cut-short set-up and later play left in the store
+    std::function<void()> expect;
+  };
+  const Case cases[] = {
+      {"only the flag", [] { PlayerPrefs::SetInt("firstPlayGame", 1); },
+       [] { EXPECT_EQ(Dump(), sdtest::FirstRunDump()); }},
+      {"the flag and a changed volume",
+       [] {
+         PlayerPrefs::SetInt("firstPlayGame", 1);
+         DataCache::MusicVolum(0.2f);
+         DataCache::LevelMax(7);
+       },
+       [] {
+         EXPECT_EQ(DataCache::MusicVolum(), 0.2f);
+         EXPECT_EQ(DataCache::SoundVolum(), 0.8f);
+         EXPECT_EQ(DataCache::LevelMax(), 7);
+         EXPECT_EQ(DataCache::GetSkinState(-3), 2);
+       }},
+      {"a bought item in use since",
+       [] {
+         PlayerPrefs::SetInt("firstPlayGame", 1);
+         DataCache::SetSkinSellect(-1, 2);
+         DataCache::SetSkinSellect(20, 2);
+       },
+       [] {
+         EXPECT_EQ(DataCache::GetSkinState(-1), 2) << "stored values stay";
+         EXPECT_EQ(DataCache::GetSkinState(20), 2);
+         for (int id : {-2, -3, -4, -5}) EXPECT_EQ(DataCache::GetSkinState(id), 1) << "owned, not put in use";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerPrefs::SetBackend(std::make_unique<sd::MemoryPrefs>());
+    c.left();
+    {
+      sd::LogCapture log(sd::LogLevel::Warning);
+      DataCache::ActiveData();
+      EXPECT_EQ(log.lines().size(), 1u) << "said once";
+    }
+    c.expect();
+    const auto once = Dump();
+    DataCache::ActiveData();
+    EXPECT_EQ(Dump(), once) << "a complete set-up is left alone";
+  }
 }
 
 TEST_F(SavedData, SkinKeysAndTheRatedFlag) {

@@ -16,8 +16,13 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsDump.h"
 #include "engine/prefs/sqlite/SqlitePrefs.h"
+#include "game/services/CheckDay.h"
+#include "game/services/DataCache.h"
 #include "tests/sim/SimProcess.h"
+#include "tests/support/FirstRun.h"
 
 namespace {
 
@@ -175,6 +180,168 @@ TEST(StoreFaults, KilledAtRandomMomentsMidWriteEveryReturnedWriteIsThereAndNothi
   }
   EXPECT_GE(kills, 15);
   EXPECT_GT(printedTotal, kills * 2) << "the kills should land among many writes";
+}
+
+// --- Killed at every step of a write ---------------------------------------------------------
+
+// Kills at each of the store's writes, syncs and truncations in turn (tests/support/kill_shim.c):
+// between any two of them is where a SIGKILL can leave the files. Fewer rounds in the slower
+// sanitizer builds, spread the same way.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kKillRounds = 40;
+#else
+constexpr int kKillRounds = 200;
+#endif
+
+struct ShimRun {
+  bool killed = false;
+  long calls = -1;  // the watched calls of a run that was not killed
+};
+
+// Runs the simulator on `db`, killed just before its n-th write to it (never when n is 0).
+ShimRun RunKilledAt(long n, const std::string& db, const std::string& args, const TempFolder& dir) {
+  const std::string report = (dir.path / "calls").string();
+  std::error_code ec;
+  fs::remove(report, ec);
+  std::string asan = "verify_asan_link_order=0";
+  if (const char* old = std::getenv("ASAN_OPTIONS")) asan = std::string(old) + ":" + asan;
+  const std::string cmd = fmt::format(
+      "exec env LD_PRELOAD={} ASAN_OPTIONS={} SD_KILL_PATH={} SD_KILL_AT={} SD_KILL_REPORT={} {} --prefs {} "
+      "{} "
+      ">/dev/null 2>&1 </dev/null",
+      SD_KILL_SHIM, asan, db, n, report, SD_SIM_BINARY, db, args);
+  const int status = std::system(cmd.c_str());
+  ShimRun r;
+  r.killed = (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+             (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL);
+  std::ifstream in(report);
+  if (!(in >> r.calls)) r.calls = -1;
+  return r;
+}
+
+// The n of round i of `rounds`, spread evenly over calls 1..total.
+long Spread(int i, int rounds, long total) { return 1 + (static_cast<long>(i) * total) / rounds; }
+
+std::map<std::string, std::int32_t> IntsOf(const std::string& db) {
+  sd::LogCapture log(sd::LogLevel::Warning);
+  sd::SqlitePrefs store(db);
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+  EXPECT_TRUE(store.persistent());
+  std::map<std::string, std::int32_t> out;
+  for (const sd::PrefEntry& e : store.Entries())
+    if (auto* i = std::get_if<std::int32_t>(&e.value)) out[e.key] = *i;
+  return out;
+}
+
+TEST(StoreFaults, KilledAtEveryStepOfScriptedPurchasesNoCoinIsLostAndOneItemOfAKindIsInUse) {
+  TempFolder dir;
+  const std::string tmpl = (dir.path / "before.db").string();
+  constexpr std::int32_t kCoins = 100000;
+  {
+    // A player after the first launch with coins to spend and one skin in use.
+    sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(tmpl));
+    DataCache::ActiveData();
+    CheckDay::LoadData();
+    DataCache::NumCoin(kCoins);
+    DataCache::SetSkinSellect(-2, 1);
+    sd::PlayerPrefs::SetBackend(nullptr);
+  }
+  // The catalogue's prices and kinds.
+  std::map<int, std::pair<int, std::string>> items;
+  const nlohmann::json catalogue =
+      nlohmann::json::parse(sdtest::ReadAll(SD_SOURCE_DIR "/assets/data/shop.json"));
+  for (auto page = catalogue.begin(); page != catalogue.end(); ++page)
+    for (const auto& item : *page)
+      items[item["id"]] = {item["price"].get<int>(), item["typeSkin"].get<std::string>()};
+
+  // Buy five skins, then put them in use in turn: three keys in each write.
+  std::string script =
+      "{\"on\": \"scene_loaded\", \"where\": {\"index\": 1}, \"after\": 0.2, \"click\": \"btnShop\"}\n";
+  const int order[] = {1, 2, 3, 5, 6, 1, 2, 3, 5, 6, 3, 1, 6, 2, 5};
+  for (size_t k = 0; k < std::size(order); ++k)
+    script += fmt::format(
+        "{{\"on\": \"panel\", \"where\": {{\"name\": \"shopPanel\", \"shown\": true}}, \"after\": {}, "
+        "\"click\": "
+        "\"Item{}\"}}\n",
+        0.1 * static_cast<double>(k + 1), order[k]);
+  const std::string args = "--start 0 --max-seconds 3 --script " + dir.file("buy.jsonl", script);
+  const std::string db = (dir.path / "prefs.db").string();
+
+  auto check = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    const auto stored = IntsOf(db);
+    int spent = 0;
+    std::map<std::string, int> inUse;
+    for (const auto& [key, state] : stored) {
+      if (key.rfind("skinSellect", 0) != 0) continue;
+      const int id = std::stoi(key.substr(11));
+      ASSERT_TRUE(items.count(id)) << key;
+      if (state != 0 && id > 0) spent += items[id].first;
+      if (state == 2) ++inUse[items[id].second];
+    }
+    ASSERT_TRUE(stored.count("NumCoin"));
+    EXPECT_EQ(stored.at("NumCoin") + spent, kCoins) << "coins lost or made";
+    for (const char* kind : {"skin", "hat", "glass", "dance"})
+      EXPECT_EQ(inUse[kind], 1) << kind << "s in use";
+  };
+
+  fs::copy_file(tmpl, db);
+  const ShimRun whole = RunKilledAt(0, db, args, dir);
+  ASSERT_FALSE(whole.killed);
+  ASSERT_GT(whole.calls, 30) << "the script should buy and switch items";
+  check("the whole run");
+  EXPECT_EQ(IntsOf(db).at("skinSellect5"), 2) << "the run reached its last click";
+
+  int kills = 0;
+  for (int i = 0; i < kKillRounds; ++i) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db + suffix);
+    fs::copy_file(tmpl, db);
+    const long n = Spread(i, kKillRounds, whole.calls);
+    kills += RunKilledAt(n, db, args, dir).killed;
+    check(fmt::format("killed before write {} of {}", n, whole.calls));
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(kills, kKillRounds);
+}
+
+TEST(StoreFaults, KilledAtEveryStepOfAFirstLaunchTheSetUpIsWholeOrAbsentAndTheNextLaunchCompletesIt) {
+  TempFolder dir;
+  const std::string db = (dir.path / "prefs.db").string();
+  const std::string args = "--start 0 --max-seconds 0.5";
+  const ShimRun whole = RunKilledAt(0, db, args, dir);
+  ASSERT_FALSE(whole.killed);
+  ASSERT_GT(whole.calls, 3);
+  const nlohmann::json firstRun = sdtest::FirstRunDump();
+  int kills = 0, setUp = 0;
+  for (int i = 0; i < kKillRounds; ++i) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db + suffix);
+    const long n = Spread(i, kKillRounds, whole.calls);
+    SCOPED_TRACE(fmt::format("killed before write {} of {}", n, whole.calls));
+    kills += RunKilledAt(n, db, args, dir).killed;
+    {
+      sd::LogCapture log(sd::LogLevel::Warning);
+      sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(db));
+      const nlohmann::json dump = sd::DumpPrefs(sd::PlayerPrefs::Backend());
+      int present = 0;
+      for (auto& [key, value] : firstRun.items()) {
+        if (!dump.contains(key)) continue;
+        ++present;
+        EXPECT_EQ(dump[key], value) << key;
+      }
+      EXPECT_TRUE(present == 0 || present == static_cast<int>(firstRun.size())) << "torn: " << dump.dump();
+      setUp += present != 0;
+      // The next launch's set-up.
+      DataCache::ActiveData();
+      const nlohmann::json after = sd::DumpPrefs(sd::PlayerPrefs::Backend());
+      for (auto& [key, value] : firstRun.items()) EXPECT_EQ(after.value(key, nlohmann::json()), value) << key;
+      sd::PlayerPrefs::SetBackend(nullptr);
+      EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+    }
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(kills, kKillRounds);
+  EXPECT_GT(setUp, 0) << "some kills should come after the set-up was stored";
+  EXPECT_LT(setUp, kKillRounds) << "and some before";
 }
 
 TEST(StoreFaults, RunsSharingOneStoreKeepEveryWriteOfEach) {
