@@ -440,6 +440,42 @@ TEST(StoreFaults, ABadStoreFileIsNamedOnceInPlainWordsKeptAsideAndThePlayGoesOn)
              "INSERT OR REPLACE INTO prefs VALUES ('firstPlayGame', 'int', 4294967297);");
        },
        "do not fit their type and were kept aside", Aside::Rows, true},
+      // A store that would run code of its own on the game's writes is not used at all.
+      {"a trigger refusing every write",
+       [](const std::string& p) {
+         MakeStore(p);
+         Sql(p, "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;");
+       },
+       "it holds a trigger 'no' that this game never makes", Aside::File, true},
+      {"a trigger that never ends",
+       [](const std::string& p) {
+         MakeStore(p);
+         Sql(p,
+             "CREATE TRIGGER spin AFTER INSERT ON prefs BEGIN WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+             "SELECT x + 1 FROM c) SELECT count(*) FROM c; END;");
+       },
+       "it holds a trigger 'spin'", Aside::File, true},
+      {"a view",
+       [](const std::string& p) {
+         MakeStore(p);
+         Sql(p, "CREATE VIEW v AS SELECT * FROM prefs;");
+       },
+       "it holds a view 'v'", Aside::File, true},
+      {"a table of its own",
+       [](const std::string& p) {
+         MakeStore(p);
+         Sql(p, "CREATE TABLE extra (x);");
+       },
+       "it holds a table 'extra'", Aside::File, true},
+      {"the values' table defined otherwise",
+       [](const std::string& p) {
+         MakeStore(p);
+         Sql(p,
+             "ALTER TABLE prefs RENAME TO old; CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT "
+             "NOT "
+             "NULL, value) WITHOUT ROWID; INSERT INTO prefs SELECT * FROM old; DROP TABLE old;");
+       },
+       "its table 'prefs' is not laid out as this game makes it", Aside::File, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -448,7 +484,9 @@ TEST(StoreFaults, ABadStoreFileIsNamedOnceInPlainWordsKeptAsideAndThePlayGoesOn)
     c.damage(db);
     const std::string before = ReadBytes(db);
     const std::string script = dir.file("s.jsonl", "{\"at\": 0.1, \"prefs\": {\"NumCoin\": 5}}\n");
+    const auto start = std::chrono::steady_clock::now();
     auto r = RunSim("--max-seconds 0.5 --dump-prefs --prefs " + db + " --script " + script);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(r.code, 0) << r.err;
     const auto said = PrefsLines(r.err);
     if (c.says) {

@@ -26,18 +26,32 @@ namespace fs = std::filesystem;
 constexpr int kApplicationId = 0x53445046;
 constexpr int kSchemaVersion = 1;
 
+// The two tables a store holds, as SQLite keeps their definitions: a file holding anything else
+// (a trigger, a view, an index, another table, one of these defined otherwise) was not made by
+// this game and is never used, since what it holds could run on every write.
+constexpr const char* kPrefsTable =
+    "CREATE TABLE prefs ("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    "  type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),"
+    "  value"
+    ") WITHOUT ROWID";
+constexpr const char* kAsideTable =
+    "CREATE TABLE prefs_aside (key TEXT NOT NULL, type TEXT, value, found INTEGER)";
+
+// A table's definition as a statement that leaves an existing table alone.
+std::string IfNotExists(const char* table) {
+  std::string sql = table;
+  return sql.insert(std::string_view("CREATE TABLE").size(), " IF NOT EXISTS");
+}
+
 std::string CreateSql() {
   return fmt::format(
       "BEGIN IMMEDIATE;"
-      "CREATE TABLE IF NOT EXISTS prefs ("
-      "  key TEXT PRIMARY KEY NOT NULL,"
-      "  type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),"
-      "  value"
-      ") WITHOUT ROWID;"
+      "{};"
       "PRAGMA application_id = {};"
       "PRAGMA user_version = {};"
       "COMMIT;",
-      kApplicationId, kSchemaVersion);
+      IfNotExists(kPrefsTable), kApplicationId, kSchemaVersion);
 }
 
 class Statement {
@@ -231,6 +245,13 @@ struct SqlitePrefs::Db {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    // Nothing in the file runs: no triggers, no views, no functions called from its schema, no
+    // writes to the schema tables themselves.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
 
     auto fail = [&](int code) {
       lastCode = code;
@@ -256,12 +277,26 @@ struct SqlitePrefs::Db {
         reason = "not a preference store of this game";
         return OpenOutcome::Unreadable;
       }
-      auto layout = QueryText(
-          "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('prefs') ORDER BY cid)",
-          &rc);
-      if (!layout) return fail(rc);
-      if (*layout != "key,type,value") {
-        reason = "unexpected table layout";
+      Statement schema(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY rowid");
+      if (!schema.ok()) return fail(schema.prepareCode());
+      bool hasPrefs = false;
+      while ((rc = schema.Step()) == SQLITE_ROW) {
+        const std::string type = schema.ColumnText(0), name = schema.ColumnText(1),
+                          sql = schema.ColumnText(2);
+        const bool ours = type == "table" && ((name == "prefs" && sql == kPrefsTable) ||
+                                              (name == "prefs_aside" && sql == kAsideTable));
+        if (!ours) {
+          reason =
+              name == "prefs" || name == "prefs_aside"
+                  ? fmt::format("its table '{}' is not laid out as this game makes it", name)
+                  : fmt::format("it holds a {} '{}' that this game never makes", type, name.substr(0, 60));
+          return OpenOutcome::Unreadable;
+        }
+        hasPrefs = hasPrefs || name == "prefs";
+      }
+      if (rc != SQLITE_DONE) return fail(rc);
+      if (!hasPrefs) {
+        reason = "it has no table of values";
         return OpenOutcome::Unreadable;
       }
     }
@@ -306,9 +341,10 @@ struct SqlitePrefs::Db {
   // Moves the rows of these keys to the table prefs_aside, unchanged, with the time they were found,
   // in one transaction.
   bool MoveRowsAside(const std::vector<std::string>& keys) {
-    if (!Exec("BEGIN IMMEDIATE;"
-              "CREATE TABLE IF NOT EXISTS prefs_aside (key TEXT NOT NULL, type TEXT, value, found INTEGER);"))
+    if (!Exec("BEGIN IMMEDIATE") || !Exec(IfNotExists(kAsideTable).c_str())) {
+      Exec("ROLLBACK");
       return false;
+    }
     Statement move(db,
                    "INSERT INTO prefs_aside (key, type, value, found) "
                    "SELECT key, type, value, ?2 FROM prefs WHERE key = ?1");
