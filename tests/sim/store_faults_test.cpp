@@ -37,7 +37,8 @@ struct Write {
 };
 
 // Coins rising, item states cycling, and a long text that names its own write, so a torn or
-// mixed value shows: "w<i>:" then i % 3000 filler bytes, then ":end".
+// mixed value shows: "w<i>:" then i % 2000 filler bytes, then ":end". 8 000 writes make a script
+// of 3 MB, within what a script may hold.
 std::vector<Write> KillScriptWrites(int n) {
   std::vector<Write> w;
   for (int i = 0; i < n; ++i) {
@@ -45,7 +46,7 @@ std::vector<Write> KillScriptWrites(int n) {
       case 0: w.push_back({"NumCoin", i}); break;
       case 1: w.push_back({fmt::format("skinSellect{}", i % 7), (i / 7) % 3}); break;
       default:
-        w.push_back({"LastDayPlay", fmt::format("w{}:{}:end", i, std::string(i % 3000, 'a' + i % 26))});
+        w.push_back({"LastDayPlay", fmt::format("w{}:{}:end", i, std::string(i % 2000, 'a' + i % 26))});
     }
   }
   return w;
@@ -127,7 +128,7 @@ std::optional<nlohmann::json> Stored(const sd::PrefsBackend& store, const std::s
 
 TEST(StoreFaults, KilledAtRandomMomentsMidWriteEveryReturnedWriteIsThereAndNothingIsTorn) {
   TempFolder dir;
-  const std::vector<Write> writes = KillScriptWrites(20000);
+  const std::vector<Write> writes = KillScriptWrites(8000);
   const std::string script = dir.file("writes.jsonl", ScriptText(writes, 0.001));
   const std::string db = (dir.path / "prefs.db").string();
   std::mt19937 rng(12345);
@@ -550,6 +551,67 @@ TEST(StoreFaults, AReadOnlyStoreIsPlayedFromUnchangedWithOnePlainMessageAndNoSid
   EXPECT_EQ(ReadBytes(db), before);
   for (auto& e : fs::directory_iterator(dir.path))
     EXPECT_EQ(e.path().filename().string().find("prefs.db-"), std::string::npos) << e.path();
+}
+
+TEST(StoreFaults, AReadableStoreIsAlwaysReadWithOneMessage) {
+  // The superuser may write any file: the read-only case runs as nobody then.
+  const std::string asNobody = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  struct Case {
+    const char* name;
+    bool readOnly;      // the file and its folder made read-only
+    const char* limit;  // a shell's file-size limit for the run, in KB
+    const char* says;
+  };
+  const Case cases[] = {
+      {"read-only, with the last writes of a killed run in its journal", true, nullptr,
+       "is read-only; playing with the 302 value(s) it holds"},
+      {"on a disk that takes no more", false, "16", "cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    fs::permissions(dir.path, fs::perms::all);
+    const std::string db = (dir.path / "prefs.db").string();
+    MakeStore(db);
+    if (c.readOnly) {
+      // A run killed after a write: the write is only in the journal files beside the store.
+      const std::string live = (dir.path / "live.db").string();
+      fs::copy_file(db, live);
+      sd::SqlitePrefs store(live);
+      store.Set("NumCoin", std::int32_t{1900});
+      store.Set("late", std::int32_t{1});
+      ASSERT_GT(fs::file_size(live + "-wal"), 0u);
+      fs::remove(db);
+      for (const char* suffix : {"", "-wal", "-shm"}) fs::copy_file(live + suffix, db + suffix);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"})
+      if (fs::exists(db + suffix))
+        fs::permissions(db + suffix, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (c.readOnly)
+      fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string script = dir.file("s.jsonl", "{\"at\": 0.1, \"prefs\": {\"SoundVolum\": 0.25}}\n");
+    // Through pipes: a size limit applies to every file the run writes, its output too.
+    const std::string out = (dir.path / "out").string(), err = (dir.path / "err").string();
+    const std::string cmd = fmt::format(
+        "bash -c 'set -o pipefail; ({} exec {}{} --max-seconds 0.3 --dump-prefs --prefs {} --script {}) 2> "
+        ">(cat "
+        ">{}) | cat >{}'",
+        c.limit ? fmt::format("ulimit -f {};", c.limit) : "", c.readOnly ? asNobody : "", SD_SIM_BINARY, db,
+        script, err, out);
+    const int status = std::system(cmd.c_str());
+    fs::permissions(dir.path, fs::perms::all);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto said = PrefsLines(ReadBytes(err));
+    ASSERT_EQ(said.size(), 1u) << ReadBytes(err);
+    EXPECT_NE(said[0].find(c.says), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("nothing will be saved this run"), std::string::npos) << said[0];
+    auto dump = nlohmann::json::parse(ReadBytes(out));
+    EXPECT_EQ(dump["note7"]["value"], std::string(60, 'q')) << "the stored values are played with";
+    EXPECT_EQ(dump["NumCoin"]["value"], c.readOnly ? 1900 : 777) << "also the journal's";
+    EXPECT_EQ(dump["SoundVolum"]["value"], 0.25) << "this run's writes live in memory";
+  }
 }
 
 TEST(StoreFaults, AStoreLockedByAnotherRunIsLeftAloneWithOnePlainMessage) {

@@ -1,6 +1,7 @@
 #include "engine/prefs/sqlite/SqlitePrefs.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -270,7 +271,8 @@ struct SqlitePrefs::Db {
 
     auto objects = QueryText("SELECT count(*) FROM sqlite_schema", &rc);
     if (!objects) return fail(rc);
-    if (*objects != "0") {
+    const bool existing = *objects != "0";
+    if (existing) {
       auto appId = QueryText("PRAGMA application_id", &rc);
       if (!appId) return fail(rc);
       if (*appId != std::to_string(kApplicationId)) {
@@ -311,7 +313,9 @@ struct SqlitePrefs::Db {
     if (!mode) return fail(rc);
     if (*mode != "wal" && path != ":memory:") Log::Debug("prefs: '{}' uses journal mode {}", path, *mode);
     if (!Exec("PRAGMA synchronous = FULL", &rc)) return fail(rc);
-    if (!Exec(CreateSql().c_str(), &rc)) {
+    // A store already set up is only read here: opening writes nothing (so a full disk at launch
+    // still plays from it).
+    if (!existing && !Exec(CreateSql().c_str(), &rc)) {
       const OpenOutcome outcome = fail(rc);  // the message of the failed step, not of the rollback
       Exec("ROLLBACK");
       return outcome;
@@ -424,8 +428,14 @@ SqlitePrefs::SqlitePrefs(std::string path) : path_(std::move(path)) {
 
   std::string reason;
   auto db = std::make_unique<Db>();
+  if (struct stat st; ::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    Log::Error("prefs: cannot use '{}' as the store file ({}); settings will not be kept this run", path_,
+               S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
+    InMemory();
+    return;
+  }
   if (ReadOnlyFile(path_)) {
-    OpenReadOnly();
+    OpenReadOnly("is read-only");
     return;
   }
   // Journal files that opening makes and a failed opening leaves behind, empty, are removed.
@@ -483,6 +493,13 @@ SqlitePrefs::SqlitePrefs(std::string path) : path_(std::move(path)) {
   }
   db.reset();
   removeLeftovers();
+  // A store that is there but cannot be written now (a full disk, a size limit, an I/O error on a
+  // write) is still read: its values are played with.
+  const bool busy = reason.find("locked") != std::string::npos || reason.find("busy") != std::string::npos;
+  if (!reason.empty() && !busy && !setAside_ && fs::file_size(path_, ec) > 0 && !ec) {
+    OpenReadOnly(fmt::format("cannot be written ({})", reason));
+    return;
+  }
   if (!reason.empty()) {
     if (reason.find("locked") != std::string::npos) reason += ": another copy of the game may be using it";
     Log::Error("prefs: cannot use store file '{}' ({}); settings will not be kept this run", path_, reason);
@@ -496,32 +513,63 @@ void SqlitePrefs::InMemory() {
   if (db->Open(":memory:", reason) == OpenOutcome::Ok) db_ = std::move(db);
 }
 
-void SqlitePrefs::OpenReadOnly() {
+void SqlitePrefs::OpenReadOnly(const std::string& state) {
   std::string reason;
-  Db file;
-  const OpenOutcome outcome = file.Open(path_, reason, true);
+  auto file = std::make_unique<Db>();
+  // The last writes of a run that was killed may be in the journal beside the file, which a
+  // file opened as it is on disk does not read: a copy of both, in the temporary folder, is read
+  // instead (SQLite brings the journal's writes into the copy).
+  std::error_code ec;
+  std::optional<fs::path> copy;
+  if (fs::file_size(path_ + "-wal", ec) > 0 && !ec) {
+    const fs::path dir =
+        fs::temp_directory_path(ec) /
+        fmt::format("stickdash-prefs-{}-{}", ::getpid(), static_cast<long long>(std::time(nullptr)));
+    if (!ec && fs::create_directory(dir, ec) && !ec) {
+      copy = dir;
+      fs::copy_file(path_, dir / "prefs.db", ec);
+      if (!ec) fs::copy_file(path_ + "-wal", dir / "prefs.db-wal", ec);
+      // The copies are this run's own to write (they keep the originals' permissions).
+      for (const char* name : {"prefs.db", "prefs.db-wal"})
+        if (!ec) fs::permissions(dir / name, fs::perms::owner_read | fs::perms::owner_write, ec);
+    }
+  }
+  OpenOutcome outcome = OpenOutcome::Failed;
+  std::string note;
+  if (copy && !ec) {
+    outcome = file->Open((*copy / "prefs.db").string(), reason);
+  } else {
+    if (copy)
+      note =
+          fmt::format("; its journal could not be copied to be read ({}), so its last writes may be missing",
+                      ec.message());
+    outcome = file->Open(path_, reason, true);
+  }
   InMemory();
   if (outcome != OpenOutcome::Ok) {
     Log::Error(
-        "prefs: store file '{}' is read-only and could not be read ({}); left it untouched, settings will "
-        "not be kept this run",
-        path_, reason);
+        "prefs: store file '{}' {} and could not be read ({}); left it untouched, settings will not be kept "
+        "this run",
+        path_, state, reason);
+    if (copy) fs::remove_all(*copy, ec);
     return;
   }
   // This run plays with the values the file holds, in memory.
   size_t count = 0;
   {
-    ResetOnExit reset{file.list};
-    while (file.list.Step() == SQLITE_ROW)
-      if (auto v = RowValue(file.list, 1, 2)) {
-        Set(file.list.ColumnText(0), *v);
+    ResetOnExit reset{file->list};
+    while (file->list.Step() == SQLITE_ROW)
+      if (auto v = RowValue(file->list, 1, 2)) {
+        Set(file->list.ColumnText(0), *v);
         ++count;
       }
   }
   Log::Error(
-      "prefs: store file '{}' is read-only; playing with the {} value(s) it holds, but nothing will be saved "
-      "this run",
-      path_, count);
+      "prefs: store file '{}' {}; playing with the {} value(s) it holds, but nothing will be saved this "
+      "run{}",
+      path_, state, count, note);
+  file.reset();  // closed before its copy is removed
+  if (copy) fs::remove_all(*copy, ec);
 }
 
 SqlitePrefs::~SqlitePrefs() = default;

@@ -47,7 +47,9 @@ class SqlitePrefs final : public PrefsBackend {
 
  private:
   void InMemory();
-  void OpenReadOnly();
+  // Plays this run from the values of a file that cannot be written (`state` says why, as "is
+  // read-only"), in memory.
+  void OpenReadOnly(const std::string& state);
   struct Db;
   bool writeFailing_ = false;
   std::string path_;
