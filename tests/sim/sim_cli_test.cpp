@@ -89,6 +89,29 @@ TEST(SimCli, FilesThatAreNotPlainOrTooLargeAreRefusedBeforeReadingWithOneMessage
   EXPECT_EQ(r.err.find("I/O"), std::string::npos) << r.err;
 }
 
+TEST(SimCli, ASceneWithMoreRigidBodiesThanAnyLevelIsRefusedWithinASecond) {
+  TempFolder dir;
+  // Bodies piled on one spot: every pair touches. 256 still load (a level holds a few dozen).
+  auto pile = [&](int n) {
+    nlohmann::json objects = nlohmann::json::array();
+    objects.push_back({{"name", "Main Camera"}, {"tag", "MainCamera"}});
+    for (int i = 0; i < n; ++i)
+      objects.push_back({{"name", fmt::format("B{}", i)},
+                         {"position", {0, 1, 0}},
+                         {"components", {{{"type", "Rigidbody"}}, {{"type", "SphereCollider"}}}}});
+    return dir.file(fmt::format("pile{}.json", n), nlohmann::json{{"objects", objects}}.dump());
+  };
+  const auto start = std::chrono::steady_clock::now();
+  auto bomb = RunSim("--max-seconds 1 --scene " + pile(2000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(bomb.code, 2);
+  EXPECT_EQ(bomb.err, "stickdash-sim: " + (dir.path / "pile2000.json").string() +
+                          ": the scene makes 2000 Rigidbody components; a scene may hold at most 256 (every "
+                          "pair of overlapping bodies costs memory)\n");
+  auto most = RunSim("--max-seconds 0.1 --scene " + pile(256));
+  EXPECT_EQ(most.code, 0) << most.err;
+}
+
 TEST(SimCli, ScriptErrorsAreReportedWithTheirLine) {
   TempFolder dir;
   struct Case {
