@@ -437,6 +437,33 @@ TEST_F(PlayerPrefsTest, ATransactionIsStoredWholeWhenItEndsAndReadsSeeItsWrites)
   EXPECT_EQ(P::Backend().Entries().size(), 1u);
 }
 
+// A store that refuses every write, as a full disk does.
+class RefusingStore final : public sd::PrefsBackend {
+ public:
+  std::optional<PrefValue> Get(const std::string&) const override { return std::nullopt; }
+  void Set(const std::string&, const PrefValue&) override {}
+  void Delete(const std::string&) override {}
+  void DeleteAll() override {}
+  bool Apply(const std::vector<sd::PrefChange>&) override { return false; }
+  std::vector<sd::PrefEntry> Entries() const override { return {}; }
+};
+
+TEST_F(PlayerPrefsTest, AWriteTheStoreRefusedIsNotReportedAsStored) {
+  using P = sd::PlayerPrefs;
+  P::SetBackend(std::make_unique<RefusingStore>());
+  int heard = 0;
+  P::SetWriteObserver([&](const std::string&, const PrefValue&) { ++heard; });
+  P::SetDeleteObserver([&](const std::optional<std::string>&) { ++heard; });
+  P::SetInt("NumCoin", 5);
+  P::DeleteAll();
+  {
+    sd::PrefsTransaction both;
+    P::SetInt("a", 1);
+    P::SetInt("b", 2);
+  }
+  EXPECT_EQ(heard, 0);
+}
+
 TEST_F(PlayerPrefsTest, DeleteAllReturnsToAnEmptyStore) {
   using P = sd::PlayerPrefs;
   P::SetInt("NumCoin", 1150);
