@@ -1,7 +1,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -135,6 +137,22 @@ TEST_F(SavedData, AFirstRunCutShortIsCompletedAtTheNextLaunchWithoutTouchingWhat
     const auto once = Dump();
     DataCache::ActiveData();
     EXPECT_EQ(Dump(), once) << "a complete set-up is left alone";
+  }
+}
+
+TEST_F(SavedData, CoinSumsStopAtTheEndsOfTheIntRange) {
+  constexpr int kMax = std::numeric_limits<std::int32_t>::max(),
+                kMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    int balance, add, expected;
+  };
+  const Case cases[] = {{kMax, 150, kMax},  {kMax - 100, 150, kMax}, {100, 150, 250},
+                        {kMin, -600, kMin}, {1300, -600, 700},       {kMin + 1, kMax, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} + {}", c.balance, c.add));
+    DataCache::NumCoin(c.balance);
+    DataCache::AddCoins(c.add);
+    EXPECT_EQ(DataCache::NumCoin(), c.expected);
   }
 }
 
