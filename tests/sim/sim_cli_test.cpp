@@ -101,9 +101,15 @@ TEST(SimCli, ASceneWithMoreRigidBodiesThanAnyLevelIsRefusedWithinASecond) {
                          {"components", {{{"type", "Rigidbody"}}, {{"type", "SphereCollider"}}}}});
     return dir.file(fmt::format("pile{}.json", n), nlohmann::json{{"objects", objects}}.dump());
   };
+  // Within a second, start-up included (the slower sanitizer builds get more).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr auto kWithin = std::chrono::seconds(5);
+#else
+  constexpr auto kWithin = std::chrono::seconds(1);
+#endif
   const auto start = std::chrono::steady_clock::now();
   auto bomb = RunSim("--max-seconds 1 --scene " + pile(2000));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kWithin);
   EXPECT_EQ(bomb.code, 2);
   EXPECT_EQ(bomb.err, "stickdash-sim: " + (dir.path / "pile2000.json").string() +
                           ": the scene makes 2000 Rigidbody components; a scene may hold at most 256 (every "
