@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -233,6 +234,8 @@ int Play(const stickdash::Flags& flags) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit then fails with a message instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string error;
   auto flags = stickdash::ParseFlags(argc, argv, error);
   if (!flags) {

@@ -240,7 +240,8 @@ bool Script::Run(Line& l, EventLog& log, std::string& error) {
   const std::string where = file_ + ":" + std::to_string(l.number) + ": ";
   switch (l.kind) {
     case Kind::Pointer: pointer_ = l.down; return true;
-    case Kind::Prefs:
+    case Kind::Prefs: {
+      PrefsTransaction line;  // a line's keys are stored together
       for (auto it = l.prefs.begin(); it != l.prefs.end(); ++it) {
         const auto& v = it.value();
         if (v.is_number_integer())
@@ -252,6 +253,7 @@ bool Script::Run(Line& l, EventLog& log, std::string& error) {
           PlayerPrefs::SetString(it.key(), v.get<std::string>());
       }
       return true;
+    }
     case Kind::Click: {
       std::string why;
       GameObject* go = ResolveClickTarget(l.target, why);

@@ -550,6 +550,11 @@ int Validate(const std::vector<std::string>& wanted, std::ostream& out, std::ost
     for (size_t i = 0; i < build.size(); ++i) scenes.emplace_back(static_cast<int>(i), build[i]);
   } else {
     for (const std::string& w : wanted) {
+      if (w.empty()) {
+        err << "stickdash-sim: --validate: an empty name is neither a build index nor a scene file\n";
+        ResetAll();
+        return 2;
+      }
       int index = -1;
       const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), index);
       if (ec == std::errc() && end == w.data() + w.size()) {

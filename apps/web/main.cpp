@@ -294,6 +294,7 @@ EMSCRIPTEN_KEEPALIVE const char* sd_page_set_prefs(const char* json) {
       return answer = "\"" + it.key() + "\" must be a 32-bit whole number, a number or a text",
              answer.c_str();
   }
+  sd::PrefsTransaction together;
   for (auto it = values.begin(); it != values.end(); ++it) {
     const auto& v = it.value();
     if (v.is_number_integer())

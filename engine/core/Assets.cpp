@@ -1,9 +1,13 @@
 #include "engine/core/Assets.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -149,18 +153,85 @@ std::string Assets::ContentPathProblem(const std::string& relative) {
 void Assets::SetFileProvider(FileProvider p) { provider() = std::move(p); }
 
 namespace {
-std::optional<std::string> ReadFile(const std::string& full) {
-  std::ifstream in(full, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+
+// Reads a whole file of at most kMaxFileBytes. The size and the kind are checked on the opened
+// file, before anything is read: a device (/dev/zero), a pipe, a folder or a link to one of them
+// is refused, as is a file that grows past the limit while it is read. `why` is empty for a
+// missing file.
+std::optional<std::string> ReadFile(const std::string& full, std::string& why) {
+  why.clear();
+  const int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EISDIR)
+      why = "is a folder, not a file";
+    else if (errno != ENOENT && errno != ENOTDIR)
+      why = fmt::format("cannot be read ({})", std::strerror(errno));
+    return std::nullopt;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    why = fmt::format("cannot be read ({})", std::strerror(errno));
+    return std::nullopt;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    why = "is a folder, not a file";
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = "is not a regular file (a device, a pipe or a socket); refused";
+    return std::nullopt;
+  }
+  auto tooBig = [&] {
+    why = fmt::format("is larger than {} MB, the most a file read here may hold; refused",
+                      Assets::kMaxFileBytes >> 20);
+  };
+  if (st.st_size > static_cast<off_t>(Assets::kMaxFileBytes)) {
+    tooBig();
+    return std::nullopt;
+  }
+  std::string text(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t got = 0;
+  char more[4096];
+  for (;;) {
+    char* into = got < text.size() ? text.data() + got : more;
+    const std::size_t room = got < text.size() ? text.size() - got : sizeof more;
+    const ssize_t n = ::read(fd, into, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = fmt::format("cannot be read ({})", std::strerror(errno));
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (into == more) {  // grown since it was measured
+      if (got + static_cast<std::size_t>(n) > Assets::kMaxFileBytes) {
+        tooBig();
+        return std::nullopt;
+      }
+      text.append(more, static_cast<std::size_t>(n));
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  text.resize(got);
+  return text;
 }
+
 }  // namespace
 
 std::optional<std::string> Assets::ReadText(const std::string& path, std::string& error) {
-  std::optional<std::string> text = provider() ? provider()(path) : ReadFile(PathOf(path));
-  if (!text)
+  std::string why;
+  std::optional<std::string> text = provider() ? provider()(path) : ReadFile(PathOf(path), why);
+  if (text && text->size() > kMaxFileBytes) {
+    text.reset();
+    why =
+        fmt::format("is larger than {} MB, the most a file read here may hold; refused", kMaxFileBytes >> 20);
+  }
+  if (!text && !why.empty())
+    error = path + ": " + why;
+  else if (!text)
     error = path + ": cannot open file (looked in " +
             (provider()                        ? "<memory>"
              : !path.empty() && path[0] == '/' ? path
@@ -182,13 +253,12 @@ std::optional<std::string> Assets::ReadUserFile(const std::string& path, std::st
     error = "an empty file path";
     return std::nullopt;
   }
-  struct stat st;
-  if (::stat(PathOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    error = path + ": is a folder, not a file";
-    return std::nullopt;
-  }
-  auto text = ReadFile(PathOf(path));
-  if (!text) error = path + ": cannot open file (looked in " + (path[0] == '/' ? path : Root()) + ")";
+  std::string why;
+  auto text = ReadFile(PathOf(path), why);
+  if (!text && !why.empty())
+    error = path + ": " + why;
+  else if (!text)
+    error = path + ": cannot open file (looked in " + (path[0] == '/' ? path : Root()) + ")";
   return text;
 }
 

@@ -43,6 +43,10 @@ class Assets {
   // the settings' build list): one that is absolute or climbs out of the root with ".." is
   // refused, with the reason.
   static std::optional<nlohmann::json> ReadContentJson(const std::string& relative, std::string& error);
+  // Every file read through here (scenes, prefabs, settings, scripts) holds at most this many
+  // bytes, and is a regular file (or a link to one): the size and the kind are checked before
+  // anything is read.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{4} << 20;
   // A file named on the command line: absolute, or relative to the root; a folder is refused.
   static std::optional<std::string> ReadUserFile(const std::string& path, std::string& error);
 

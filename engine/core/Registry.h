@@ -146,6 +146,10 @@ struct TypeInfo {
   int executionOrder = 0;
   // The per-frame hooks (FrameHook bits) a behaviour type overrides; the frame calls no others.
   std::uint8_t frameHooks = 0xff;
+  // The most components of this type one scene load may make (0: no bound), and why, for the
+  // message that refuses a scene with more.
+  std::size_t maxPerScene = 0;
+  const char* maxPerSceneWhy = "";
 
   const FieldInfo* FindField(std::string_view n) const;
   const OpInfo* FindOp(std::string_view n) const;
@@ -602,6 +606,13 @@ class TypeBuilder {
         return FieldTraits<M>::Target((Self(const_cast<void*>(o))->*getter)());
       };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A scene (with its prefabs) holding more than n of these is refused at load, with `why`.
+  TypeBuilder& maxPerScene(std::size_t n, const char* why) {
+    info_.maxPerScene = n;
+    info_.maxPerSceneWhy = why;
     return *this;
   }
 

@@ -1,5 +1,7 @@
 #include "engine/core/Scene.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -74,6 +76,13 @@ class Builder {
 
  private:
   BuiltScene Finish() {
+    for (const auto& [type, n] : counted_)
+      if (n > type->maxPerScene) {
+        ctx_.objectPath.clear();
+        ctx_.fieldPath.clear();
+        Abort(fmt::format("the scene makes {} {} components; a scene may hold at most {} ({})", n, type->name,
+                          type->maxPerScene, type->maxPerSceneWhy));
+      }
     if (!aborted_) {
       ResolveReferences();
       for (auto& check : ctx_.checks) check(ctx_);
@@ -93,6 +102,8 @@ class Builder {
     aborted_ = true;
     ctx_.Error(what);
   }
+
+  std::map<const TypeInfo*, std::size_t> counted_;  // components of the types with a bound
 
   Scope* NewScope(GameObject* root, bool relative, const Scope* parent) {
     scopes_.push_back(std::make_unique<Scope>());
@@ -308,6 +319,9 @@ class Builder {
       ctx_.Error("component type '" + typeName + "' cannot be added by a scene");
       return;
     }
+    // Beyond its bound a type's components are only counted, for the message: made, each could
+    // already cost (a rigid body joins the physics world).
+    if (type->maxPerScene && ++counted_[type] > type->maxPerScene) return;
     Component* comp = go.AddComponent(*type);
     for (auto it = c.begin(); it != c.end(); ++it)
       if (it.key() != "type") ReadField(*comp, *type, it.key(), it.value(), scope);

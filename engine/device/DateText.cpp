@@ -44,15 +44,20 @@ void CivilFromDays(std::int64_t z, std::int64_t& y, int& m, int& d) {
   y = yoe + era * 400 + (m <= 2);
 }
 
-// Midnight of the given day with every field filled in, worked out without the time zone: a
-// zone whose clocks jump at midnight would otherwise move the time to 01:00.
-std::tm Midnight(const std::tm& date) {
+// The day number of a date's calendar day, with out-of-range months and days normalised.
+std::int64_t DaysOf(const std::tm& date) {
   std::int64_t year = 1900 + static_cast<std::int64_t>(date.tm_year);
   std::int64_t month0 = date.tm_mon;
   std::int64_t yearsInMonths = month0 >= 0 ? month0 / 12 : -((11 - month0) / 12);  // floor(month0 / 12)
   year += yearsInMonths;
   month0 -= yearsInMonths * 12;
-  std::int64_t days = DaysFromCivil(year, month0 + 1, 1) + (date.tm_mday - 1);
+  return DaysFromCivil(year, month0 + 1, 1) + (date.tm_mday - 1);
+}
+
+// Midnight of the given day with every field filled in, worked out without the time zone: a
+// zone whose clocks jump at midnight would otherwise move the time to 01:00.
+std::tm Midnight(const std::tm& date) {
+  const std::int64_t days = DaysOf(date);
 
   std::tm out{};
   std::int64_t y;
@@ -67,6 +72,14 @@ std::tm Midnight(const std::tm& date) {
   return out;
 }
 
+std::tm Today() {
+  if (todayOverride()) return *todayOverride();
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
 }  // namespace
 
 std::string DateTextFor(const std::tm& date) {
@@ -77,26 +90,10 @@ std::string DateTextFor(const std::tm& date) {
   return std::string(buffer, n);
 }
 
-namespace {
-// The overriding day, or the clock's local day.
-std::tm Today() {
-  if (todayOverride()) return *todayOverride();
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
-}  // namespace
-
 std::string TodayText() { return DateTextFor(Today()); }
 
-long long DayNumberFor(const std::tm& date) {
-  const std::tm midnight = Midnight(date);
-  return DaysFromCivil(1900 + static_cast<std::int64_t>(midnight.tm_year), midnight.tm_mon + 1,
-                       midnight.tm_mday);
-}
-
-long long TodayNumber() { return DayNumberFor(Today()); }
+std::int64_t DayNumberFor(const std::tm& date) { return DaysOf(date); }
+std::int64_t TodayNumber() { return DaysOf(Today()); }
 
 void SetTodayOverride(std::optional<std::tm> date) { todayOverride() = date; }
 

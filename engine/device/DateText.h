@@ -6,6 +6,7 @@
 //
 // The time-formatting locale is taken from the environment (LC_ALL, LC_TIME, LANG) once, on first
 // use.
+#include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -19,13 +20,11 @@ std::string DateTextFor(const std::tm& date);
 // The text for the current local day, or for the overriding day when one is set.
 std::string TodayText();
 
-// The calendar day of date (tm_year, tm_mon, tm_mday) as a count of days since 1970-01-01, so
-// that consecutive days differ by one; out-of-range fields are normalised as above.
-long long DayNumberFor(const std::tm& date);
-
-// The current local day, or the overriding day when one is set, as DayNumberFor counts it: the
-// same source as TodayText.
-long long TodayNumber();
+// The calendar day of date as a count of days since 1970-01-01 (earlier days below 0), normalised
+// as DateTextFor does; and that of the day TodayText reports. Later days have larger numbers,
+// whatever the locale writes.
+std::int64_t DayNumberFor(const std::tm& date);
+std::int64_t TodayNumber();
 
 // Makes TodayText report the given day instead of the clock's; nullopt goes back to the clock.
 void SetTodayOverride(std::optional<std::tm> date);

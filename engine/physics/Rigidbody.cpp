@@ -13,7 +13,10 @@ void Rigidbody::Register(TypeBuilder<Rigidbody>& t) {
       .property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::setAngularDrag)
       .property("useGravity", &Rigidbody::useGravity, &Rigidbody::setUseGravity)
       .property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setIsKinematic)
-      .property("constraints", &Rigidbody::constraints, &Rigidbody::setConstraints);
+      .property("constraints", &Rigidbody::constraints, &Rigidbody::setConstraints)
+      // Every pair of overlapping bodies keeps a contact record: n bodies piled together make n²/2 of
+      // them (1 000 took 1.9 GB). A level has its runners and a few balls, a few dozen at most.
+      .maxPerScene(Rigidbody::kMaxPerScene, "every pair of overlapping bodies costs memory");
 }
 
 Rigidbody::Rigidbody() {

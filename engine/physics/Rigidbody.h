@@ -56,6 +56,9 @@ class Rigidbody final : public Component {
   SD_COMPONENT(Rigidbody)
 
  public:
+  // The most rigid bodies one scene load may make: a level has its six runners and a few balls.
+  static constexpr std::size_t kMaxPerScene = 256;
+
   Rigidbody();
   ~Rigidbody() override;
 

@@ -13,9 +13,12 @@ class MemoryPrefs final : public PrefsBackend {
   void Delete(const std::string& key) override;
   void DeleteAll() override;
   std::vector<PrefEntry> Entries() const override;
+  void SetAside(const std::string& key) override;
+  std::vector<UnreadableEntry> Unreadable() const override { return aside_; }
 
  private:
   std::map<std::string, PrefValue> values_;
+  std::vector<UnreadableEntry> aside_;
 };
 
 }  // namespace sd

@@ -3,7 +3,7 @@
 // backend. Main thread only.
 //
 // A typed read of a key stored under another type returns the default, as does a read of an
-// absent key. Every write goes to the backend at once.
+// absent key. Every write goes to the backend at once, unless a PrefsTransaction is open.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,7 +16,8 @@ namespace sd {
 
 class PlayerPrefs {
  public:
-  // Called after every SetInt/SetFloat/SetString with the key and the value stored.
+  // Called after every SetInt/SetFloat/SetString with the key and the value stored (once the store
+  // holds it: never for a write the store refused).
   using WriteObserver = std::function<void(const std::string& key, const PrefValue& value)>;
   // Called after every DeleteKey with its key, and after DeleteAll with nullopt; also when
   // the key was absent.
@@ -44,6 +45,24 @@ class PlayerPrefs {
   // An empty function removes the observer.
   static void SetWriteObserver(WriteObserver observer);
   static void SetDeleteObserver(DeleteObserver observer);
+};
+
+// A write of several keys that the store keeps whole or not at all. Every SetInt, SetFloat,
+// SetString, DeleteKey and DeleteAll made while one lives is held back, and handed to the store
+// as one change when the outermost one ends; reads in the meantime see the held writes. The
+// observers hear of each write, in order, once the store holds them all.
+//
+//   {
+//     sd::PrefsTransaction buy;
+//     DataCache::NumCoin(DataCache::NumCoin() - price);
+//     DataCache::SetSkinSellect(id, 2);
+//   }  // both stored here, or neither
+class PrefsTransaction {
+ public:
+  PrefsTransaction();
+  ~PrefsTransaction();
+  PrefsTransaction(const PrefsTransaction&) = delete;
+  PrefsTransaction& operator=(const PrefsTransaction&) = delete;
 };
 
 }  // namespace sd

@@ -19,6 +19,14 @@ struct UnreadableEntry {
   bool keptAside = false;  // moved out of the live values
 };
 
+// One change of a write of several keys, in the order the game made them.
+struct PrefChange {
+  enum class Kind { Set, Delete, DeleteAll };
+  Kind kind = Kind::Set;
+  std::string key;  // empty for DeleteAll
+  PrefValue value;  // for Set
+};
+
 class PrefsBackend {
  public:
   virtual ~PrefsBackend() = default;
@@ -32,8 +40,17 @@ class PrefsBackend {
   // Removing an absent key does nothing.
   virtual void Delete(const std::string& key) = 0;
   virtual void DeleteAll() = 0;
+  // Applies the changes in order, all of them or none; true when the store holds them (durable
+  // for backends that persist). The default applies them one by one, for backends that keep
+  // nothing across runs.
+  virtual bool Apply(const std::vector<PrefChange>& changes);
   // Every key with its value, sorted by key (byte order).
   virtual std::vector<PrefEntry> Entries() const = 0;
+  // Moves the value under key out of the live values, unchanged, to where Unreadable lists it: for
+  // a value the game found damaged (a float that is not a finite number, a value of another type
+  // than the one it reads). It then reads as absent, and nothing written later destroys it. Every
+  // backend that keeps values across runs overrides it; for the others forgetting is enough.
+  virtual void SetAside(const std::string& key) { Delete(key); }
   // Values the store holds but cannot give as their type, sorted by key; none for most backends.
   virtual std::vector<UnreadableEntry> Unreadable() const { return {}; }
 };

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 
@@ -121,12 +122,58 @@ std::optional<PrefValue> TextPrefs::Decode(const std::string& text) {
   return std::nullopt;
 }
 
+namespace {
+
+// Where a write of several keys is kept while it is made, on a store without transactions. Like
+// the set-aside prefix it never meets an escaped key.
+constexpr const char* kJournal = "%journal";
+
+// A write of several keys as one text: [["s", key, entry text], ["d", key], ["a"]], keys escaped.
+std::string EncodeJournal(const std::vector<PrefChange>& changes) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const PrefChange& c : changes) {
+    switch (c.kind) {
+      case PrefChange::Kind::Set:
+        out.push_back({"s", TextPrefs::Escape(c.key), TextPrefs::Encode(c.value)});
+        break;
+      case PrefChange::Kind::Delete: out.push_back({"d", TextPrefs::Escape(c.key)}); break;
+      case PrefChange::Kind::DeleteAll: out.push_back({"a"}); break;
+    }
+  }
+  return out.dump();
+}
+
+}  // namespace
+
 TextPrefs::TextPrefs(std::unique_ptr<TextStore> store, std::string prefix)
     : store_(std::move(store)), prefix_(std::move(prefix)) {
-  const std::string setAside = prefix_ + kSetAside;
+  const std::string setAside = prefix_ + kSetAside, journal = prefix_ + kJournal;
+  auto ours = [&](const std::string& entry) {
+    return entry.compare(0, prefix_.size(), prefix_) == 0 &&
+           entry.compare(0, setAside.size(), setAside) != 0 && entry != journal;
+  };
+  // A write of several keys that a kill cut short is finished first: the journal holds all of it.
+  if (auto text = store_->Get(journal)) {
+    auto doc = nlohmann::json::parse(*text, nullptr, false);
+    std::string error;
+    if (doc.is_array()) {
+      for (const auto& c : doc) {
+        if (!c.is_array() || c.empty() || !c[0].is_string()) continue;
+        const std::string op = c[0].get<std::string>();
+        if (op == "s" && c.size() == 3 && c[1].is_string() && c[2].is_string())
+          store_->Set(prefix_ + c[1].get<std::string>(), c[2].get<std::string>(), error);
+        else if (op == "d" && c.size() == 2 && c[1].is_string())
+          store_->Remove(prefix_ + c[1].get<std::string>());
+        else if (op == "a")
+          for (const std::string& entry : store_->Keys())
+            if (ours(entry)) store_->Remove(entry);
+      }
+    }
+    store_->Remove(journal);
+    Log::Info("====> preferences: finished a write of several values that was cut short");
+  }
   for (const std::string& entry : store_->Keys()) {
-    if (entry.compare(0, prefix_.size(), prefix_) != 0) continue;
-    if (entry.compare(0, setAside.size(), setAside) == 0) continue;
+    if (!ours(entry)) continue;
     const std::string stored = entry.substr(prefix_.size());
     auto text = store_->Get(entry);
     if (!text) continue;
@@ -156,34 +203,84 @@ std::optional<PrefValue> TextPrefs::Get(const std::string& key) const {
   return it->second;
 }
 
-void TextPrefs::Write(const std::string& key, const std::string& text) {
-  std::string error;
-  if (store_->Set(prefix_ + Escape(key), text, error)) return;
+void TextPrefs::Refused(const std::string& what, const std::string& error) {
   if (persistent_)
     Log::Error(
-        "preferences: the browser's storage refused to keep '{}' ({}); this session's changes may be lost",
-        key, error);
+        "preferences: the browser's storage refused to keep {} ({}); this session's changes may be lost",
+        what, error);
   persistent_ = false;
 }
 
+bool TextPrefs::Write(const std::string& key, const std::string& text) {
+  std::string error;
+  if (store_->Set(prefix_ + Escape(key), text, error)) return true;
+  Refused("'" + key + "'", error);
+  return false;
+}
+
+void TextPrefs::Change(const PrefChange& c) {
+  switch (c.kind) {
+    case PrefChange::Kind::Set:
+      values_[c.key] = c.value;
+      Write(c.key, Encode(c.value));
+      break;
+    case PrefChange::Kind::Delete:
+      values_.erase(c.key);
+      store_->Remove(prefix_ + Escape(c.key));
+      break;
+    case PrefChange::Kind::DeleteAll: {
+      values_.clear();
+      // Also what another page of the site wrote since this one started; set-aside entries stay.
+      const std::string setAside = prefix_ + kSetAside, journal = prefix_ + kJournal;
+      for (const std::string& entry : store_->Keys())
+        if (entry.compare(0, prefix_.size(), prefix_) == 0 &&
+            entry.compare(0, setAside.size(), setAside) != 0 && entry != journal)
+          store_->Remove(entry);
+      break;
+    }
+  }
+}
+
+bool TextPrefs::Apply(const std::vector<PrefChange>& changes) {
+  if (changes.empty()) return true;
+  const bool atomic = store_->Atomic(), wasPersistent = persistent_;
+  bool journal = persistent_ && !atomic && changes.size() > 1;
+  if (journal) {
+    std::string error;
+    if (!store_->Set(prefix_ + kJournal, EncodeJournal(changes), error)) {
+      Refused("a change of several values", error);
+      journal = false;
+    }
+  }
+  if (atomic) store_->Begin();
+  for (const PrefChange& c : changes) Change(c);
+  if (journal) store_->Remove(prefix_ + kJournal);
+  if (atomic) {
+    std::string error;
+    if (!store_->Commit(error))
+      Refused(changes.size() == 1 ? "a value" : "a change of several values", error);
+  }
+  // Refused now: said once, and the values play on from memory. Kept in memory from before: as
+  // told when that began.
+  return !(wasPersistent && !persistent_);
+}
+
 void TextPrefs::Set(const std::string& key, const PrefValue& value) {
-  values_[key] = value;
-  Write(key, Encode(value));
+  Apply({PrefChange{PrefChange::Kind::Set, key, value}});
 }
 
-void TextPrefs::Delete(const std::string& key) {
-  values_.erase(key);
-  store_->Remove(prefix_ + Escape(key));
+void TextPrefs::SetAside(const std::string& key) {
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  const std::string entry = prefix_ + Escape(key);
+  std::string error;
+  if (store_->Set(prefix_ + kSetAside + Escape(key), Encode(it->second), error)) store_->Remove(entry);
+  values_.erase(it);
 }
 
-void TextPrefs::DeleteAll() {
-  // Also what another page of the site wrote since this one started; set-aside entries stay.
-  const std::string setAside = prefix_ + kSetAside;
-  for (const std::string& entry : store_->Keys())
-    if (entry.compare(0, prefix_.size(), prefix_) == 0 && entry.compare(0, setAside.size(), setAside) != 0)
-      store_->Remove(entry);
-  values_.clear();
-}
+void TextPrefs::Delete(const std::string& key) { Apply({PrefChange{PrefChange::Kind::Delete, key, {}}}); }
+
+void TextPrefs::DeleteAll() { Apply({PrefChange{PrefChange::Kind::DeleteAll, {}, {}}}); }
 
 std::vector<PrefEntry> TextPrefs::Entries() const {
   std::vector<PrefEntry> out;

@@ -10,7 +10,11 @@
 // any value survive, and readable ones stay readable in the browser's tools.
 //
 // All entries are read once when the backend is made; reads are then served from memory and
-// every write goes to the store at once. An entry that cannot be read is set aside under
+// every write goes to the store at once. A write of several keys (Apply) is one transaction of a
+// store that has them (IndexedDB); on one that has not (local storage) it is first written whole
+// to a journal entry, "<prefix>%journal", which the next opening applies when a kill stopped the
+// write part way, so it is kept whole or not at all either way. An entry that cannot be read is set aside
+// under
 // "<prefix>corrupt:<key>" with one warning naming it, and reads as absent. When the store refuses
 // a write (full, or turned off by the user), one error is logged and the values live in memory
 // for the rest of the run.
@@ -33,6 +37,11 @@ class TextStore {
   // False with `error` set when the store refused the value.
   virtual bool Set(const std::string& key, const std::string& value, std::string& error) = 0;
   virtual void Remove(const std::string& key) = 0;
+  // Whether the writes between Begin and Commit reach the disk together or not at all.
+  virtual bool Atomic() const { return false; }
+  virtual void Begin() {}
+  // False with `error` set when the store refused the writes (all of them).
+  virtual bool Commit(std::string& /*error*/) { return true; }
 };
 
 class TextPrefs final : public PrefsBackend {
@@ -43,10 +52,15 @@ class TextPrefs final : public PrefsBackend {
   void Set(const std::string& key, const PrefValue& value) override;
   void Delete(const std::string& key) override;
   void DeleteAll() override;
+  bool Apply(const std::vector<PrefChange>& changes) override;
   std::vector<PrefEntry> Entries() const override;
+  void SetAside(const std::string& key) override;
 
   // False once the store has refused a write: values are then kept in memory only.
   bool persistent() const { return persistent_; }
+  // The store is known to refuse writes (the opener said so): no further message when it does.
+  // Writes are still tried, in case room is made.
+  void KeepInMemory() { persistent_ = false; }
 
   // The entry text of a value and back (nullopt for text that is not a value).
   static std::string Encode(const PrefValue& value);
@@ -56,7 +70,9 @@ class TextPrefs final : public PrefsBackend {
   static std::optional<std::string> Unescape(const std::string& text);
 
  private:
-  void Write(const std::string& key, const std::string& text);
+  bool Write(const std::string& key, const std::string& text);
+  void Refused(const std::string& what, const std::string& error);
+  void Change(const PrefChange& c);
 
   std::unique_ptr<TextStore> store_;
   std::string prefix_;

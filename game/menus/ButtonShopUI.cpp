@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -80,13 +81,15 @@ void ButtonShopUI::OnButtonBuy() {
       });
     return;
   }
+  // The coins, the item and the item it replaces are stored together, or not at all.
+  sd::PrefsTransaction buy;
   if (isLock) {
     if (infor.price > static_cast<float>(DataCache::NumCoin())) {
       if (root && root->noticePanel)
         root->noticePanel->ShowNotice("Not enough coins.\nWatch video to collect coins.", nullptr);
       return;
     }
-    DataCache::NumCoin(DataCache::NumCoin() - static_cast<int>(infor.price));
+    DataCache::AddCoins(-static_cast<int>(infor.price));
   }
   if (!isLock && DataCache::GetSkinState(infor.id) == 2) return;
   Unlock();

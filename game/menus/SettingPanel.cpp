@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -90,6 +91,7 @@ void SettingPanel::Hide() {
   // Until the first frame has placed the sliders from the store they hold no volume of the
   // user's: storing them then would overwrite the saved volumes.
   if (!started()) return;
+  sd::PrefsTransaction volumes;
   if (sliderMusic) DataCache::MusicVolum(sliderMusic->value());
   if (sliderSound) DataCache::SoundVolum(sliderSound->value());
 }

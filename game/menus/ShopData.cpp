@@ -1,5 +1,8 @@
 #include "game/menus/ShopData.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
 #include <set>
 
 #include "engine/core/Prefab.h"
@@ -8,6 +11,9 @@
 #include "game/menus/ItemIcons.h"
 
 namespace {
+// The dearest item the catalogue may hold: below the largest balance, with room for the rewards.
+constexpr float kMaxPrice = 1'000'000'000.f;
+
 std::string FileOf(const std::string& name) {
   if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) return name;
   return name + ".json";
@@ -62,6 +68,9 @@ std::shared_ptr<ShopData> ShopData::FromJson(const nlohmann::json& doc, const st
       const SkinInfo& s = (*list)[i];
       ctx.fieldPath = {key, "[" + std::to_string(i) + "]"};
       if (!ids.insert(s.id).second) ctx.Error("id " + std::to_string(s.id) + " is used by another entry");
+      // A price is a whole number of coins a balance can hold: a negative one would pay the buyer.
+      if (!(s.price >= 0.f && s.price <= kMaxPrice) || s.price != std::floor(s.price))
+        ctx.Error(fmt::format("price {} is not a whole number of coins from 0 to {}", s.price, kMaxPrice));
       if (s.typeSkin == SkinType::dance && s.name.empty())
         ctx.Error("a dance needs the name of its animation state");
     }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Button.h"
@@ -220,7 +221,9 @@ bool ShopPanel::WatchVideoFor(std::function<void()> reward) {
     notice("No video is ready yet. Try again in a moment.");
     return false;
   }
+  // The day's count and the reward are one write.
   service->ShowVideoAds([reward = std::move(reward)] {
+    sd::PrefsTransaction rewarded;
     CheckDay::NumInDay(CheckDay::NumInDay() + 1);
     reward();
   });
@@ -229,7 +232,7 @@ bool ShopPanel::WatchVideoFor(std::function<void()> reward) {
 
 void ShopPanel::OnButtonWatchVideoReward() {
   WatchVideoFor([self = sd::Ref<ShopPanel>(this)] {
-    DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusVideoInShop);
+    DataCache::AddCoins(CoinManager::CoinBonusVideoInShop);
     if (self) self->SetTextCoins();
   });
 }

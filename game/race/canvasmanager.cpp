@@ -327,9 +327,13 @@ void canvasmanager::ShowWin() {
   SetText(txtWinInfo,
           round == 2 ? sd::TrFormat("Level {0} complete", levelNo) : std::string("Round 2 is next"));
   SetText(txtCoinsWin, fmt::format("+{0}", CoinManager::CoinBonusWin));
-  DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusWin);
+  {
+    // The reward and the level completed are stored together.
+    sd::PrefsTransaction reward;
+    DataCache::AddCoins(CoinManager::CoinBonusWin);
+    if (round == 2 && DataCache::LevelMax() < levelNo) DataCache::LevelMax(levelNo);
+  }
   SetTextCoins();
-  if (round == 2 && DataCache::LevelMax() < levelNo) DataCache::LevelMax(levelNo);
   Log::Info("+ coind when win{}", DataCache::NumCoin());
   if (DontDestroy* root = dontDestroy.get(); root && root->checkRate()) root->ShowRate();
 }
@@ -352,8 +356,11 @@ void canvasmanager::OnButtonVideo(sd::Button* btnVideo) {
   }
   if (!service->checkHasVideo()) return;
   service->ShowVideoAds([self = sd::Ref<canvasmanager>(this), button = sd::Ref<sd::Button>(btnVideo)] {
-    CheckDay::NumInDay(CheckDay::NumInDay() + 1);
-    DataCache::NumCoin(DataCache::NumCoin() + CoinManager::CoinBonusVideo);
+    {
+      sd::PrefsTransaction reward;
+      CheckDay::NumInDay(CheckDay::NumInDay() + 1);
+      DataCache::AddCoins(CoinManager::CoinBonusVideo);
+    }
     if (button) button->gameObject().SetActive(false);
     if (!self) return;
     self->isWathVideo = true;
@@ -468,4 +475,4 @@ void canvasmanager::ResetData() { sd::PlayerPrefs::DeleteAll(); }
 
 void canvasmanager::OpenAll() { DataCache::LevelMax(100); }
 
-void canvasmanager::AddCoins() { DataCache::NumCoin(DataCache::NumCoin() + 1000); }
+void canvasmanager::AddCoins() { DataCache::AddCoins(1000); }

@@ -18,4 +18,7 @@ class CheckDay {
  private:
   static inline const std::string lastDayPlay = "LastDayPlay";
   static inline const std::string numInDay = "countInDay";
+  // The day of "LastDayPlay" as a day number (DayNumberFor), so a clock put back is told from a
+  // new day whatever the locale writes.
+  static inline const std::string lastDayNumber = "LastDayNumber";
 };

@@ -36,7 +36,9 @@ int DailyReward::Claim() {
 }
 
 void DailyReward::Store(long long day, int streak, int coins) {
-  DataCache::NumCoin(DataCache::NumCoin() + coins);
+  // The coins and the day they were paid for are one write, so a day never pays twice.
+  sd::PrefsTransaction reward;
+  DataCache::AddCoins(coins);
   PlayerPrefs::SetInt(kDay, static_cast<int>(day));
   PlayerPrefs::SetInt(kStreak, streak);
 }

@@ -19,6 +19,9 @@ class DataCache {
   static void LevelMax(int value);
   static int NumCoin();
   static void NumCoin(int value);
+  // Adds amount (negative to take coins) to the balance, held at the int range rather than
+  // wrapping round.
+  static void AddCoins(int amount);
   // Whether the user accepted the rate prompt: any stored integer other than 0.
   static bool CheckRated();
   static void CheckRated(bool value);
@@ -30,7 +33,8 @@ class DataCache {
   static bool ReduceMotion();
   static void ReduceMotion(bool value);
 
-  // The first-run initialisation; does nothing once it has run.
+  // The first-run initialisation, stored as one write; once it has run, only fills in what a
+  // set-up cut short by an older version left out.
   static void ActiveData();
   // State of one shop item: 0 locked, 1 owned, 2 owned and in use.
   static int GetSkinState(int id);

@@ -29,6 +29,8 @@ std::string RecordBook::Ghost(int level, int round) {
 }
 
 void RecordBook::StoreBest(int level, int round, float seconds, const std::string& ghostText) {
+  // The time and its ghost are one write: a ghost never outlives or misses its time.
+  sd::PrefsTransaction record;
   PlayerPrefs::SetFloat(BestKey(level, round), seconds);
   if (!ghostText.empty())
     PlayerPrefs::SetString(GhostKey(level, round), ghostText);

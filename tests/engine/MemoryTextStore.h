@@ -38,6 +38,15 @@ class MemoryTextStore final : public TextStore {
     std::map<std::string, std::string> entries;
     bool refuse = false;
     int refused = 0;
+    // When not negative: the writes and removals still carried out, as by a page that is then
+    // killed; the later ones are lost without a word.
+    int live = -1;
+    bool Lost() {
+      if (live < 0) return false;
+      if (live == 0) return true;
+      --live;
+      return false;
+    }
   };
   explicit MemoryTextStore(std::shared_ptr<Data> data = std::make_shared<Data>()) : data_(std::move(data)) {}
 
@@ -59,10 +68,12 @@ class MemoryTextStore final : public TextStore {
       error = "QuotaExceededError";
       return false;
     }
-    data_->entries[key] = value;
+    if (!data_->Lost()) data_->entries[key] = value;
     return true;
   }
-  void Remove(const std::string& key) override { data_->entries.erase(key); }
+  void Remove(const std::string& key) override {
+    if (!data_->Lost()) data_->entries.erase(key);
+  }
 
  private:
   std::shared_ptr<Data> data_;

@@ -345,26 +345,123 @@ TEST_F(PlayerPrefsTest, AbsentKeysReadTheirDefaults) {
   EXPECT_FALSE(P::HasKey("LevelMax"));
 }
 
-TEST_F(PlayerPrefsTest, AReadOfAnotherTypeGivesTheDefault) {
+TEST_F(PlayerPrefsTest, AValueTheGameCannotUseIsKeptAsideWithOneWarningAndNeverOverwritten) {
   using P = sd::PlayerPrefs;
-  P::SetInt("i", 5);
-  P::SetFloat("f", 2.5f);
-  P::SetString("s", "12");
   struct Case {
-    const char* key;
-    std::int32_t asInt;
-    float asFloat;
-    std::string asString;
-  } cases[] = {
-      {"i", 5, -1.f, "d"}, {"f", -1, 2.5f, "d"}, {"s", -1, -1.f, "12"},  // no parsing of texts
+    const char* what;
+    PrefValue stored;
+    std::function<bool()> readsDefault;  // the read the game makes
+    const char* says;
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(P::GetInt(c.key, -1), c.asInt);
-    EXPECT_EQ(P::GetFloat(c.key, -1.f), c.asFloat);
-    EXPECT_EQ(P::GetString(c.key, "d"), c.asString);
-    EXPECT_TRUE(P::HasKey(c.key));
+  const Case cases[] = {
+      {"NumCoin as text", std::string("1300"), [] { return P::GetInt("k", 7) == 7; },
+       "is a text, where the game reads a whole number"},
+      {"LevelMax as float", 4.f, [] { return P::GetInt("k", 7) == 7; },
+       "is a number, where the game reads a whole number"},
+      {"a text read as a float", std::string("x"), [] { return P::GetFloat("k", 0.5f) == 0.5f; },
+       "is a text"},
+      {"an int read as text", std::int32_t{3}, [] { return P::GetString("k", "d") == "d"; },
+       "is a whole number"},
+      {"NaN", std::numeric_limits<float>::quiet_NaN(), [] { return P::GetFloat("k", 0.5f) == 0.5f; },
+       "not a finite number"},
+      {"infinity", std::numeric_limits<float>::infinity(), [] { return P::GetFloat("k", 0.5f) == 0.5f; },
+       "not a finite number"},
+      {"-infinity", -std::numeric_limits<float>::infinity(), [] { return P::GetFloat("k", 0.5f) == 0.5f; },
+       "not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    P::SetBackend(std::make_unique<sd::MemoryPrefs>());
+    P::Backend().Set("k", c.stored);
+    {
+      sd::LogCapture log(sd::LogLevel::Warning);
+      EXPECT_TRUE(c.readsDefault());
+      EXPECT_TRUE(c.readsDefault()) << "a second read gives the default too";
+      ASSERT_EQ(log.lines().size(), 1u) << "one warning";
+      EXPECT_NE(log.lines()[0].find(c.says), std::string::npos) << log.lines()[0];
+      EXPECT_NE(log.lines()[0].find("'k'"), std::string::npos) << log.lines()[0];
+    }
+    EXPECT_FALSE(P::HasKey("k"));
+    P::SetInt("k", 9);  // the game's next write goes to the live value, not over the one kept aside
+    const auto aside = P::Backend().Unreadable();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].key, "k");
+    EXPECT_TRUE(aside[0].keptAside);
   }
+  // Values of the type read, finite floats among them, are used as they are.
+  P::SetBackend(std::make_unique<sd::MemoryPrefs>());
+  P::SetFloat("f", -0.f);
+  P::SetFloat("big", std::numeric_limits<float>::max());
+  sd::LogCapture quiet(sd::LogLevel::Warning);
+  EXPECT_EQ(P::GetFloat("big"), std::numeric_limits<float>::max());
+  EXPECT_TRUE(std::signbit(P::GetFloat("f", 1.f)));
+  EXPECT_TRUE(quiet.lines().empty());
+}
+
+TEST_F(PlayerPrefsTest, ATransactionIsStoredWholeWhenItEndsAndReadsSeeItsWrites) {
+  using P = sd::PlayerPrefs;
+  std::vector<std::string> heard;
+  P::SetWriteObserver(
+      [&](const std::string& key, const PrefValue& v) { heard.push_back(key + "=" + sd::PrefValueText(v)); });
+  P::SetDeleteObserver(
+      [&](const std::optional<std::string>& key) { heard.push_back("-" + key.value_or("*")); });
+  P::SetInt("NumCoin", 1900);
+  P::SetInt("gone", 1);
+  heard.clear();
+  {
+    sd::PrefsTransaction buy;
+    P::SetInt("NumCoin", P::GetInt("NumCoin") - 600);
+    EXPECT_EQ(P::GetInt("NumCoin"), 1300) << "reads see the held write";
+    {
+      sd::PrefsTransaction inner;  // joins the outer one
+      P::SetInt("skinSellect2", 2);
+      P::DeleteKey("gone");
+    }
+    EXPECT_FALSE(P::HasKey("gone"));
+    EXPECT_EQ(P::Backend().Get("NumCoin"), PrefValue(std::int32_t{1900}))
+        << "nothing is stored before the end";
+    EXPECT_TRUE(heard.empty());
+  }
+  EXPECT_EQ(P::Backend().Get("NumCoin"), PrefValue(std::int32_t{1300}));
+  EXPECT_EQ(P::Backend().Get("skinSellect2"), PrefValue(std::int32_t{2}));
+  EXPECT_FALSE(P::Backend().Has("gone"));
+  EXPECT_EQ(heard, (std::vector<std::string>{"NumCoin=1300", "skinSellect2=2", "-gone"}));
+
+  // An erase inside a transaction hides every earlier value from its reads.
+  {
+    sd::PrefsTransaction erase;
+    P::DeleteAll();
+    EXPECT_EQ(P::GetInt("NumCoin", -1), -1);
+    P::SetInt("firstPlayGame", 1);
+  }
+  EXPECT_EQ(P::Backend().Entries().size(), 1u);
+}
+
+// A store that refuses every write, as a full disk does.
+class RefusingStore final : public sd::PrefsBackend {
+ public:
+  std::optional<PrefValue> Get(const std::string&) const override { return std::nullopt; }
+  void Set(const std::string&, const PrefValue&) override {}
+  void Delete(const std::string&) override {}
+  void DeleteAll() override {}
+  bool Apply(const std::vector<sd::PrefChange>&) override { return false; }
+  std::vector<sd::PrefEntry> Entries() const override { return {}; }
+};
+
+TEST_F(PlayerPrefsTest, AWriteTheStoreRefusedIsNotReportedAsStored) {
+  using P = sd::PlayerPrefs;
+  P::SetBackend(std::make_unique<RefusingStore>());
+  int heard = 0;
+  P::SetWriteObserver([&](const std::string&, const PrefValue&) { ++heard; });
+  P::SetDeleteObserver([&](const std::optional<std::string>&) { ++heard; });
+  P::SetInt("NumCoin", 5);
+  P::DeleteAll();
+  {
+    sd::PrefsTransaction both;
+    P::SetInt("a", 1);
+    P::SetInt("b", 2);
+  }
+  EXPECT_EQ(heard, 0);
 }
 
 TEST_F(PlayerPrefsTest, DeleteAllReturnsToAnEmptyStore) {

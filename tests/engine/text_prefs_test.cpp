@@ -150,4 +150,40 @@ TEST(TextPrefs, ARefusingStoreIsReportedOnceAndValuesLiveOnInMemory) {
   EXPECT_EQ(data->entries.at("stickdash/LevelMax"), "i:2") << "the store keeps its last good value";
 }
 
+TEST(TextPrefs, AWriteOfSeveralKeysCutShortAtAnyStepIsKeptWholeOrNotAtAll) {
+  using Kind = sd::PrefChange::Kind;
+  const std::vector<sd::PrefChange> buy = {{Kind::Set, "NumCoin", std::int32_t{1300}},
+                                           {Kind::Set, "skinSellect2", std::int32_t{2}},
+                                           {Kind::Set, "skinSellect1", std::int32_t{1}},
+                                           {Kind::Delete, "offer", {}}};
+  auto state = [](const TextPrefs& p) {
+    return sd::PrefValueText(*p.Get("NumCoin")) + " " + sd::PrefValueText(*p.Get("skinSellect1")) + " " +
+           sd::PrefValueText(*p.Get("skinSellect2")) + (p.Get("offer") ? " offer" : "");
+  };
+  const std::string before = "1900 2 0 offer", after = "1300 1 2";
+  int whole = 0, none = 0;
+  for (int cut = 0; cut <= 8; ++cut) {
+    SCOPED_TRACE(cut);
+    auto data = std::make_shared<Data>();
+    {
+      auto first = Open(data);
+      first->Set("NumCoin", std::int32_t{1900});
+      first->Set("skinSellect1", std::int32_t{2});
+      first->Set("skinSellect2", std::int32_t{0});
+      first->Set("offer", std::int32_t{1});
+      data->live = cut;
+      first->Apply(buy);
+    }
+    data->live = -1;
+    const auto reopened = Open(data);
+    const std::string got = state(*reopened);
+    EXPECT_TRUE(got == before || got == after) << got;
+    whole += got == after;
+    none += got == before;
+    EXPECT_FALSE(data->entries.count("stickdash/%journal")) << "the journal is gone once applied";
+  }
+  EXPECT_GT(whole, 0);
+  EXPECT_GT(none, 0);
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -87,6 +91,71 @@ TEST_F(SavedData, ADamagedFirstRunFlagDoesNotResetTheProgress) {
   EXPECT_EQ(PlayerPrefs::GetInt("firstPlayGame", 0), 1) << "the flag is mended";
 }
 
+TEST_F(SavedData, AFirstRunCutShortIsCompletedAtTheNextLaunchWithoutTouchingWhatIsThere) {
+  struct Case {
+    const char* name;
+    std::function<void()> left;  // what the cut-short set-up and later play left in the store
+    std::function<void()> expect;
+  };
+  const Case cases[] = {
+      {"only the flag", [] { PlayerPrefs::SetInt("firstPlayGame", 1); },
+       [] { EXPECT_EQ(Dump(), sdtest::FirstRunDump()); }},
+      {"the flag and a changed volume",
+       [] {
+         PlayerPrefs::SetInt("firstPlayGame", 1);
+         DataCache::MusicVolum(0.2f);
+         DataCache::LevelMax(7);
+       },
+       [] {
+         EXPECT_EQ(DataCache::MusicVolum(), 0.2f);
+         EXPECT_EQ(DataCache::SoundVolum(), 0.8f);
+         EXPECT_EQ(DataCache::LevelMax(), 7);
+         EXPECT_EQ(DataCache::GetSkinState(-3), 2);
+       }},
+      {"a bought item in use since",
+       [] {
+         PlayerPrefs::SetInt("firstPlayGame", 1);
+         DataCache::SetSkinSellect(-1, 2);
+         DataCache::SetSkinSellect(20, 2);
+       },
+       [] {
+         EXPECT_EQ(DataCache::GetSkinState(-1), 2) << "stored values stay";
+         EXPECT_EQ(DataCache::GetSkinState(20), 2);
+         for (int id : {-2, -3, -4, -5}) EXPECT_EQ(DataCache::GetSkinState(id), 1) << "owned, not put in use";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerPrefs::SetBackend(std::make_unique<sd::MemoryPrefs>());
+    c.left();
+    {
+      sd::LogCapture log(sd::LogLevel::Warning);
+      DataCache::ActiveData();
+      EXPECT_EQ(log.lines().size(), 1u) << "said once";
+    }
+    c.expect();
+    const auto once = Dump();
+    DataCache::ActiveData();
+    EXPECT_EQ(Dump(), once) << "a complete set-up is left alone";
+  }
+}
+
+TEST_F(SavedData, CoinSumsStopAtTheEndsOfTheIntRange) {
+  constexpr int kMax = std::numeric_limits<std::int32_t>::max(),
+                kMin = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    int balance, add, expected;
+  };
+  const Case cases[] = {{kMax, 150, kMax},  {kMax - 100, 150, kMax}, {100, 150, 250},
+                        {kMin, -600, kMin}, {1300, -600, 700},       {kMin + 1, kMax, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} + {}", c.balance, c.add));
+    DataCache::NumCoin(c.balance);
+    DataCache::AddCoins(c.add);
+    EXPECT_EQ(DataCache::NumCoin(), c.expected);
+  }
+}
+
 TEST_F(SavedData, SkinKeysAndTheRatedFlag) {
   DataCache::SetSkinSellect(-4, 1);
   DataCache::SetSkinSellect(12, 2);
@@ -121,15 +190,37 @@ TEST_F(SavedData, DayCheck) {
   }
   EXPECT_EQ(CheckDay::NumInDay(), 3);
 
-  // A later day (or another locale's text for the same day) starts a new count.
-  SetToday(2026, 12, 24);
-  CheckDay::LoadData();
-  EXPECT_EQ(CheckDay::NumInDay(), 0);
-  EXPECT_EQ(CheckDay::LastDayPlay(), sd::TodayText());
+  // The clock: a new count only when the day moves forward past the stored one.
+  struct Step {
+    int year, month, day;
+    int countAfter;  // with 2 watched before the check
+  };
+  const Step clock[] = {
+      {2026, 12, 24, 0},  // a later day
+      {2026, 12, 24, 2},  // the same day again
+      {2026, 12, 23, 2},  // the clock put back a day
+      {2026, 12, 24, 2},  // and forward again to the stored day
+      {2020, 1, 1, 2},    // years back
+      {2027, 1, 1, 0},    // a new year
+  };
+  for (const Step& step : clock) {
+    SCOPED_TRACE(fmt::format("{}-{}-{}", step.year, step.month, step.day));
+    SetToday(step.year, step.month, step.day);
+    CheckDay::NumInDay(2);
+    CheckDay::LoadData();
+    EXPECT_EQ(CheckDay::NumInDay(), step.countAfter);
+  }
+  EXPECT_EQ(CheckDay::LastDayPlay(), sd::TodayText()) << "the latest day is kept";
+
+  // A store written before the day numbers were kept compares the texts once.
+  PlayerPrefs::DeleteKey("LastDayNumber");
   CheckDay::LastDayPlay("12/24/2026 12:00:00 AM");
   CheckDay::NumInDay(2);
   CheckDay::LoadData();
   EXPECT_EQ(CheckDay::NumInDay(), 0);
+  CheckDay::NumInDay(2);
+  CheckDay::LoadData();
+  EXPECT_EQ(CheckDay::NumInDay(), 2);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The item catalogue, the shop, the worn items and the rate prompt.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -118,6 +119,27 @@ TEST_F(Catalogue_, RepeatedIdsAndUnknownListsAreRefusedWithTheFileAndTheEntry) {
   EXPECT_NE(error.find("data/bad.json, field 'Glass[0]': id 3 is used by another entry"), std::string::npos)
       << error;
   EXPECT_NE(error.find("unknown list \"Shoes\""), std::string::npos) << error;
+}
+
+TEST_F(Catalogue_, APriceThatIsNotAWholeNumberOfCoinsABalanceHoldsIsRefused) {
+  struct Case {
+    const char* price;
+    bool ok;
+  };
+  const Case cases[] = {{"0", true},     {"600", true},  {"1000000000", true}, {"-1000000", false},
+                        {"-3e9", false}, {"3e9", false}, {"12.5", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.price);
+    std::string error;
+    auto data =
+        ShopData::FromJson(nlohmann::json::parse(fmt::format(
+                               R"({{"Hats": [{{"id": 3, "typeSkin": "hat", "price": {}}}]}})", c.price)),
+                           "data/shop.json", error);
+    EXPECT_EQ(static_cast<bool>(data), c.ok) << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find("data/shop.json, field 'Hats[0]': price"), std::string::npos) << error;
+    }
+  }
 }
 
 // ---- the shop -----------------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "apps/sim/Simulator.h"
@@ -36,6 +39,83 @@ TEST(SimCli, HelpAndBadFlags) {
     EXPECT_EQ(r.code, 2) << c.args;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << " -> " << r.err;
   }
+}
+
+TEST(SimCli, FilesThatAreNotPlainOrTooLargeAreRefusedBeforeReadingWithOneMessage) {
+  namespace fs = std::filesystem;
+  TempFolder dir;
+  // An assets folder like the real one, whose prefabs also hold a link to an endless device.
+  const fs::path assets = dir.path / "assets";
+  fs::create_directories(assets / "prefabs");
+  for (const auto& e : fs::directory_iterator(SD_SOURCE_DIR "/assets"))
+    if (e.path().filename() != "prefabs") fs::create_symlink(e.path(), assets / e.path().filename());
+  for (const auto& e : fs::directory_iterator(SD_SOURCE_DIR "/assets/prefabs"))
+    fs::create_symlink(e.path(), assets / "prefabs" / e.path().filename());
+  fs::create_symlink("/dev/zero", assets / "prefabs" / "zero.json");
+  const std::string linked = dir.file("linked.json", R"({"objects": [{"prefab": "prefabs/zero.json"}]})");
+  const std::string big = (dir.path / "big.json").string();
+  std::ofstream(big) << "{}";
+  fs::resize_file(big, 5 << 20);  // sparse: nothing of it is read
+
+  struct Case {
+    std::string args;
+    std::string message;
+    std::string env;
+  };
+  const Case cases[] = {
+      {"--scene /dev/zero", "/dev/zero: is not a regular file"},
+      {"--script /dev/zero", "--script: /dev/zero: is not a regular file"},
+      {"--scene " + dir.path.string(), dir.path.string() + ": is a folder, not a file"},
+      {"--scene " + big, big + ": is larger than 4 MB"},
+      {"--script " + big, big + ": is larger than 4 MB"},
+      {"--scene " + linked, "prefabs/zero.json: is not a regular file", "SD_ASSETS=" + assets.string()},
+      {"--validate ''", "--validate: an empty name is neither a build index nor a scene file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto start = std::chrono::steady_clock::now();
+    auto r = RunSim(c.args + " --max-seconds 0.1", c.env);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(sdtest::Lines(r.err).size(), 1u) << "one message: " << r.err;
+  }
+  // A folder given as the store is named as one, and the run plays on with a store in memory.
+  auto r = RunSim("--max-seconds 0.1 --prefs " + dir.path.string());
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.err.find("cannot use '" + dir.path.string() + "' as the store file (it is a folder)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("I/O"), std::string::npos) << r.err;
+}
+
+TEST(SimCli, ASceneWithMoreRigidBodiesThanAnyLevelIsRefusedWithinASecond) {
+  TempFolder dir;
+  // Bodies piled on one spot: every pair touches. 256 still load (a level holds a few dozen).
+  auto pile = [&](int n) {
+    nlohmann::json objects = nlohmann::json::array();
+    objects.push_back({{"name", "Main Camera"}, {"tag", "MainCamera"}});
+    for (int i = 0; i < n; ++i)
+      objects.push_back({{"name", fmt::format("B{}", i)},
+                         {"position", {0, 1, 0}},
+                         {"components", {{{"type", "Rigidbody"}}, {{"type", "SphereCollider"}}}}});
+    return dir.file(fmt::format("pile{}.json", n), nlohmann::json{{"objects", objects}}.dump());
+  };
+  // Within a second, start-up included (the slower sanitizer builds get more).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr auto kWithin = std::chrono::seconds(5);
+#else
+  constexpr auto kWithin = std::chrono::seconds(1);
+#endif
+  const auto start = std::chrono::steady_clock::now();
+  auto bomb = RunSim("--max-seconds 1 --scene " + pile(2000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kWithin);
+  EXPECT_EQ(bomb.code, 2);
+  EXPECT_EQ(bomb.err, "stickdash-sim: " + (dir.path / "pile2000.json").string() +
+                          ": the scene makes 2000 Rigidbody components; a scene may hold at most 256 (every "
+                          "pair of overlapping bodies costs memory)\n");
+  auto most = RunSim("--max-seconds 0.1 --scene " + pile(256));
+  EXPECT_EQ(most.code, 0) << most.err;
 }
 
 TEST(SimCli, ScriptErrorsAreReportedWithTheirLine) {

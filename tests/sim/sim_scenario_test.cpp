@@ -89,6 +89,9 @@ TEST(SimScenario, AFreshLaunchInitialisesTheStoreOnceAndOpensLevelOne) {
   ASSERT_TRUE(dump.contains("LastDayPlay"));
   EXPECT_EQ(dump["LastDayPlay"]["type"], "string");
   expected["LastDayPlay"] = dump["LastDayPlay"];
+  ASSERT_TRUE(dump.contains("LastDayNumber"));
+  EXPECT_EQ(dump["LastDayNumber"]["type"], "int");
+  expected["LastDayNumber"] = dump["LastDayNumber"];
   EXPECT_EQ(dump, expected);
 
   auto second = RunSim("--prefs " + db + " --start 0 --events --dump-prefs --max-seconds 1");

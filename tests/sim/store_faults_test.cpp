@@ -16,8 +16,13 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/prefs/PrefsDump.h"
 #include "engine/prefs/sqlite/SqlitePrefs.h"
+#include "game/services/CheckDay.h"
+#include "game/services/DataCache.h"
 #include "tests/sim/SimProcess.h"
+#include "tests/support/FirstRun.h"
 
 namespace {
 
@@ -32,7 +37,8 @@ struct Write {
 };
 
 // Coins rising, item states cycling, and a long text that names its own write, so a torn or
-// mixed value shows: "w<i>:" then i % 3000 filler bytes, then ":end".
+// mixed value shows: "w<i>:" then i % 2000 filler bytes, then ":end". 8 000 writes make a script
+// of 3 MB, within what a script may hold.
 std::vector<Write> KillScriptWrites(int n) {
   std::vector<Write> w;
   for (int i = 0; i < n; ++i) {
@@ -40,7 +46,7 @@ std::vector<Write> KillScriptWrites(int n) {
       case 0: w.push_back({"NumCoin", i}); break;
       case 1: w.push_back({fmt::format("skinSellect{}", i % 7), (i / 7) % 3}); break;
       default:
-        w.push_back({"LastDayPlay", fmt::format("w{}:{}:end", i, std::string(i % 3000, 'a' + i % 26))});
+        w.push_back({"LastDayPlay", fmt::format("w{}:{}:end", i, std::string(i % 2000, 'a' + i % 26))});
     }
   }
   return w;
@@ -122,7 +128,7 @@ std::optional<nlohmann::json> Stored(const sd::PrefsBackend& store, const std::s
 
 TEST(StoreFaults, KilledAtRandomMomentsMidWriteEveryReturnedWriteIsThereAndNothingIsTorn) {
   TempFolder dir;
-  const std::vector<Write> writes = KillScriptWrites(20000);
+  const std::vector<Write> writes = KillScriptWrites(8000);
   const std::string script = dir.file("writes.jsonl", ScriptText(writes, 0.001));
   const std::string db = (dir.path / "prefs.db").string();
   std::mt19937 rng(12345);
@@ -177,6 +183,170 @@ TEST(StoreFaults, KilledAtRandomMomentsMidWriteEveryReturnedWriteIsThereAndNothi
   EXPECT_GT(printedTotal, kills * 2) << "the kills should land among many writes";
 }
 
+// --- Killed at every step of a write ---------------------------------------------------------
+
+// Kills at each of the store's writes, syncs and truncations in turn (tests/support/kill_shim.c):
+// between any two of them is where a SIGKILL can leave the files. Fewer rounds in the slower
+// sanitizer builds, spread the same way.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kKillRounds = 40;
+#else
+constexpr int kKillRounds = 200;
+#endif
+
+struct ShimRun {
+  bool killed = false;
+  long calls = -1;  // the watched calls of a run that was not killed
+};
+
+// Runs the simulator on `db`, killed just before its n-th write to it (never when n is 0).
+ShimRun RunKilledAt(long n, const std::string& db, const std::string& args, const TempFolder& dir) {
+  const std::string report = (dir.path / "calls").string();
+  std::error_code ec;
+  fs::remove(report, ec);
+  std::string asan = "verify_asan_link_order=0";
+  if (const char* old = std::getenv("ASAN_OPTIONS")) asan = std::string(old) + ":" + asan;
+  const std::string cmd = fmt::format(
+      "exec env LD_PRELOAD={} ASAN_OPTIONS={} SD_KILL_PATH={} SD_KILL_AT={} SD_KILL_REPORT={} {} --prefs {} "
+      "{} "
+      ">/dev/null 2>&1 </dev/null",
+      SD_KILL_SHIM, asan, db, n, report, SD_SIM_BINARY, db, args);
+  const int status = std::system(cmd.c_str());
+  ShimRun r;
+  r.killed = (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+             (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL);
+  std::ifstream in(report);
+  if (!(in >> r.calls)) r.calls = -1;
+  return r;
+}
+
+// The n of round i of `rounds`, spread evenly over calls 1..total.
+long Spread(int i, int rounds, long total) { return 1 + (static_cast<long>(i) * total) / rounds; }
+
+std::map<std::string, std::int32_t> IntsOf(const std::string& db) {
+  sd::LogCapture log(sd::LogLevel::Warning);
+  sd::SqlitePrefs store(db);
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+  EXPECT_TRUE(store.persistent());
+  std::map<std::string, std::int32_t> out;
+  for (const sd::PrefEntry& e : store.Entries())
+    if (auto* i = std::get_if<std::int32_t>(&e.value)) out[e.key] = *i;
+  return out;
+}
+
+TEST(StoreFaults, KilledAtEveryStepOfScriptedPurchasesNoCoinIsLostAndOneItemOfAKindIsInUse) {
+  TempFolder dir;
+  const std::string tmpl = (dir.path / "before.db").string();
+  constexpr std::int32_t kCoins = 100000;
+  {
+    // A player after the first launch with coins to spend and one skin in use.
+    sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(tmpl));
+    DataCache::ActiveData();
+    CheckDay::LoadData();
+    DataCache::NumCoin(kCoins);
+    DataCache::SetSkinSellect(-2, 1);
+    sd::PlayerPrefs::SetBackend(nullptr);
+  }
+  // The catalogue's prices and kinds.
+  std::map<int, std::pair<int, std::string>> items;
+  const nlohmann::json catalogue =
+      nlohmann::json::parse(sdtest::ReadAll(SD_SOURCE_DIR "/assets/data/shop.json"));
+  for (auto page = catalogue.begin(); page != catalogue.end(); ++page)
+    for (const auto& item : *page)
+      items[item["id"]] = {item["price"].get<int>(), item["typeSkin"].get<std::string>()};
+
+  // Buy five skins, then put them in use in turn: three keys in each write. Each item is tapped
+  // twice: a locked one is tried on the preview first and bought by the second tap; a second tap
+  // on the item in use does nothing.
+  std::string script =
+      "{\"on\": \"scene_loaded\", \"where\": {\"index\": 1}, \"after\": 0.2, \"click\": \"btnShop\"}\n";
+  const int order[] = {1, 2, 3, 5, 6, 1, 2, 3, 5, 6, 3, 1, 6, 2, 5};
+  for (size_t k = 0; k < 2 * std::size(order); ++k)
+    script += fmt::format(
+        "{{\"on\": \"panel\", \"where\": {{\"name\": \"shopPanel\", \"shown\": true}}, \"after\": {}, "
+        "\"click\": "
+        "\"Item{}\"}}\n",
+        0.1 * static_cast<double>(k + 1), order[k / 2]);
+  const std::string args = "--start 0 --max-seconds 4.5 --script " + dir.file("buy.jsonl", script);
+  const std::string db = (dir.path / "prefs.db").string();
+
+  auto check = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    const auto stored = IntsOf(db);
+    int spent = 0;
+    std::map<std::string, int> inUse;
+    for (const auto& [key, state] : stored) {
+      if (key.rfind("skinSellect", 0) != 0) continue;
+      const int id = std::stoi(key.substr(11));
+      ASSERT_TRUE(items.count(id)) << key;
+      if (state != 0 && id > 0) spent += items[id].first;
+      if (state == 2) ++inUse[items[id].second];
+    }
+    ASSERT_TRUE(stored.count("NumCoin"));
+    EXPECT_EQ(stored.at("NumCoin") + spent, kCoins) << "coins lost or made";
+    for (const char* kind : {"skin", "hat", "glass", "dance"})
+      EXPECT_EQ(inUse[kind], 1) << kind << "s in use";
+  };
+
+  fs::copy_file(tmpl, db);
+  const ShimRun whole = RunKilledAt(0, db, args, dir);
+  ASSERT_FALSE(whole.killed);
+  ASSERT_GT(whole.calls, 30) << "the script should buy and switch items";
+  check("the whole run");
+  EXPECT_EQ(IntsOf(db).at("skinSellect5"), 2) << "the run reached its last click";
+
+  int kills = 0;
+  for (int i = 0; i < kKillRounds; ++i) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db + suffix);
+    fs::copy_file(tmpl, db);
+    const long n = Spread(i, kKillRounds, whole.calls);
+    kills += RunKilledAt(n, db, args, dir).killed;
+    check(fmt::format("killed before write {} of {}", n, whole.calls));
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(kills, kKillRounds);
+}
+
+TEST(StoreFaults, KilledAtEveryStepOfAFirstLaunchTheSetUpIsWholeOrAbsentAndTheNextLaunchCompletesIt) {
+  TempFolder dir;
+  const std::string db = (dir.path / "prefs.db").string();
+  const std::string args = "--start 0 --max-seconds 0.5";
+  const ShimRun whole = RunKilledAt(0, db, args, dir);
+  ASSERT_FALSE(whole.killed);
+  ASSERT_GT(whole.calls, 3);
+  const nlohmann::json firstRun = sdtest::FirstRunDump();
+  int kills = 0, setUp = 0;
+  for (int i = 0; i < kKillRounds; ++i) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(db + suffix);
+    const long n = Spread(i, kKillRounds, whole.calls);
+    SCOPED_TRACE(fmt::format("killed before write {} of {}", n, whole.calls));
+    kills += RunKilledAt(n, db, args, dir).killed;
+    {
+      sd::LogCapture log(sd::LogLevel::Warning);
+      sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(db));
+      const nlohmann::json dump = sd::DumpPrefs(sd::PlayerPrefs::Backend());
+      int present = 0;
+      for (auto& [key, value] : firstRun.items()) {
+        if (!dump.contains(key)) continue;
+        ++present;
+        EXPECT_EQ(dump[key], value) << key;
+      }
+      EXPECT_TRUE(present == 0 || present == static_cast<int>(firstRun.size())) << "torn: " << dump.dump();
+      setUp += present != 0;
+      // The next launch's set-up.
+      DataCache::ActiveData();
+      const nlohmann::json after = sd::DumpPrefs(sd::PlayerPrefs::Backend());
+      for (auto& [key, value] : firstRun.items()) EXPECT_EQ(after.value(key, nlohmann::json()), value) << key;
+      sd::PlayerPrefs::SetBackend(nullptr);
+      EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+    }
+    if (HasFailure()) break;
+  }
+  EXPECT_EQ(kills, kKillRounds);
+  EXPECT_GT(setUp, 0) << "some kills should come after the set-up was stored";
+  EXPECT_LT(setUp, kKillRounds) << "and some before";
+}
+
 TEST(StoreFaults, RunsSharingOneStoreKeepEveryWriteOfEach) {
   TempFolder dir;
   const std::string db = (dir.path / "prefs.db").string();
@@ -226,7 +396,7 @@ std::string ReadBytes(const std::string& path) {
 
 void MakeStore(const std::string& path) {
   sd::SqlitePrefs store(path);
-  for (int i = 0; i < 300; ++i) store.Set(fmt::format("skinSellect{}", i), std::string(60, 'q'));
+  for (int i = 0; i < 300; ++i) store.Set(fmt::format("note{}", i), std::string(60, 'q'));
   store.Set("NumCoin", std::int32_t{777});
 }
 
@@ -273,6 +443,42 @@ TEST(StoreFaults, ABadStoreFileIsNamedOnceInPlainWordsKeptAsideAndThePlayGoesOn)
              "INSERT OR REPLACE INTO prefs VALUES ('firstPlayGame', 'int', 4294967297);");
        },
        "do not fit their type and were kept aside", Aside::Rows, true},
+      // A store that would run code of its own on the game's writes is not used at all.
+      {"a trigger refusing every write",
+       [](const std::string& p) {
+         MakeStore(p);
+         Sql(p, "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;");
+       },
+       "it holds a trigger 'no' that this game never makes", Aside::File, true},
+      {"a trigger that never ends",
+       [](const std::string& p) {
+         MakeStore(p);
+         Sql(p,
+             "CREATE TRIGGER spin AFTER INSERT ON prefs BEGIN WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+             "SELECT x + 1 FROM c) SELECT count(*) FROM c; END;");
+       },
+       "it holds a trigger 'spin'", Aside::File, true},
+      {"a view",
+       [](const std::string& p) {
+         MakeStore(p);
+         Sql(p, "CREATE VIEW v AS SELECT * FROM prefs;");
+       },
+       "it holds a view 'v'", Aside::File, true},
+      {"a table of its own",
+       [](const std::string& p) {
+         MakeStore(p);
+         Sql(p, "CREATE TABLE extra (x);");
+       },
+       "it holds a table 'extra'", Aside::File, true},
+      {"the values' table defined otherwise",
+       [](const std::string& p) {
+         MakeStore(p);
+         Sql(p,
+             "ALTER TABLE prefs RENAME TO old; CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT "
+             "NOT "
+             "NULL, value) WITHOUT ROWID; INSERT INTO prefs SELECT * FROM old; DROP TABLE old;");
+       },
+       "its table 'prefs' is not laid out as this game makes it", Aside::File, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,7 +487,9 @@ TEST(StoreFaults, ABadStoreFileIsNamedOnceInPlainWordsKeptAsideAndThePlayGoesOn)
     c.damage(db);
     const std::string before = ReadBytes(db);
     const std::string script = dir.file("s.jsonl", "{\"at\": 0.1, \"prefs\": {\"NumCoin\": 5}}\n");
+    const auto start = std::chrono::steady_clock::now();
     auto r = RunSim("--max-seconds 0.5 --dump-prefs --prefs " + db + " --script " + script);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(r.code, 0) << r.err;
     const auto said = PrefsLines(r.err);
     if (c.says) {
@@ -307,7 +515,7 @@ TEST(StoreFaults, ABadStoreFileIsNamedOnceInPlainWordsKeptAsideAndThePlayGoesOn)
     if (c.aside == Aside::Rows) {
       EXPECT_EQ(dump["LevelMax"]["unreadable"][0]["stored"], "twelve") << dump.dump();
       EXPECT_EQ(dump["firstPlayGame"]["unreadable"][0]["stored"], "4294967297") << dump.dump();
-      EXPECT_EQ(dump["skinSellect299"]["value"], std::string(60, 'q')) << "good values stay";
+      EXPECT_EQ(dump["note299"]["value"], std::string(60, 'q')) << "good values stay";
     }
     sd::LogCapture quiet(sd::LogLevel::Warning);
     EXPECT_EQ(sd::SqlitePrefs(db).Get("NumCoin"), sd::PrefValue(std::int32_t{5}));
@@ -341,10 +549,71 @@ TEST(StoreFaults, AReadOnlyStoreIsPlayedFromUnchangedWithOnePlainMessageAndNoSid
   EXPECT_EQ(err.find("not an error"), std::string::npos);
   auto dump = nlohmann::json::parse(ReadBytes((dir.path / "out").string()));
   EXPECT_EQ(dump["NumCoin"]["value"], 5) << "this run's writes live in memory";
-  EXPECT_EQ(dump["skinSellect7"]["value"], std::string(60, 'q')) << "the stored values are played with";
+  EXPECT_EQ(dump["note7"]["value"], std::string(60, 'q')) << "the stored values are played with";
   EXPECT_EQ(ReadBytes(db), before);
   for (auto& e : fs::directory_iterator(dir.path))
     EXPECT_EQ(e.path().filename().string().find("prefs.db-"), std::string::npos) << e.path();
+}
+
+TEST(StoreFaults, AReadableStoreIsAlwaysReadWithOneMessage) {
+  // The superuser may write any file: the read-only case runs as nobody then.
+  const std::string asNobody = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  struct Case {
+    const char* name;
+    bool readOnly;      // the file and its folder made read-only
+    const char* limit;  // a shell's file-size limit for the run, in KB
+    const char* says;
+  };
+  const Case cases[] = {
+      {"read-only, with the last writes of a killed run in its journal", true, nullptr,
+       "is read-only; playing with the 302 value(s) it holds"},
+      {"on a disk that takes no more", false, "16", "cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    fs::permissions(dir.path, fs::perms::all);
+    const std::string db = (dir.path / "prefs.db").string();
+    MakeStore(db);
+    if (c.readOnly) {
+      // A run killed after a write: the write is only in the journal files beside the store.
+      const std::string live = (dir.path / "live.db").string();
+      fs::copy_file(db, live);
+      sd::SqlitePrefs store(live);
+      store.Set("NumCoin", std::int32_t{1900});
+      store.Set("late", std::int32_t{1});
+      ASSERT_GT(fs::file_size(live + "-wal"), 0u);
+      fs::remove(db);
+      for (const char* suffix : {"", "-wal", "-shm"}) fs::copy_file(live + suffix, db + suffix);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"})
+      if (fs::exists(db + suffix))
+        fs::permissions(db + suffix, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (c.readOnly)
+      fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::string script = dir.file("s.jsonl", "{\"at\": 0.1, \"prefs\": {\"SoundVolum\": 0.25}}\n");
+    // Through pipes: a size limit applies to every file the run writes, its output too.
+    const std::string out = (dir.path / "out").string(), err = (dir.path / "err").string();
+    const std::string cmd = fmt::format(
+        "bash -c 'set -o pipefail; ({} exec {}{} --max-seconds 0.3 --dump-prefs --prefs {} --script {}) 2> "
+        ">(cat "
+        ">{}) | cat >{}'",
+        c.limit ? fmt::format("ulimit -f {};", c.limit) : "", c.readOnly ? asNobody : "", SD_SIM_BINARY, db,
+        script, err, out);
+    const int status = std::system(cmd.c_str());
+    fs::permissions(dir.path, fs::perms::all);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto said = PrefsLines(ReadBytes(err));
+    ASSERT_EQ(said.size(), 1u) << ReadBytes(err);
+    EXPECT_NE(said[0].find(c.says), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("nothing will be saved this run"), std::string::npos) << said[0];
+    auto dump = nlohmann::json::parse(ReadBytes(out));
+    EXPECT_EQ(dump["note7"]["value"], std::string(60, 'q')) << "the stored values are played with";
+    EXPECT_EQ(dump["NumCoin"]["value"], c.readOnly ? 1900 : 777) << "also the journal's";
+    EXPECT_EQ(dump["SoundVolum"]["value"], 0.25) << "this run's writes live in memory";
+  }
 }
 
 TEST(StoreFaults, AStoreLockedByAnotherRunIsLeftAloneWithOnePlainMessage) {

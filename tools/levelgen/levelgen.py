@@ -16,6 +16,7 @@ import glob
 import json
 import math
 import os
+import stat
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -1040,6 +1041,13 @@ def theme(colours):
 
 
 def level(recipe, source="recipe"):
+    try:
+        return build_level(recipe, source)
+    except RecursionError:
+        raise SystemExit("levelgen: recipe %s: is nested too deeply to read" % source)
+
+
+def build_level(recipe, source):
     r = read_recipe(recipe, source)
     course = build_course(r, source)
     podium = course["podium"]
@@ -1078,16 +1086,42 @@ HAZARD_KINDS = ("crouch", "crawl", "ladder", "treadmill", "jump", "water", "lase
 # ---------------------------------------------------------------------------------------------
 # The recipes on disk: assets/courses/NAME.json makes assets/scenes/levels/NAME.json.
 
+# The largest recipe file read: the biggest course's is a few KB.
+MAX_RECIPE_BYTES = 1 << 20
+
+
+def read_recipe_file(path, source):
+    """A recipe file's JSON; any failure (not a regular file, too large, not UTF-8, not JSON, nested
+    beyond what the reader follows) stops with the one-line "levelgen: recipe SOURCE: ..." message."""
+    def fail(what):
+        raise SystemExit("levelgen: recipe %s: %s" % (source, what))
+
+    try:
+        with open(path, "rb") as f:
+            st = os.fstat(f.fileno())
+            if not stat.S_ISREG(st.st_mode):
+                fail("is not a regular file")
+            data = f.read(MAX_RECIPE_BYTES + 1)
+    except IsADirectoryError:
+        fail("is a folder, not a file")
+    except OSError as e:
+        fail("cannot be read: %s" % (e.strerror or e))
+    if len(data) > MAX_RECIPE_BYTES:
+        fail("is larger than %d bytes, the most a recipe may hold" % MAX_RECIPE_BYTES)
+    try:
+        return json.loads(data.decode("utf-8"))
+    except RecursionError:
+        fail("is not JSON this reader follows: nested too deeply")
+    except ValueError as e:  # also text that is not UTF-8
+        fail("is not JSON: %s" % e)
+
+
 def load_recipes():
     out, sources = {}, {}
     for path in sorted(glob.glob(os.path.join(COURSES, "*.json"))):
         name = os.path.basename(path)
         source = "courses/" + name
-        try:
-            with open(path) as f:
-                recipe = json.load(f)
-        except ValueError as e:
-            raise SystemExit("levelgen: recipe %s: is not JSON: %s" % (source, e))
+        recipe = read_recipe_file(path, source)
         out["levels/" + name] = recipe
         sources["levels/" + name] = source
     return out, sources

@@ -7,6 +7,7 @@ import copy
 import json
 import os
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -182,6 +183,34 @@ class Messages(unittest.TestCase):
                 "levelgen: recipe courses/broken-test.json: is not JSON"))
         finally:
             os.remove(path)
+
+    def test_a_file_the_reader_will_not_take(self):
+        with tempfile.TemporaryDirectory() as d:
+            def made(name, data):
+                path = os.path.join(d, name)
+                with open(path, "wb") as f:
+                    f.write(data)
+                return path
+            big = made("big.json", b"{}")
+            os.truncate(big, levelgen.MAX_RECIPE_BYTES + 1)
+            zero = os.path.join(d, "zero.json")
+            os.symlink("/dev/zero", zero)
+            cases = [
+                (made("deep.json", b"[" * 100000 + b"]" * 100000), "nested too deeply"),
+                (made("latin1.json", b'{"names": ["J\xf6rg"]}'), "is not JSON"),
+                (big, "is larger than 1048576 bytes"),
+                (zero, "is not a regular file"),
+                (d, "is a folder, not a file"),
+                (os.path.join(d, "missing.json"), "cannot be read: No such file"),
+            ]
+            for path, expected in cases:
+                with self.subTest(path=os.path.basename(path)):
+                    with self.assertRaises(SystemExit) as caught:
+                        levelgen.read_recipe_file(path, "courses/x.json")
+                    message = str(caught.exception.code)
+                    self.assertTrue(message.startswith("levelgen: recipe courses/x.json: "), message)
+                    self.assertIn(expected, message)
+                    self.assertNotIn("\n", message)
 
 
 if __name__ == "__main__":

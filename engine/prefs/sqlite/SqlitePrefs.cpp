@@ -1,6 +1,7 @@
 #include "engine/prefs/sqlite/SqlitePrefs.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,18 +27,32 @@ namespace fs = std::filesystem;
 constexpr int kApplicationId = 0x53445046;
 constexpr int kSchemaVersion = 1;
 
+// The two tables a store holds, as SQLite keeps their definitions: a file holding anything else
+// (a trigger, a view, an index, another table, one of these defined otherwise) was not made by
+// this game and is never used, since what it holds could run on every write.
+constexpr const char* kPrefsTable =
+    "CREATE TABLE prefs ("
+    "  key TEXT PRIMARY KEY NOT NULL,"
+    "  type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),"
+    "  value"
+    ") WITHOUT ROWID";
+constexpr const char* kAsideTable =
+    "CREATE TABLE prefs_aside (key TEXT NOT NULL, type TEXT, value, found INTEGER)";
+
+// A table's definition as a statement that leaves an existing table alone.
+std::string IfNotExists(const char* table) {
+  std::string sql = table;
+  return sql.insert(std::string_view("CREATE TABLE").size(), " IF NOT EXISTS");
+}
+
 std::string CreateSql() {
   return fmt::format(
       "BEGIN IMMEDIATE;"
-      "CREATE TABLE IF NOT EXISTS prefs ("
-      "  key TEXT PRIMARY KEY NOT NULL,"
-      "  type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),"
-      "  value"
-      ") WITHOUT ROWID;"
+      "{};"
       "PRAGMA application_id = {};"
       "PRAGMA user_version = {};"
       "COMMIT;",
-      kApplicationId, kSchemaVersion);
+      IfNotExists(kPrefsTable), kApplicationId, kSchemaVersion);
 }
 
 class Statement {
@@ -174,7 +189,7 @@ std::string OneLine(std::string text) {
 struct SqlitePrefs::Db {
   sqlite3* db = nullptr;
   int lastCode = SQLITE_OK;  // of the step that made Open fail
-  Statement get, upsert, remove, removeAll, list;
+  Statement get, upsert, remove, removeAll, list, begin, commit;
 
   ~Db() {
     // Statements first: sqlite3_close refuses to close with statements outstanding.
@@ -183,6 +198,8 @@ struct SqlitePrefs::Db {
     remove = {};
     removeAll = {};
     list = {};
+    begin = {};
+    commit = {};
     sqlite3_close(db);
   }
 
@@ -229,6 +246,13 @@ struct SqlitePrefs::Db {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    // Nothing in the file runs: no triggers, no views, no functions called from its schema, no
+    // writes to the schema tables themselves.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
 
     auto fail = [&](int code) {
       lastCode = code;
@@ -247,19 +271,34 @@ struct SqlitePrefs::Db {
 
     auto objects = QueryText("SELECT count(*) FROM sqlite_schema", &rc);
     if (!objects) return fail(rc);
-    if (*objects != "0") {
+    const bool existing = *objects != "0";
+    if (existing) {
       auto appId = QueryText("PRAGMA application_id", &rc);
       if (!appId) return fail(rc);
       if (*appId != std::to_string(kApplicationId)) {
         reason = "not a preference store of this game";
         return OpenOutcome::Unreadable;
       }
-      auto layout = QueryText(
-          "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('prefs') ORDER BY cid)",
-          &rc);
-      if (!layout) return fail(rc);
-      if (*layout != "key,type,value") {
-        reason = "unexpected table layout";
+      Statement schema(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY rowid");
+      if (!schema.ok()) return fail(schema.prepareCode());
+      bool hasPrefs = false;
+      while ((rc = schema.Step()) == SQLITE_ROW) {
+        const std::string type = schema.ColumnText(0), name = schema.ColumnText(1),
+                          sql = schema.ColumnText(2);
+        const bool ours = type == "table" && ((name == "prefs" && sql == kPrefsTable) ||
+                                              (name == "prefs_aside" && sql == kAsideTable));
+        if (!ours) {
+          reason =
+              name == "prefs" || name == "prefs_aside"
+                  ? fmt::format("its table '{}' is not laid out as this game makes it", name)
+                  : fmt::format("it holds a {} '{}' that this game never makes", type, name.substr(0, 60));
+          return OpenOutcome::Unreadable;
+        }
+        hasPrefs = hasPrefs || name == "prefs";
+      }
+      if (rc != SQLITE_DONE) return fail(rc);
+      if (!hasPrefs) {
+        reason = "it has no table of values";
         return OpenOutcome::Unreadable;
       }
     }
@@ -274,7 +313,9 @@ struct SqlitePrefs::Db {
     if (!mode) return fail(rc);
     if (*mode != "wal" && path != ":memory:") Log::Debug("prefs: '{}' uses journal mode {}", path, *mode);
     if (!Exec("PRAGMA synchronous = FULL", &rc)) return fail(rc);
-    if (!Exec(CreateSql().c_str(), &rc)) {
+    // A store already set up is only read here: opening writes nothing (so a full disk at launch
+    // still plays from it).
+    if (!existing && !Exec(CreateSql().c_str(), &rc)) {
       const OpenOutcome outcome = fail(rc);  // the message of the failed step, not of the rollback
       Exec("ROLLBACK");
       return outcome;
@@ -291,11 +332,43 @@ struct SqlitePrefs::Db {
     remove = Statement(db, "DELETE FROM prefs WHERE key = ?1");
     removeAll = Statement(db, "DELETE FROM prefs");
     list = Statement(db, "SELECT key, type, value FROM prefs ORDER BY key");
-    if (!get.ok() || !upsert.ok() || !remove.ok() || !removeAll.ok() || !list.ok()) {
+    begin = Statement(db, "BEGIN IMMEDIATE");
+    commit = Statement(db, "COMMIT");
+    if (!get.ok() || !upsert.ok() || !remove.ok() || !removeAll.ok() || !list.ok() || !begin.ok() ||
+        !commit.ok()) {
       reason = Message();
       return OpenOutcome::Failed;
     }
     return OpenOutcome::Ok;
+  }
+
+  // Moves the rows of these keys to the table prefs_aside, unchanged, with the time they were found,
+  // in one transaction.
+  bool MoveRowsAside(const std::vector<std::string>& keys) {
+    if (!Exec("BEGIN IMMEDIATE") || !Exec(IfNotExists(kAsideTable).c_str())) {
+      Exec("ROLLBACK");
+      return false;
+    }
+    Statement move(db,
+                   "INSERT INTO prefs_aside (key, type, value, found) "
+                   "SELECT key, type, value, ?2 FROM prefs WHERE key = ?1");
+    Statement drop(db, "DELETE FROM prefs WHERE key = ?1");
+    for (const std::string& key : keys) {
+      move.BindText(1, key);
+      sqlite3_bind_int64(move.get(), 2, static_cast<sqlite3_int64>(std::time(nullptr)));
+      drop.BindText(1, key);
+      if (move.Step() != SQLITE_DONE || drop.Step() != SQLITE_DONE) {
+        Exec("ROLLBACK");
+        return false;
+      }
+      move.Reset();
+      drop.Reset();
+    }
+    if (!Exec("COMMIT")) {
+      Exec("ROLLBACK");
+      return false;
+    }
+    return true;
   }
 
   // Rows whose value does not hold their stated type move to the table prefs_aside, unchanged,
@@ -310,13 +383,6 @@ struct SqlitePrefs::Db {
     }
     if (bad.empty()) return {};
     std::vector<std::string> described;
-    if (!Exec("BEGIN IMMEDIATE;"
-              "CREATE TABLE IF NOT EXISTS prefs_aside (key TEXT NOT NULL, type TEXT, value, found INTEGER);"))
-      return {};
-    Statement move(db,
-                   "INSERT INTO prefs_aside (key, type, value, found) "
-                   "SELECT key, type, value, ?2 FROM prefs WHERE key = ?1");
-    Statement drop(db, "DELETE FROM prefs WHERE key = ?1");
     Statement show(
         db, "SELECT type, typeof(value), substr(CAST(value AS TEXT), 1, 40) FROM prefs WHERE key = ?1");
     for (const std::string& key : bad) {
@@ -325,20 +391,8 @@ struct SqlitePrefs::Db {
         described.push_back(fmt::format("'{}' ({} holding {} '{}')", key, show.ColumnText(0),
                                         show.ColumnText(1), show.ColumnText(2)));
       show.Reset();
-      move.BindText(1, key);
-      sqlite3_bind_int64(move.get(), 2, static_cast<sqlite3_int64>(std::time(nullptr)));
-      drop.BindText(1, key);
-      if (move.Step() != SQLITE_DONE || drop.Step() != SQLITE_DONE) {
-        Exec("ROLLBACK");
-        return {};
-      }
-      move.Reset();
-      drop.Reset();
     }
-    if (!Exec("COMMIT")) {
-      Exec("ROLLBACK");
-      return {};
-    }
+    if (!MoveRowsAside(bad)) return {};
     return described;
   }
 };
@@ -374,8 +428,14 @@ SqlitePrefs::SqlitePrefs(std::string path) : path_(std::move(path)) {
 
   std::string reason;
   auto db = std::make_unique<Db>();
+  if (struct stat st; ::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    Log::Error("prefs: cannot use '{}' as the store file ({}); settings will not be kept this run", path_,
+               S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
+    InMemory();
+    return;
+  }
   if (ReadOnlyFile(path_)) {
-    OpenReadOnly();
+    OpenReadOnly("is read-only");
     return;
   }
   // Journal files that opening makes and a failed opening leaves behind, empty, are removed.
@@ -433,6 +493,13 @@ SqlitePrefs::SqlitePrefs(std::string path) : path_(std::move(path)) {
   }
   db.reset();
   removeLeftovers();
+  // A store that is there but cannot be written now (a full disk, a size limit, an I/O error on a
+  // write) is still read: its values are played with.
+  const bool busy = reason.find("locked") != std::string::npos || reason.find("busy") != std::string::npos;
+  if (!reason.empty() && !busy && !setAside_ && fs::file_size(path_, ec) > 0 && !ec) {
+    OpenReadOnly(fmt::format("cannot be written ({})", reason));
+    return;
+  }
   if (!reason.empty()) {
     if (reason.find("locked") != std::string::npos) reason += ": another copy of the game may be using it";
     Log::Error("prefs: cannot use store file '{}' ({}); settings will not be kept this run", path_, reason);
@@ -446,32 +513,63 @@ void SqlitePrefs::InMemory() {
   if (db->Open(":memory:", reason) == OpenOutcome::Ok) db_ = std::move(db);
 }
 
-void SqlitePrefs::OpenReadOnly() {
+void SqlitePrefs::OpenReadOnly(const std::string& state) {
   std::string reason;
-  Db file;
-  const OpenOutcome outcome = file.Open(path_, reason, true);
+  auto file = std::make_unique<Db>();
+  // The last writes of a run that was killed may be in the journal beside the file, which a
+  // file opened as it is on disk does not read: a copy of both, in the temporary folder, is read
+  // instead (SQLite brings the journal's writes into the copy).
+  std::error_code ec;
+  std::optional<fs::path> copy;
+  if (fs::file_size(path_ + "-wal", ec) > 0 && !ec) {
+    const fs::path dir =
+        fs::temp_directory_path(ec) /
+        fmt::format("stickdash-prefs-{}-{}", ::getpid(), static_cast<long long>(std::time(nullptr)));
+    if (!ec && fs::create_directory(dir, ec) && !ec) {
+      copy = dir;
+      fs::copy_file(path_, dir / "prefs.db", ec);
+      if (!ec) fs::copy_file(path_ + "-wal", dir / "prefs.db-wal", ec);
+      // The copies are this run's own to write (they keep the originals' permissions).
+      for (const char* name : {"prefs.db", "prefs.db-wal"})
+        if (!ec) fs::permissions(dir / name, fs::perms::owner_read | fs::perms::owner_write, ec);
+    }
+  }
+  OpenOutcome outcome = OpenOutcome::Failed;
+  std::string note;
+  if (copy && !ec) {
+    outcome = file->Open((*copy / "prefs.db").string(), reason);
+  } else {
+    if (copy)
+      note =
+          fmt::format("; its journal could not be copied to be read ({}), so its last writes may be missing",
+                      ec.message());
+    outcome = file->Open(path_, reason, true);
+  }
   InMemory();
   if (outcome != OpenOutcome::Ok) {
     Log::Error(
-        "prefs: store file '{}' is read-only and could not be read ({}); left it untouched, settings will "
-        "not be kept this run",
-        path_, reason);
+        "prefs: store file '{}' {} and could not be read ({}); left it untouched, settings will not be kept "
+        "this run",
+        path_, state, reason);
+    if (copy) fs::remove_all(*copy, ec);
     return;
   }
   // This run plays with the values the file holds, in memory.
   size_t count = 0;
   {
-    ResetOnExit reset{file.list};
-    while (file.list.Step() == SQLITE_ROW)
-      if (auto v = RowValue(file.list, 1, 2)) {
-        Set(file.list.ColumnText(0), *v);
+    ResetOnExit reset{file->list};
+    while (file->list.Step() == SQLITE_ROW)
+      if (auto v = RowValue(file->list, 1, 2)) {
+        Set(file->list.ColumnText(0), *v);
         ++count;
       }
   }
   Log::Error(
-      "prefs: store file '{}' is read-only; playing with the {} value(s) it holds, but nothing will be saved "
-      "this run",
-      path_, count);
+      "prefs: store file '{}' {}; playing with the {} value(s) it holds, but nothing will be saved this "
+      "run{}",
+      path_, state, count, note);
+  file.reset();  // closed before its copy is removed
+  if (copy) fs::remove_all(*copy, ec);
 }
 
 SqlitePrefs::~SqlitePrefs() = default;
@@ -488,40 +586,67 @@ std::optional<PrefValue> SqlitePrefs::Get(const std::string& key) const {
 }
 
 void SqlitePrefs::Set(const std::string& key, const PrefValue& value) {
-  if (!db_) return;
-  const Statement& s = db_->upsert;
-  ResetOnExit reset{s};
-  s.BindText(1, key);
-  sqlite3_bind_text(s.get(), 2, PrefTypeName(TypeOf(value)), -1, SQLITE_STATIC);
-  switch (TypeOf(value)) {
-    case PrefType::Int: sqlite3_bind_int64(s.get(), 3, std::get<std::int32_t>(value)); break;
-    case PrefType::Float: sqlite3_bind_double(s.get(), 3, static_cast<double>(std::get<float>(value))); break;
-    case PrefType::String: s.BindText(3, std::get<std::string>(value)); break;
-  }
-  if (const int rc = StepRetrying(s); rc != SQLITE_DONE) {
+  Apply({PrefChange{PrefChange::Kind::Set, key, value}});
+}
+
+void SqlitePrefs::Delete(const std::string& key) { Apply({PrefChange{PrefChange::Kind::Delete, key, {}}}); }
+
+void SqlitePrefs::DeleteAll() { Apply({PrefChange{PrefChange::Kind::DeleteAll, {}, {}}}); }
+
+bool SqlitePrefs::Apply(const std::vector<PrefChange>& changes) {
+  if (!db_ || changes.empty()) return db_ != nullptr;
+  Db& d = *db_;
+  auto fail = [&](const PrefChange& c, int rc) {
+    const std::string why = d.Explain(rc);
+    d.Exec("ROLLBACK");
     // Said once until a write succeeds again, so a full disk does not fill the log.
-    if (!writeFailing_) Log::Error("prefs: could not store '{}' in '{}': {}", key, path_, db_->Explain(rc));
+    if (!writeFailing_) {
+      const std::string what = c.kind == PrefChange::Kind::DeleteAll ? "erase the stored values"
+                               : c.kind == PrefChange::Kind::Delete  ? fmt::format("delete '{}'", c.key)
+                                                                     : fmt::format("store '{}'", c.key);
+      const std::string more =
+          changes.size() > 1 ? fmt::format(" (nor the {} other change(s) made with it)", changes.size() - 1)
+                             : std::string();
+      Log::Error("prefs: could not {} in '{}'{}: {}", what, path_, more, why);
+    }
     writeFailing_ = true;
-  } else {
-    writeFailing_ = false;
+    return false;
+  };
+  if (const int rc = StepRetrying(d.begin); rc != SQLITE_DONE) {
+    d.begin.Reset();
+    return fail(changes.front(), rc);
   }
+  d.begin.Reset();
+  for (const PrefChange& c : changes) {
+    const Statement& s = c.kind == PrefChange::Kind::Set      ? d.upsert
+                         : c.kind == PrefChange::Kind::Delete ? d.remove
+                                                              : d.removeAll;
+    ResetOnExit reset{s};
+    if (c.kind != PrefChange::Kind::DeleteAll) s.BindText(1, c.key);
+    if (c.kind == PrefChange::Kind::Set) {
+      sqlite3_bind_text(s.get(), 2, PrefTypeName(TypeOf(c.value)), -1, SQLITE_STATIC);
+      switch (TypeOf(c.value)) {
+        case PrefType::Int: sqlite3_bind_int64(s.get(), 3, std::get<std::int32_t>(c.value)); break;
+        case PrefType::Float:
+          sqlite3_bind_double(s.get(), 3, static_cast<double>(std::get<float>(c.value)));
+          break;
+        case PrefType::String: s.BindText(3, std::get<std::string>(c.value)); break;
+      }
+    }
+    if (const int rc = s.Step(); rc != SQLITE_DONE) return fail(c, rc);
+  }
+  if (const int rc = StepRetrying(d.commit); rc != SQLITE_DONE) {
+    d.commit.Reset();
+    return fail(changes.back(), rc);
+  }
+  d.commit.Reset();
+  writeFailing_ = false;
+  return true;
 }
 
-void SqlitePrefs::Delete(const std::string& key) {
-  if (!db_) return;
-  const Statement& s = db_->remove;
-  ResetOnExit reset{s};
-  s.BindText(1, key);
-  if (StepRetrying(s) != SQLITE_DONE)
-    Log::Error("prefs: could not delete '{}' from '{}': {}", key, path_, db_->Message());
-}
-
-void SqlitePrefs::DeleteAll() {
-  if (!db_) return;
-  const Statement& s = db_->removeAll;
-  ResetOnExit reset{s};
-  if (StepRetrying(s) != SQLITE_DONE)
-    Log::Error("prefs: could not delete all keys in '{}': {}", path_, db_->Message());
+void SqlitePrefs::SetAside(const std::string& key) {
+  if (!db_ || !db_->MoveRowsAside({key}))
+    Log::Error("prefs: could not keep '{}' aside in '{}': {}", key, path_, db_ ? db_->Message() : "no store");
 }
 
 std::vector<PrefEntry> SqlitePrefs::Entries() const {

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop preference store: one SQLite file, one row per key. Every write is its own
-// transaction and is on disk when Set returns.
+// The desktop preference store: one SQLite file, one row per key. Every write (one key, or the
+// several of an Apply) is one transaction and is on disk when it returns.
 //
 // Opening never fails outright. A file that is not a readable store (not SQLite, damaged, or a
 // database of some other program) is renamed to "<path>.corrupt-<unix time>" with one warning
@@ -30,7 +30,10 @@ class SqlitePrefs final : public PrefsBackend {
   void Set(const std::string& key, const PrefValue& value) override;
   void Delete(const std::string& key) override;
   void DeleteAll() override;
+  // One SQLite transaction: on disk when it returns true, not there at all otherwise.
+  bool Apply(const std::vector<PrefChange>& changes) override;
   std::vector<PrefEntry> Entries() const override;
+  void SetAside(const std::string& key) override;
 
   const std::string& path() const { return path_; }
   // False when the file could not be used and values are kept in memory only.
@@ -44,7 +47,9 @@ class SqlitePrefs final : public PrefsBackend {
 
  private:
   void InMemory();
-  void OpenReadOnly();
+  // Plays this run from the values of a file that cannot be written (`state` says why, as "is
+  // read-only"), in memory.
+  void OpenReadOnly(const std::string& state);
   struct Db;
   bool writeFailing_ = false;
   std::string path_;
