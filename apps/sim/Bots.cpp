@@ -24,22 +24,50 @@ constexpr float kMargin = 0.2f;
 // How far ahead the bot looks, and in what steps; how far away it looks out for hazards.
 constexpr float kHorizon = 0.8f, kStep = 0.05f, kSight = 16;
 constexpr size_t kAheadRoom = 32;  // more than the steps of the horizon
+
+// The moments the bot looks at, 0 to kHorizon in steps of kStep (added up step by step).
+struct Moments {
+  std::array<float, kAheadRoom> t{};
+  size_t count = 0;
+};
+const Moments& TheMoments() {
+  static const Moments m = [] {
+    Moments out;
+    for (float t = 0; t <= kHorizon + 1e-4f && out.count < kAheadRoom; t += kStep) out.t[out.count++] = t;
+    return out;
+  }();
+  return m;
+}
 // Seconds of waiting after which the bot holds on whatever it foresees.
 constexpr double kPatience = 4;
 
-bool Touches(const SeenHazard& h, const Quaternion& rotation, const Vector3& centre, const Vector3& feet) {
-  for (float y : {kBodyRadius, kBodyHeight / 2, kBodyHeight - kBodyRadius}) {
+// The body's three points, above the feet.
+constexpr float kBodyPoints[] = {kBodyRadius, kBodyHeight / 2, kBodyHeight - kBodyRadius};
+
+// `inverse` is the inverse of the volume's rotation.
+bool Touches(const SeenHazard& h, const Quaternion& inverse, const Vector3& centre, const Vector3& feet) {
+  for (float y : kBodyPoints) {
     const Vector3 point = feet + Vector3(0, y, 0);
     if (h.sphere) {
       if (glm::length(point - centre) < h.half.x + kBodyRadius + kMargin) return true;
       continue;
     }
     // The point in the box's own axes, its distance to the box.
-    const Vector3 local = glm::inverse(rotation) * (point - centre);
+    const Vector3 local = inverse * (point - centre);
     const Vector3 outside = glm::max(glm::abs(local) - h.half, Vector3(0));
     if (glm::length(outside) < kBodyRadius + kMargin) return true;
   }
   return false;
+}
+
+// Whether the volume is too far from the body for Touches to find anything, whatever its turn:
+// every point of the body lies within kBodyHeight / 2 - kBodyRadius of its middle, and every
+// point of the volume within the length of its half extents of its centre (with room to spare
+// for rounding).
+bool Clear(const SeenHazard& h, const Vector3& centre, const Vector3& feet) {
+  const float reach = glm::length(h.half) + kBodyRadius + kMargin + (kBodyHeight / 2 - kBodyRadius) + 0.05f;
+  const Vector3 middle = feet + Vector3(0, kBodyHeight / 2, 0);
+  return glm::length(middle - centre) > reach * 1.001f;
 }
 
 // A skilled player: holds unless holding on would run the runner into a hazard volume within the
@@ -66,32 +94,42 @@ class SmartBot : public Bot {
     const auto* follower = p->GetComponent<SplineFollower>();
     const SplinePath* path = follower && follower->enabled() ? follower->spline.get() : nullptr;
 
-    // Where the runner will stand if it holds on: along its path at its follow speed.
+    // Where the runner will stand if it holds on: along its path at its follow speed, worked out
+    // for a moment only once a hazard comes near enough then to matter.
     const Vector3 here = p->transform().position();
-    size_t steps = 0;
-    for (float t = 0; t <= kHorizon + 1e-4f && steps < kAheadRoom; t += kStep) {
-      if (!path || path->length() <= 0) {
-        ahead_[steps++] = here + p->transform().forward() * (10.0f * t);
-        continue;
+    const Moments& moments = TheMoments();
+    size_t known = 0;
+    auto ahead = [&](size_t k) -> const Vector3& {
+      for (; known <= k; ++known) {
+        const float t = moments.t[known];
+        if (!path || path->length() <= 0) {
+          ahead_[known] = here + p->transform().forward() * (10.0f * t);
+          continue;
+        }
+        const double percent = follower->clampedPercent() + follower->followSpeed * t / path->length();
+        Vector3 point, dir;
+        path->EvaluatePointAndDirection(percent, point, dir);
+        dir.y = 0;
+        dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : math::forward();
+        const Vector3 right(dir.z, 0, -dir.x);
+        const Vector2 offset = follower->motion().offset;
+        ahead_[known] = point + right * offset.x + Vector3(0, offset.y, 0);
       }
-      const double percent = follower->clampedPercent() + follower->followSpeed * t / path->length();
-      Vector3 dir = path->EvaluateDirection(percent);
-      dir.y = 0;
-      dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : math::forward();
-      const Vector3 right(dir.z, 0, -dir.x);
-      const Vector2 offset = follower->motion().offset;
-      ahead_[steps++] = path->Evaluate(percent) + right * offset.x + Vector3(0, offset.y, 0);
-    }
+      return ahead_[k];
+    };
 
     float runHit = 1e9f, stopHit = 1e9f;
     for (const SeenHazard& s : hazards_.Look(here, kSight, dt)) {
-      for (size_t k = 0; k < steps; ++k) {
+      for (size_t k = 0; k < moments.count; ++k) {
         const float time = static_cast<float>(k) * kStep;
         if (time >= runHit && time >= stopHit) break;
         const Vector3 centre = HazardWatch::CentreAt(s, time);
-        const Quaternion rotation = HazardWatch::RotationAt(s, time);
-        if (time < runHit && Touches(s, rotation, centre, ahead_[k])) runHit = time;
-        if (time < stopHit && Touches(s, rotation, centre, here)) stopHit = time;
+        const bool run = time < runHit && !Clear(s, centre, ahead(k));
+        const bool stop = time < stopHit && !Clear(s, centre, here);
+        if (!run && !stop) continue;
+        const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
+        if (run && Touches(s, inverse, centre, ahead(k))) runHit = time;
+        if (stop && Touches(s, inverse, centre, here)) stopHit = time;
       }
     }
     // Hold on when that is safe for the moment ahead, or at least no worse than waiting; a player

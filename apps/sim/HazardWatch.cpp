@@ -37,11 +37,23 @@ const SeenHazard* HazardWatch::Last(const GameObject* h) const {
 const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radius, float dt) {
   if (!found_ || madeWhenFound_ != World::Get().objectsMade()) Find();
   seen_.clear();
+  const float travel = kMostSpeed * std::max(dt, 0.0f);
   for (Volume& v : volumes_) {
+    if (v.clearBy > 0) {
+      // Far away when last measured: in only once it could have come within the radius.
+      v.clearBy -= travel;
+      if (v.clearBy - glm::length(here - v.from) > 0) continue;
+    }
+    v.clearBy = 0;
     GameObject* h = v.object.get();
     if (!h || !IsHazard(*h) || !h->activeInHierarchy()) continue;
     const Transform& t = h->transform();
-    if (glm::length(t.position() - here) > radius) continue;
+    const float distance = glm::length(t.position() - here);
+    if (distance > radius) {
+      v.clearBy = distance - radius - kMostJump;
+      v.from = here;
+      continue;
+    }
     const BoxCollider* box = v.box.Get(*h);
     const SphereCollider* ball = box ? nullptr : v.ball.Get(*h);
     if (!box && !ball) continue;

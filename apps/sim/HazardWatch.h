@@ -4,8 +4,11 @@
 // moved and turned over the last frames, so that a bot can foresee where it will be.
 //
 // The volumes are found once per scene (and looked for again only when objects have been made
-// since), not in a walk over every object each frame; once its lists have their room a look
-// allocates nothing. Any bot can keep one: call Look once a frame, Forget when the scene changes.
+// since), not in a walk over every object each frame; a volume found far away is measured again
+// only once it could have come near (no hazard moves faster than kMostSpeed or jumps further than
+// kMostJump at once; the runner's own moves, respawns included, are measured). Once its lists
+// have their room a look allocates nothing. Any bot can keep one: call Look once a frame, Forget
+// when the scene changes.
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +33,9 @@ struct SeenHazard {
 
 class HazardWatch {
  public:
+  // Units a second, and units.
+  static constexpr float kMostSpeed = 60, kMostJump = 20;
+
   // The active volumes within `radius` of `here`, `dt` seconds after the last look (0: no motion
   // can be told).
   const std::vector<SeenHazard>& Look(const Vector3& here, float radius, float dt);
@@ -44,6 +50,11 @@ class HazardWatch {
     Ref<GameObject> object;
     CachedComponent<BoxCollider> box;
     CachedComponent<SphereCollider> ball;
+    // Last measured beyond the radius: by how much, less what a hazard jumps at once and has moved
+    // at most since, and where the runner stood then. Such a volume is measured again only once it
+    // could be in.
+    float clearBy = 0;
+    Vector3 from{0};
   };
   void Find();
   const SeenHazard* Last(const GameObject* h) const;
