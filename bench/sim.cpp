@@ -410,10 +410,11 @@ void BM_SmartBotShare(benchmark::State& state) {
 }
 BENCHMARK(BM_SmartBotShare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
 
-// Allocations a frame with each bot over a window of level 30's race (from the countdown's end)
-// and of its podium (once every place is taken and the results are up). A frame that printed an
-// event is counted apart: the event log itself allocates.
+// Allocations a frame with each bot over a window of level 30's race (from kWarmUp frames after the
+// countdown's end) and of its podium (once every place is taken and the results are up). A frame that printed
+// an event is counted apart: the event log itself allocates.
 const char* const kBots[] = {"idle", "hold", "smart"};
+constexpr long long kWarmUp = 300;
 void BM_SteadyAllocations(benchmark::State& state) {
   const std::string bot = kBots[state.range(0)];
   const From from = state.range(1) == 0 ? From::RaceStart : From::Finish;
@@ -425,14 +426,18 @@ void BM_SteadyAllocations(benchmark::State& state) {
     options.events = true;
     Race race(options, nullptr, true);
     race.AdvanceTo(from);
+    // Past the first moments of the race, when lists still grow to the room they keep.
+    if (from == From::RaceStart) race.AdvanceTo(Time::frameCount() + kWarmUp);
     g_traceCount = 0;
     for (long long i = 0; i < kSpan; ++i) {
       const long long before = g_allocations.load(), printed = g_eventBuffer.written;
+      const size_t traced = g_traceCount.load();
       g_tracing = trace;
       race.Frame();
       g_tracing = false;
       const long long n = g_allocations.load() - before;
       if (g_eventBuffer.written != printed) {
+        g_traceCount = std::min(traced, kTraceMax);  // only the steady frames' allocations are traced
         ++eventFrames;
         eventAllocations += n;
       } else {

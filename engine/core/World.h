@@ -121,6 +121,9 @@ class World {
  private:
   World() = default;
   struct RoutineRecord {
+    // Kept for reuse, as the routines' frames are.
+    static void* operator new(size_t size);
+    static void operator delete(void* record);
     int id;
     Ref<Behaviour> owner;
     Routine::Handle root;

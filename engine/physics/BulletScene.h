@@ -243,7 +243,7 @@ class Scene {
   std::vector<BodyProxy*> liveBodies_;                           // in the order bodies_ has them
   std::vector<std::pair<const GameObject*, size_t>> bodyIndex_;  // into liveBodies_, by object
   std::vector<ColliderProxy*> followers_;
-  std::vector<ColliderProxy*> stale_;  // static colliders whose broad-phase boxes wait
+  std::vector<ColliderProxy*> stale_;                       // static colliders whose broad-phase boxes wait
   std::vector<std::pair<btVector3, btVector3>> nearBoxes_;  // bodies' and followers' boxes, widened
   std::vector<std::unique_ptr<btCollisionShape>> retired_;  // may still sit in a compound until its rebuild
   std::vector<PairKey> touching_;                           // sorted

@@ -334,6 +334,13 @@ void Scene::Sync() {
   RefreshNearBodies();
   for (BodyProxy* b : liveBodies_) b->moved = false;
   retired_.clear();
+  if (structureChanged_) {
+    // Room for what a step may need, so that steps do not grow these lists one by one.
+    const size_t room = colliders_.size() + 64;
+    stale_.reserve(colliders_.size());
+    touching_.reserve(room);
+    nextTouching_.reserve(room);
+  }
   structureChanged_ = false;
 }
 
