@@ -415,9 +415,9 @@ BENCHMARK(BM_SmartBotShare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repet
 // an event is counted apart: the event log itself allocates.
 const char* const kBots[] = {"idle", "hold", "smart"};
 constexpr long long kWarmUp = 300;
-void BM_SteadyAllocations(benchmark::State& state) {
-  const std::string bot = kBots[state.range(0)];
-  const From from = state.range(1) == 0 ? From::RaceStart : From::Finish;
+void BM_SteadyAllocations(benchmark::State& state, int botIndex, int podium) {
+  const std::string bot = kBots[botIndex];
+  const From from = podium == 0 ? From::RaceStart : From::Finish;
   long long steady = 0, steadyAllocations = 0, eventFrames = 0, eventAllocations = 0, worst = 0;
   const bool trace = std::getenv("SD_BENCH_ALLOC_TRACE") != nullptr;
   if (trace && !g_traces) g_traces = static_cast<Trace*>(std::calloc(kTraceMax, sizeof(Trace)));
@@ -456,10 +456,15 @@ void BM_SteadyAllocations(benchmark::State& state) {
       eventFrames ? static_cast<double>(eventAllocations) / eventFrames : 0;
   state.SetLabel(fmt::format("level 30, {} bot, {}", bot, from == From::RaceStart ? "race" : "podium"));
 }
-BENCHMARK(BM_SteadyAllocations)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+#define SD_STEADY(bot, window, b, w) \
+  BENCHMARK_CAPTURE(BM_SteadyAllocations, bot##_##window, b, w)->Unit(benchmark::kMillisecond)->Iterations(1)
+SD_STEADY(idle, race, 0, 0);
+SD_STEADY(idle, podium, 0, 1);
+SD_STEADY(hold, race, 1, 0);
+SD_STEADY(hold, podium, 1, 1);
+SD_STEADY(smart, race, 2, 0);
+SD_STEADY(smart, podium, 2, 1);
+#undef SD_STEADY
 
 // ---------------------------------------------------------------------------------------------
 // The physics floor: the race's colliders and bodies, copied with nothing else, and their states
@@ -898,7 +903,8 @@ void PrintTable(const TableReporter& r) {
   bool allocHeader = false;
   for (int b = 0; b < 3; ++b)
     for (int w = 0; w < 2; ++w) {
-      const std::string name = fmt::format("BM_SteadyAllocations/{}/{}", b, w);
+      const std::string name =
+          fmt::format("BM_SteadyAllocations/{}_{}", kBots[b], w == 0 ? "race" : "podium");
       const double a = r.Counter(name, "allocs_per_steady_frame");
       if (!known(a)) continue;
       if (!allocHeader)

@@ -14,6 +14,10 @@ import re
 import statistics
 import sys
 
+# What every run has besides its counters.
+STANDARD = {"name", "run_name", "run_type", "family_index", "per_family_instance_index", "repetitions",
+            "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit", "label",
+            "aggregate_name", "aggregate_unit", "error_occurred", "error_message"}
 # The fields of a run that are not figures.
 NOT_FIGURES = {"family_index", "per_family_instance_index", "repetitions", "repetition_index", "threads",
                "iterations", "cpu_time"}
@@ -34,7 +38,10 @@ def figures(path):
         if run.get("run_type", "iteration") != "iteration" or run.get("error_occurred"):
             continue
         bench = family(run)
+        counters = [k for k in run if k not in NOT_FIGURES and k not in STANDARD]
         for key, value in run.items():
+            if key == "real_time" and counters and run.get("iterations") == 1:
+                continue  # a round of set-up and measuring: its counters are the figures
             if key in NOT_FIGURES or not isinstance(value, (int, float)) or isinstance(value, bool):
                 continue
             unit = run.get("time_unit", "") if key == "real_time" else ""
