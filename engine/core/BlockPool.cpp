@@ -25,7 +25,7 @@ const BlockPool::Slab* BlockPool::SlabOf(const void* block) const {
 }
 
 void* BlockPool::Get(size_t size) {
-  if (size > kLargest) return allocate_(size);
+  if (!kPooling || size > kLargest) return allocate_(size);
   const unsigned c = ClassOf(size);
   std::lock_guard lock(mutex_);
   if (!free_[c]) {

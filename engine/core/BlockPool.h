@@ -3,7 +3,9 @@
 // library's tree nodes and pair records) comes back from a free list instead of the heap. Blocks
 // are cut from 64 KiB slabs, one size class a slab; a block is told from a foreign one by the slab
 // it lies in, so a pool may be handed blocks it did not make (they go to `release`). Slabs are
-// kept until the pool goes: its memory is the most it ever held. Safe to use from any thread.
+// kept until the pool goes: its memory is the most it ever held. Safe to use from any thread. In a
+// build with the address sanitizer every block comes from the heap, so that the sanitizer still
+// sees what is used after it was freed.
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -11,8 +13,21 @@
 
 namespace sd {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SD_BLOCK_POOL_HEAP_ONLY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SD_BLOCK_POOL_HEAP_ONLY 1
+#endif
+#endif
+
 class BlockPool {
  public:
+#ifdef SD_BLOCK_POOL_HEAP_ONLY
+  static constexpr bool kPooling = false;
+#else
+  static constexpr bool kPooling = true;
+#endif
   using Allocate = void* (*)(size_t size);
   using Release = void (*)(void* block);
   // Blocks larger than kLargest, and the slabs, come from `allocate`.

@@ -23,6 +23,7 @@ void Give(void* p) {
 }
 
 TEST(BlockPool, FreedBlocksAreReusedAndOnlySlabsAndLargeBlocksComeFromTheHeap) {
+  if (!BlockPool::kPooling) GTEST_SKIP() << "an address-sanitizer build: every block comes from the heap";
   g_taken = g_given = 0;
   {
     BlockPool pool(Take, Give);
