@@ -5,6 +5,8 @@ TSAN_BUILD  ?= build-tsan
 FUZZ_BUILD  ?= build-fuzz
 # How long `make fuzz` runs each fuzz target (make check runs each for a few seconds).
 FUZZ_SECONDS ?= 60
+# How many times `make bench` measures each benchmark that does not say itself.
+BENCH_REPETITIONS ?= 3
 # Races `make soak` plays in one process.
 SOAK_RACES  ?= 2000
 # The web build: the site (what `make serve` serves) with its cmake folder inside, as a dot
@@ -98,9 +100,15 @@ sim: build
 	$(BUILD)/apps/stickdash-sim $(ARGS)
 
 # Every benchmark program (the frame benchmark draws with Mesa's llvmpipe on two threads, as its
-# targets assume); the simulator's ends with the summary table.
+# targets assume), each benchmark BENCH_REPETITIONS times unless it sets its own; the simulator's
+# prints its summary, and the run ends with one table of every figure (tools/bench/table.py, from
+# the results in $(BUILD)/bench-results/).
 bench: build
-	@set -e; for b in $(BUILD)/bench/bench_*; do echo "== $$b"; LP_NUM_THREADS=2 "$$b" --benchmark_min_time=0.2; done
+	@set -e; rm -rf $(BUILD)/bench-results; mkdir -p $(BUILD)/bench-results; \
+	for b in $(BUILD)/bench/bench_*; do echo "== $$b"; \
+	  LP_NUM_THREADS=2 "$$b" --benchmark_min_time=0.2 --benchmark_repetitions=$(BENCH_REPETITIONS) \
+	    --benchmark_out=$(BUILD)/bench-results/$${b##*/bench_}.json --benchmark_out_format=json; done
+	@python3 tools/bench/table.py $(BUILD)/bench-results/*.json
 
 # Renders the golden pictures of tests/golden/moments.txt afresh, after a change meant to change them.
 goldens: build

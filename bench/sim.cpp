@@ -13,11 +13,18 @@
 //                   and over 1000 frames once every place is taken (hold bot)
 //   level load      a simulator start: fresh world, systems, settings, the level built and woken
 //   runners         a race frame on the same course with 5, 10, 20 and 40 runners
+//   level races     race frames of levels 1, 10, 20 and 30 (smart bot, from the countdown's end to
+//                   the first place taken), in turns with a level-shaped step of Bullet alone
+//                   (physics::BulletYardstick): what a frame costs against the course it is on
+//   smart bot       the bot's own share of a level-30 race frame
+//   steady frames   operator new calls per frame with each bot over a window of the race and one
+//                   of the podium on level 30; frames that print events are counted apart
 #include <benchmark/benchmark.h>
 #include <execinfo.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/sim/Extensions.h"
 #include "apps/sim/Simulator.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
@@ -36,6 +44,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/Yardstick.h"
 #include "engine/runtime/StandardSystems.h"
 #include "game/race/gamemanager.h"
 
@@ -127,14 +136,24 @@ enum class From {
   Finish,     // once every place is taken and the results are up
 };
 
-// Swallows everything: the event log and game log of benchmark runs.
+// Swallows everything: the event log and game log of benchmark runs. Counts what it was given,
+// which tells the frames that printed an event.
 class NullBuffer final : public std::streambuf {
+ public:
+  long long written = 0;
+
  protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  int overflow(int c) override {
+    ++written;
+    return c;
+  }
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    written += n;
+    return n;
+  }
 };
-NullBuffer g_nullBuffer;
-std::ostream g_null(&g_nullBuffer);
+NullBuffer g_nullBuffer, g_eventBuffer;
+std::ostream g_null(&g_nullBuffer), g_events(&g_eventBuffer);
 
 sim::Options RaceOptions(const std::string& bot = "smart", unsigned seed = 0) {
   sim::Options o;
@@ -166,11 +185,11 @@ double g_firstLoadMs = -1;
 
 class Race {
  public:
-  // On the development level unless another scene is given.
-  explicit Race(sim::Options options, const nlohmann::json* scene = nullptr)
-      : options_(std::move(options)), session_(options_, g_null, g_null) {
+  // On the development level unless another scene is given, or with `level`, on that build index.
+  explicit Race(sim::Options options, const nlohmann::json* scene = nullptr, bool level = false)
+      : options_(std::move(options)), session_(options_, g_events, g_null) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (auto code = session_.Begin(scene ? scene : &DevLevel()))
+    if (auto code = session_.Begin(level ? nullptr : scene ? scene : &DevLevel()))
       Abort(fmt::format("the level did not load (exit {})", *code));
     if (g_firstLoadMs < 0)
       g_firstLoadMs =
@@ -298,6 +317,154 @@ void BM_RaceAllocations(benchmark::State& state) { CountAllocations(state, "smar
 BENCHMARK(BM_RaceAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_AfterFinishAllocations(benchmark::State& state) { CountAllocations(state, "hold", From::Finish); }
 BENCHMARK(BM_AfterFinishAllocations)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---------------------------------------------------------------------------------------------
+// Levels: race frames of the campaign's levels beside a step of Bullet alone in a level-shaped
+// scene, in turns so that both see the same state of the machine. One round a repetition.
+
+constexpr int kLevels[] = {1, 10, 20, 30};
+constexpr int kBusiest = 30;
+constexpr long long kRaceFrameLimit = 12000;  // 200 s: a race that lasts longer is measured that far
+constexpr int kRepetitions = 5;
+
+sim::Options LevelOptions(int level, const std::string& bot = "smart") {
+  sim::Options o = RaceOptions(bot);
+  o.start = level;
+  return o;
+}
+
+// Frames from where the race stands to the first place taken, and their seconds.
+[[gnu::noinline]] std::pair<long long, double> MeasuredRace(Race& race) {
+  long long frames = 0;
+  const auto t0 = Clock::now();
+  while (gamemanager::Instance && gamemanager::Instance->winPos == 0 && frames < kRaceFrameLimit) {
+    race.Frame();
+    ++frames;
+  }
+  return {frames, Seconds(t0)};
+}
+
+double LevelRaceMicros(int level) {
+  Race race(LevelOptions(level), nullptr, true);
+  race.AdvanceTo(From::RaceStart);
+  const auto [frames, seconds] = MeasuredRace(race);
+  if (frames == 0) Race::Abort(fmt::format("level {}: no race frames", level));
+  return seconds / static_cast<double>(frames) * 1e6;
+}
+
+constexpr int kYardstickSteps = 2000;
+[[gnu::noinline]] double YardstickMicros() {
+  physics::BulletYardstick yardstick;
+  const auto t0 = Clock::now();
+  for (int i = 0; i < kYardstickSteps; ++i) yardstick.Step();
+  const double s = Seconds(t0);
+  benchmark::DoNotOptimize(yardstick.touching());
+  return s / kYardstickSteps * 1e6;
+}
+
+void BM_LevelRaces(benchmark::State& state) {
+  std::map<int, double> us;
+  double bullet = 0;
+  for (auto _ : state) {
+    for (int level : kLevels) us[level] = LevelRaceMicros(level);
+    bullet = YardstickMicros();
+  }
+  for (int level : kLevels) state.counters[fmt::format("level{}_us", level)] = us[level];
+  state.counters["bullet_step_us"] = bullet;
+  state.counters["busiest_over_level1"] = us[kBusiest] / us[1];
+  state.counters["busiest_over_bullet"] = us[kBusiest] / bullet;
+  state.SetLabel(
+      "smart bot, countdown's end to the first place; Bullet: 6 kinematic capsules, 300 static boxes");
+}
+BENCHMARK(BM_LevelRaces)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+
+// The smart bot with a stopwatch round it: its share of a race frame.
+double g_botSeconds = 0;
+class TimedBot final : public sim::Bot {
+ public:
+  bool FingerDown() override {
+    const auto t0 = Clock::now();
+    const bool down = inner_->FingerDown();
+    g_botSeconds += Seconds(t0);
+    return down;
+  }
+
+ private:
+  std::unique_ptr<sim::Bot> inner_ = sim::BotFactories().at("smart")();
+};
+const sim::RegisterBot g_timedBot("bench-timed-smart", [] { return std::make_unique<TimedBot>(); });
+
+void BM_SmartBotShare(benchmark::State& state) {
+  double share = 0, us = 0;
+  for (auto _ : state) {
+    Race race(LevelOptions(kBusiest, "bench-timed-smart"), nullptr, true);
+    race.AdvanceTo(From::RaceStart);
+    g_botSeconds = 0;
+    const auto [frames, seconds] = MeasuredRace(race);
+    share = g_botSeconds / seconds;
+    us = g_botSeconds / static_cast<double>(frames) * 1e6;
+  }
+  state.counters["share"] = share;
+  state.counters["us_a_frame"] = us;
+  state.SetLabel("level 30, race frames");
+}
+BENCHMARK(BM_SmartBotShare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+
+// Allocations a frame with each bot over a window of level 30's race (from kWarmUp frames after the
+// countdown's end) and of its podium (once every place is taken and the results are up). A frame that printed
+// an event is counted apart: the event log itself allocates.
+const char* const kBots[] = {"idle", "hold", "smart"};
+constexpr long long kWarmUp = 300;
+void BM_SteadyAllocations(benchmark::State& state, int botIndex, int podium) {
+  const std::string bot = kBots[botIndex];
+  const From from = podium == 0 ? From::RaceStart : From::Finish;
+  long long steady = 0, steadyAllocations = 0, eventFrames = 0, eventAllocations = 0, worst = 0;
+  const bool trace = std::getenv("SD_BENCH_ALLOC_TRACE") != nullptr;
+  if (trace && !g_traces) g_traces = static_cast<Trace*>(std::calloc(kTraceMax, sizeof(Trace)));
+  for (auto _ : state) {
+    sim::Options options = LevelOptions(kBusiest, bot);
+    options.events = true;
+    Race race(options, nullptr, true);
+    race.AdvanceTo(from);
+    // Past the first moments of the race, when lists still grow to the room they keep.
+    if (from == From::RaceStart) race.AdvanceTo(Time::frameCount() + kWarmUp);
+    g_traceCount = 0;
+    for (long long i = 0; i < kSpan; ++i) {
+      const long long before = g_allocations.load(), printed = g_eventBuffer.written;
+      const size_t traced = g_traceCount.load();
+      g_tracing = trace;
+      race.Frame();
+      g_tracing = false;
+      const long long n = g_allocations.load() - before;
+      if (g_eventBuffer.written != printed) {
+        g_traceCount = std::min(traced, kTraceMax);  // only the steady frames' allocations are traced
+        ++eventFrames;
+        eventAllocations += n;
+      } else {
+        ++steady;
+        steadyAllocations += n;
+        worst = std::max(worst, n);
+      }
+    }
+    if (trace) PrintTraces();
+  }
+  state.counters["allocs_per_steady_frame"] = steady ? static_cast<double>(steadyAllocations) / steady : 0;
+  state.counters["most_in_a_steady_frame"] = static_cast<double>(worst);
+  state.counters["steady_frames"] = static_cast<double>(steady);
+  state.counters["event_frames"] = static_cast<double>(eventFrames);
+  state.counters["allocs_per_event_frame"] =
+      eventFrames ? static_cast<double>(eventAllocations) / eventFrames : 0;
+  state.SetLabel(fmt::format("level 30, {} bot, {}", bot, from == From::RaceStart ? "race" : "podium"));
+}
+#define SD_STEADY(bot, window, b, w) \
+  BENCHMARK_CAPTURE(BM_SteadyAllocations, bot##_##window, b, w)->Unit(benchmark::kMillisecond)->Iterations(1)
+SD_STEADY(idle, race, 0, 0);
+SD_STEADY(idle, podium, 0, 1);
+SD_STEADY(hold, race, 1, 0);
+SD_STEADY(hold, podium, 1, 1);
+SD_STEADY(smart, race, 2, 0);
+SD_STEADY(smart, podium, 2, 1);
+#undef SD_STEADY
 
 // ---------------------------------------------------------------------------------------------
 // The physics floor: the race's colliders and bodies, copied with nothing else, and their states
@@ -631,20 +798,42 @@ class TableReporter final : public benchmark::ConsoleReporter {
  public:
   TableReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      runs_[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] = r;
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      auto& samples =
+          samples_[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)];
+      for (const auto& [counter, c] : r.counters) samples[counter].push_back(c.value);
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 
+  // The median over the repetitions, -1 when unknown.
   double Counter(const std::string& name, const std::string& counter) const {
-    auto it = runs_.find(name);
-    if (it == runs_.end()) return -1;
-    auto c = it->second.counters.find(counter);
-    return c == it->second.counters.end() ? -1 : c->second.value;
+    const std::vector<double>* v = Samples(name, counter);
+    if (!v || v->empty()) return -1;
+    std::vector<double> sorted = *v;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
+  }
+  // "lo–hi" over the repetitions, empty with one sample.
+  std::string Spread(const std::string& name, const std::string& counter,
+                     const char* format = "{:.2f}") const {
+    const std::vector<double>* v = Samples(name, counter);
+    if (!v || v->size() < 2) return "";
+    const auto [lo, hi] = std::minmax_element(v->begin(), v->end());
+    return fmt::format("[{} to {} over {}]", fmt::format(fmt::runtime(format), *lo),
+                       fmt::format(fmt::runtime(format), *hi), v->size());
   }
 
  private:
-  std::map<std::string, Run> runs_;
+  const std::vector<double>* Samples(const std::string& name, const std::string& counter) const {
+    auto it = samples_.find(name);
+    if (it == samples_.end()) return nullptr;
+    auto c = it->second.find(counter);
+    return c == it->second.end() ? nullptr : &c->second;
+  }
+  std::map<std::string, std::map<std::string, std::vector<double>>> samples_;
 };
 
 void PrintTable(const TableReporter& r) {
@@ -689,6 +878,44 @@ void PrintTable(const TableReporter& r) {
     fmt::print("  {:>7}    {:>10.2f}   {:>11.2f}\n", n, us, per);
   }
   if (header) fmt::print("  cost a runner, most / least    {:>10.2f}\n", hi / lo);
+
+  const std::string levels = "BM_LevelRaces";
+  if (known(r.Counter(levels, "bullet_step_us"))) {
+    fmt::print(
+        "\nThe campaign's levels, race frames with the smart bot; medians of {} rounds [lowest to "
+        "highest]:\n",
+        kRepetitions);
+    for (int level : kLevels) {
+      const std::string c = fmt::format("level{}_us", level);
+      fmt::print("  level {:<2} race frame            {:>10.2f}   us {}\n", level, r.Counter(levels, c),
+                 r.Spread(levels, c));
+    }
+    fmt::print("  Bullet alone, level-shaped step {:>9.2f}   us {}\n", r.Counter(levels, "bullet_step_us"),
+               r.Spread(levels, "bullet_step_us"));
+    fmt::print("  level {} / level 1              {:>10.2f}   {} (at most 1.30)\n", kBusiest,
+               r.Counter(levels, "busiest_over_level1"), r.Spread(levels, "busiest_over_level1"));
+    fmt::print("  level {} / Bullet step          {:>10.2f}   {} (at most 0.60)\n", kBusiest,
+               r.Counter(levels, "busiest_over_bullet"), r.Spread(levels, "busiest_over_bullet"));
+  }
+  if (known(r.Counter("BM_SmartBotShare", "share")))
+    fmt::print("  smart bot, share of a level {} frame {:>6.1f}   % {} (at most 5 %)\n", kBusiest,
+               100 * r.Counter("BM_SmartBotShare", "share"), r.Spread("BM_SmartBotShare", "share", "{:.3f}"));
+  bool allocHeader = false;
+  for (int b = 0; b < 3; ++b)
+    for (int w = 0; w < 2; ++w) {
+      const std::string name =
+          fmt::format("BM_SteadyAllocations/{}_{}", kBots[b], w == 0 ? "race" : "podium");
+      const double a = r.Counter(name, "allocs_per_steady_frame");
+      if (!known(a)) continue;
+      if (!allocHeader)
+        fmt::print(
+            "  allocations a frame, level {}: bot, window, steady frames (most in one), frames with events\n",
+            kBusiest);
+      allocHeader = true;
+      fmt::print("    {:<6} {:<7} {:>8.3f} ({:.0f})   {:.0f} frames of {}, {:.1f} allocations each\n",
+                 kBots[b], w == 0 ? "race" : "podium", a, r.Counter(name, "most_in_a_steady_frame"),
+                 r.Counter(name, "event_frames"), kSpan, r.Counter(name, "allocs_per_event_frame"));
+    }
 }
 
 }  // namespace

@@ -1,8 +1,21 @@
 #include "engine/core/Routine.h"
 
+#include <new>
+
+#include "engine/core/BlockPool.h"
 #include "engine/core/Time.h"
 
 namespace sd {
+
+BlockPool& RoutinePool() {
+  // Never destroyed: routines may end during the destruction of statics.
+  static BlockPool* pool =
+      new BlockPool([](size_t n) { return ::operator new(n); }, [](void* p) { ::operator delete(p); });
+  return *pool;
+}
+
+void* Routine::promise_type::operator new(size_t size) { return RoutinePool().Get(size); }
+void Routine::promise_type::operator delete(void* frame) { RoutinePool().Put(frame); }
 
 void Routine::await_suspend(Handle parent) noexcept {
   Handle child = release();

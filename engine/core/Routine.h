@@ -8,6 +8,7 @@
 //     co_await sd::NextFrame();
 //     co_await OtherRoutine();  // runs the inner routine to its end
 //   }
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -28,6 +29,10 @@ class Routine {
     long long frame = 0;  // for NextFrame: the frame counter when the wait began
     Handle child;         // inner routine being awaited, if any
     Handle parent;        // routine awaiting this one, if any
+
+    // Routine frames come and go all through a game: they are kept for reuse (BlockPool).
+    static void* operator new(size_t size);
+    static void operator delete(void* frame);
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     co::suspend_always initial_suspend() noexcept { return {}; }

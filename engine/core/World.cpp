@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -483,6 +484,9 @@ Component* World::FindObjectOfType(const TypeInfo& type, bool includeInactive) c
 
 // ---------------------------------------------------------------------------------------------
 // Routines and delayed calls
+
+void* World::RoutineRecord::operator new(size_t size) { return RoutinePool().Get(size); }
+void World::RoutineRecord::operator delete(void* record) { RoutinePool().Put(record); }
 
 int World::StartRoutine(Behaviour& owner, Routine routine) {
   if (!routine.valid()) return 0;

@@ -51,6 +51,9 @@ class World {
   std::vector<GameObject*> Roots() const;
   // Every live object, in creation order.
   const std::vector<GameObject*>& Objects() const { return objects_; }
+  // How many objects were ever made: it changes whenever one is (a cache of some objects of the
+  // world knows from it when to look again).
+  std::uint64_t objectsMade() const { return nextObjectOrder_; }
   // Object by name, or by path from a root ("a/b/c"); active objects only unless asked.
   GameObject* Find(std::string_view nameOrPath, bool includeInactive = false) const;
   template <class T>
@@ -125,6 +128,9 @@ class World {
  private:
   World() = default;
   struct RoutineRecord {
+    // Kept for reuse, as the routines' frames are.
+    static void* operator new(size_t size);
+    static void operator delete(void* record);
     int id;
     Ref<Behaviour> owner;
     Routine::Handle root;

@@ -18,6 +18,11 @@
 //
 // Sync only redoes what changed: a collider whose object, settings and transforms (world version)
 // are as they were keeps its Bullet object and frame.
+//
+// A static collider that moves gets its new pose at once, but its box in the broad phase only
+// once a body or trigger follower comes within kNearMargin of it before a step. Far hazards
+// therefore cost no broad-phase updates; what Bullet finds is unchanged, since no pair with a far
+// volume can touch. Ray casts offer such colliders by their own boxes instead of the broad phase's.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -47,6 +52,9 @@ constexpr int kBodyObject = 2;
 constexpr float kMaxRayLength = 1e5f;
 // A new solid pair counts once its shapes are this close; a trigger pair needs real overlap.
 constexpr float kContactOffset = 0.01f;
+// A static collider's broad-phase box is brought up to date before a step once it comes this close
+// to the box of a body or follower: far more than anything moves in a step.
+constexpr float kNearMargin = 2.0f;
 
 // Position, rotation and scale, composed parent by parent like Transform does.
 struct Pose {
@@ -80,6 +88,10 @@ struct ColliderProxy {
   Quaternion frameRot{1, 0, 0, 0};
   bool frameMoved = false;
   int partIndex = -1;
+  // Static: the broad phase still has the box of an older pose; `lo`, `hi` are the box of the
+  // object's pose now.
+  bool stale = false;
+  btVector3 lo{0, 0, 0}, hi{0, 0, 0};
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static and follower
   float breaking = 0;                         // Bullet's contact breaking threshold for the shape
@@ -205,6 +217,11 @@ class Scene {
   void WriteBack(BodyProxy& b, float dt);
   void Detach(ColliderProxy& cp);
   void Attach(ColliderProxy& cp);
+  // A static collider moved: its broad-phase box waits until something comes near.
+  void MarkStale(ColliderProxy& cp);
+  void Refresh(ColliderProxy& cp);
+  // Brings the broad-phase boxes of the stale colliders near any body or follower up to date.
+  void RefreshNearBodies();
   void RemoveBody(BodyProxy& b);
   BodyProxy* LiveBodyOf(const GameObject* go) const;
   // Fills entries_.
@@ -226,6 +243,8 @@ class Scene {
   std::vector<BodyProxy*> liveBodies_;                           // in the order bodies_ has them
   std::vector<std::pair<const GameObject*, size_t>> bodyIndex_;  // into liveBodies_, by object
   std::vector<ColliderProxy*> followers_;
+  std::vector<ColliderProxy*> stale_;                       // static colliders whose broad-phase boxes wait
+  std::vector<std::pair<btVector3, btVector3>> nearBoxes_;  // bodies' and followers' boxes, widened
   std::vector<std::unique_ptr<btCollisionShape>> retired_;  // may still sit in a compound until its rebuild
   std::vector<PairKey> touching_;                           // sorted
   std::vector<PairKey> nextTouching_;

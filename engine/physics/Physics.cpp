@@ -1,7 +1,9 @@
 #include "engine/physics/Physics.h"
 
 #include <array>
+#include <cstdlib>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
 #include "engine/physics/BulletScene.h"
@@ -10,6 +12,20 @@
 namespace sd {
 
 namespace {
+
+// Bullet's own heap use goes through a pool: the tree nodes and pair records a step makes and
+// frees again are reused instead of coming from the heap each time. Installed before main, so
+// that Bullet's blocks all pass through it (one made before is handed back to the heap).
+BlockPool& BulletPool() {
+  static BlockPool* pool = new BlockPool(std::malloc, std::free);  // never destroyed
+  return *pool;
+}
+void* BulletGet(size_t size) { return BulletPool().Get(size); }
+void BulletPut(void* block) { BulletPool().Put(block); }
+const bool g_bulletPooled = [] {
+  btAlignedAllocSetCustom(BulletGet, BulletPut);
+  return true;
+}();
 
 std::array<std::string, Physics::kLayerCount> DefaultLayerNames() {
   std::array<std::string, Physics::kLayerCount> n;
@@ -117,7 +133,8 @@ void Physics::ResetSettings() {
 }
 
 void Physics::SetHeapHooks(void* (*allocate)(size_t), void (*release)(void*)) {
-  btAlignedAllocSetCustom(allocate, release);
+  (void)g_bulletPooled;
+  BulletPool().SetUpstream(allocate, release);
 }
 
 SD_ON_RESET(Physics, ResetOrder::Engine, &Physics::ResetSettings)

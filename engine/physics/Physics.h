@@ -68,8 +68,9 @@ class Physics {
   // Back to the defaults above (tests and fresh starts).
   static void ResetSettings();
 
-  // Routes the physics library's own heap use through these (tools that count allocations). Set
-  // before the first physics object is made; what was allocated before must stay freeable by them.
+  // Routes the physics library's own heap use through these (tools that count allocations): the
+  // slabs of its block pool and its large blocks. Set before the first physics object is made;
+  // what was allocated before must stay freeable by them.
   static void SetHeapHooks(void* (*allocate)(size_t size), void (*release)(void* block));
 };
 

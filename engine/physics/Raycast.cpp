@@ -128,10 +128,24 @@ class Gather final : public btBroadphaseRayCallback {
 
   bool process(const btBroadphaseProxy* proxy) override {
     const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    double nearest = 0;
-    if (cb_.Consider(*o, nearest)) out_.push_back({nearest, found_, o});
-    ++found_;
+    // A static collider whose broad-phase box waits is offered with its own box (Offer).
+    if (o->getUserIndex() == kColliderObject && static_cast<const ColliderProxy*>(o->getUserPointer())->stale)
+      return true;
+    Offer(*o);
     return true;
+  }
+
+  void Offer(const btCollisionObject& o) {
+    double nearest = 0;
+    if (cb_.Consider(o, nearest)) out_.push_back({nearest, found_, &o});
+    ++found_;
+  }
+
+  // Whether the ray crosses the box, as the broad phase tests its boxes.
+  bool Crosses(const btVector3& lo, const btVector3& hi, const btVector3& from) const {
+    const btVector3 bounds[2] = {lo, hi};
+    btScalar tmin = 0;
+    return btRayAabb2(from, m_rayDirectionInverse, m_signs, bounds, tmin, 0, m_lambda_max);
   }
 
  private:
@@ -155,6 +169,11 @@ bool Scene::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit*
   rayCandidates_.clear();
   Gather gather(from, to, cb, rayCandidates_);
   broadphase_->rayTest(from, to, gather);
+  // The static colliders whose broad-phase boxes wait, by their boxes now (widened past the broad
+  // phase's own margin, so that none the broad phase would have offered is missed).
+  const btVector3 widen(0.1f, 0.1f, 0.1f);
+  for (const ColliderProxy* cp : stale_)
+    if (gather.Crosses(cp->lo - widen, cp->hi + widen, from)) gather.Offer(*cp->object);
   std::sort(rayCandidates_.begin(), rayCandidates_.end(), [](const RayCandidate& a, const RayCandidate& b) {
     return a.nearest < b.nearest || (a.nearest == b.nearest && a.found < b.found);
   });

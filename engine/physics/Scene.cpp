@@ -177,6 +177,10 @@ void Scene::Remove(Rigidbody& b) {
 }
 
 void Scene::Detach(ColliderProxy& cp) {
+  if (cp.stale) {
+    stale_.erase(std::find(stale_.begin(), stale_.end(), &cp));
+    cp.stale = false;
+  }
   if (cp.object) {
     if (cp.object->getBroadphaseHandle()) world_->removeCollisionObject(cp.object.get());
     cp.object.reset();
@@ -218,6 +222,48 @@ void Scene::Attach(ColliderProxy& cp) {
     obj->forceActivationState(DISABLE_DEACTIVATION);
   }
   cp.object = std::move(obj);
+}
+
+void Scene::MarkStale(ColliderProxy& cp) {
+  cp.object->getCollisionShape()->getAabb(cp.object->getWorldTransform(), cp.lo, cp.hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  cp.lo -= threshold;
+  cp.hi += threshold;
+  if (cp.stale) return;
+  cp.stale = true;
+  stale_.push_back(&cp);
+}
+
+void Scene::Refresh(ColliderProxy& cp) {
+  world_->updateSingleAabb(cp.object.get());
+  cp.stale = false;
+}
+
+void Scene::RefreshNearBodies() {
+  if (stale_.empty()) return;
+  nearBoxes_.clear();
+  const btVector3 margin(kNearMargin, kNearMargin, kNearMargin);
+  auto add = [&](const btCollisionObject& o) {
+    if (const btBroadphaseProxy* p = o.getBroadphaseHandle())
+      nearBoxes_.emplace_back(p->m_aabbMin - margin, p->m_aabbMax + margin);
+  };
+  for (BodyProxy* b : liveBodies_)
+    if (b->inWorld && b->added) add(*b->body);
+  for (ColliderProxy* f : followers_) add(*f->object);
+  size_t kept = 0;
+  for (ColliderProxy* cp : stale_) {
+    bool near = false;
+    for (const auto& [lo, hi] : nearBoxes_)
+      if (TestAabbAgainstAabb2(cp->lo, cp->hi, lo, hi)) {
+        near = true;
+        break;
+      }
+    if (near)
+      Refresh(*cp);
+    else
+      stale_[kept++] = cp;
+  }
+  stale_.resize(kept);
 }
 
 void Scene::RemoveBody(BodyProxy& b) {
@@ -285,8 +331,16 @@ void Scene::Sync() {
     else
       world_->updateSingleAabb(f->object.get());
   }
+  RefreshNearBodies();
   for (BodyProxy* b : liveBodies_) b->moved = false;
   retired_.clear();
+  if (structureChanged_) {
+    // Room for what a step may need, so that steps do not grow these lists one by one.
+    const size_t room = colliders_.size() + 64;
+    stale_.reserve(colliders_.size());
+    touching_.reserve(room);
+    nextTouching_.reserve(room);
+  }
   structureChanged_ = false;
 }
 
@@ -364,7 +418,7 @@ void Scene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged)
     Attach(cp);
   } else if (mode == Mode::Static && cp.frameMoved) {
     cp.object->setWorldTransform(Frame(pos, rot));
-    world_->updateSingleAabb(cp.object.get());
+    MarkStale(cp);
   }
   if (mode == Mode::Part)
     body->nextParts.push_back(&cp);

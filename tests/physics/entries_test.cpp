@@ -1,4 +1,6 @@
 // Trigger and collision entry callbacks: when they fire, to whom, how often, in what order.
+#include <cmath>
+
 #include "physics_fixture.h"
 
 namespace sd::testing {
@@ -40,6 +42,38 @@ TEST_F(EntriesTest, KinematicCapsuleEntersStaticTriggerOncePerOverlap) {
   Steps(2);
   EXPECT_EQ(runnerProbe->log, (Log{"trigger:enemy", "trigger:enemy"}));
   EXPECT_EQ(volumeProbe->log, (Log{"trigger:runner", "trigger:runner"}));
+}
+
+// A moving static volume far from every body keeps an old box in the broad phase; wherever and
+// however it comes to a runner, the entry comes the step they overlap.
+TEST_F(EntriesTest, AVolumeThatMovedFarAwayIsMetTheStepItReachesARunner) {
+  struct Case {
+    const char* what;
+    std::vector<float> path;  // x of the volume, one a step, after a while far away
+  };
+  const Case cases[] = {
+      {"sweeps in step by step", {12, 9, 6, 3, 1.5f, 0.5f, 0}},
+      {"jumps onto the runner at once", {40, 0}},
+      {"stands still far away, then jumps", {30, 30, 30, 30, 30, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sd::FreshStart();
+    GameObject* runner = Runner({0, 0, 0});
+    EntryProbe* probe = Probe(runner);
+    BoxCollider* volume = Box("enemy", {60, 0, 0}, Vector3(1), true);
+    for (int i = 0; i < 6; ++i) {  // moving, far away
+      volume->transform().setPosition({50.0f + static_cast<float>(i), 0, 0});
+      Steps(1);
+    }
+    for (size_t i = 0; i < c.path.size(); ++i) {
+      volume->transform().setPosition({c.path[i], 0, 0});
+      Steps(1);
+      const bool overlaps = std::fabs(c.path[i]) < 0.8f;
+      EXPECT_EQ(probe->log.size(), overlaps ? 1u : 0u) << "after step " << i;
+      if (overlaps) break;
+    }
+  }
 }
 
 TEST_F(EntriesTest, PairsWithoutABodyReportNothing) {

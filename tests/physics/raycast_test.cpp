@@ -130,6 +130,22 @@ TEST_F(RaycastTest, ScaleCentreAndMovesAreSeen) {
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, hit));  // no direction
 }
 
+// A static collider moved far from every body is found where it is, not where the broad phase
+// last had it.
+TEST_F(RaycastTest, AColliderMovedFarFromEveryBodyIsHitWhereItIs) {
+  BoxCollider* box = Box("moving", {0, 0, 10});
+  Steps(1);
+  for (int i = 1; i <= 5; ++i) {
+    box->transform().setPosition({3.0f * static_cast<float>(i), 0, 10});
+    Steps(1);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({3.0f * static_cast<float>(i - 1), 0, 0}, {0, 0, 1}, hit)) << i;
+    ASSERT_TRUE(Physics::Raycast({3.0f * static_cast<float>(i), 0, 0}, {0, 0, 1}, hit)) << i;
+    EXPECT_EQ(hit.collider, box);
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+  }
+}
+
 TEST_F(RaycastTest, PartsOfABodyAreMaskedOneByOne) {
   GameObject* body = Object("body", {0, 0, 10});
   Body(body, true);

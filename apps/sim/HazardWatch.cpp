@@ -1,0 +1,106 @@
+#include "apps/sim/HazardWatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "engine/core/Engine.h"
+
+namespace sd::sim {
+
+namespace {
+bool IsHazard(const GameObject& g) { return std::string_view(g.tag) == "enemy"; }
+}  // namespace
+
+void HazardWatch::Forget() {
+  volumes_.clear();
+  last_.clear();
+  seen_.clear();
+  found_ = false;
+}
+
+void HazardWatch::Find() {
+  volumes_.clear();
+  for (GameObject* g : World::Get().Objects())
+    if (IsHazard(*g)) volumes_.push_back(Volume{g, {}, {}});
+  madeWhenFound_ = World::Get().objectsMade();
+  found_ = true;
+}
+
+const SeenHazard* HazardWatch::Last(const GameObject* h) const {
+  // The volumes come in the same order every frame: the search is short.
+  for (const SeenHazard& s : last_)
+    if (s.object == h) return &s;
+  return nullptr;
+}
+
+const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radius, float dt) {
+  if (!found_ || madeWhenFound_ != World::Get().objectsMade()) Find();
+  seen_.clear();
+  const float travel = kMostSpeed * std::max(dt, 0.0f);
+  for (Volume& v : volumes_) {
+    if (v.clearBy > 0) {
+      // Far away when last measured: in only once it could have come within the radius.
+      v.clearBy -= travel;
+      if (v.clearBy - glm::length(here - v.from) > 0) continue;
+    }
+    v.clearBy = 0;
+    GameObject* h = v.object.get();
+    if (!h || !IsHazard(*h) || !h->activeInHierarchy()) continue;
+    const Transform& t = h->transform();
+    const float distance = glm::length(t.position() - here);
+    if (distance > radius) {
+      v.clearBy = distance - radius - kMostJump;
+      v.from = here;
+      continue;
+    }
+    const BoxCollider* box = v.box.Get(*h);
+    const SphereCollider* ball = box ? nullptr : v.ball.Get(*h);
+    if (!box && !ball) continue;
+    const SeenHazard* before = Last(h);
+    SeenHazard& s = seen_.emplace_back();
+    s.object = h;
+    s.rotation = t.rotation();
+    const Vector3 scale = glm::abs(t.lossyScale());
+    const Collider& col = box ? static_cast<const Collider&>(*box) : *ball;
+    s.position = t.position() + s.rotation * (col.center() * scale);
+    if (box) {
+      s.half = box->size() * scale * 0.5f;
+    } else {
+      s.sphere = true;
+      s.half = Vector3(ball->radius() * std::max(std::max(scale.x, scale.y), scale.z));
+    }
+    if (before && dt > 0) {
+      s.frames = before->frames + 1;
+      s.velocity = (s.position - before->position) / dt;
+      // A volume put somewhere else at once (a stone back at the top, a ball that sank) has no motion
+      // to go by; a turn at a way point is no steady pull.
+      if (glm::length(s.velocity) > 40) {
+        s.velocity = Vector3(0);
+        s.frames = 0;
+      } else if (s.frames >= 2) {
+        s.acceleration = (s.velocity - before->velocity) / dt;
+        if (glm::length(s.acceleration) > 150) s.acceleration = Vector3(0);
+      }
+      const Quaternion turn = s.rotation * glm::inverse(before->rotation);
+      const float angle = 2 * std::acos(std::clamp(std::fabs(turn.w), 0.0f, 1.0f));
+      if (angle > 1e-5f) {
+        const Vector3 axis = glm::normalize(Vector3(turn.x, turn.y, turn.z)) * (turn.w < 0 ? -1.0f : 1.0f);
+        s.spin = axis * (angle / dt);
+      }
+    }
+  }
+  last_.swap(seen_);
+  return last_;
+}
+
+Vector3 HazardWatch::CentreAt(const SeenHazard& h, float time) {
+  return h.position + h.velocity * time + h.acceleration * (0.5f * time * time);
+}
+
+Quaternion HazardWatch::RotationAt(const SeenHazard& h, float time) {
+  const float spun = glm::length(h.spin) * time;
+  return spun > 1e-5f ? glm::angleAxis(spun, glm::normalize(h.spin)) * h.rotation : h.rotation;
+}
+
+}  // namespace sd::sim
