@@ -35,7 +35,7 @@ WEB_FLAGS   = -G Ninja -DCMAKE_BUILD_TYPE=Release -DSD_WERROR=ON -DSD_TESTS=OFF 
 WEB_ENV     = NODE_PATH=/usr/share/nodejs TMPDIR=$(abspath $(WEB_CMAKE))/tmp
 
 .PHONY: deps configure build play check sim bench balance goldens asan tsan fuzz fuzz-check soak format \
-        format-check levels-check clean FORCE web-deps web-test-deps web serve web-check bench-web
+        format-check levels-check clean FORCE web-deps web-test-deps web serve web-check bench-web fonts
 
 deps:
 	@bash scripts/install-deps.sh
@@ -101,6 +101,12 @@ sim: build
 # targets assume); the simulator's ends with the summary table.
 bench: build
 	@set -e; for b in $(BUILD)/bench/bench_*; do echo "== $$b"; LP_NUM_THREADS=2 "$$b" --benchmark_min_time=0.2; done
+
+# Bakes the interface font (assets/fonts/interface.font) afresh from the system's DejaVu fonts,
+# after a change to its glyph list (FontCodePoints in engine/ui/FontBake.cpp); commit the file.
+fonts: build
+	@mkdir -p assets/fonts
+	$(BUILD)/tools/fontbake/sd-fontbake --out assets/fonts/interface.font
 
 # Renders the golden pictures of tests/golden/moments.txt afresh, after a change meant to change them.
 goldens: build
