@@ -117,6 +117,13 @@ struct GlRenderer::Impl {
   std::vector<std::uint8_t> staging;
   FrameStats stats;
   long long frames = 0;
+  // The target whose format the direct blit was checked against (glGetError waits for the GPU:
+  // asked once per target, not every frame).
+  unsigned blitChecked = ~0u;
+  bool blitCheckedValid = false;
+  GLenum lastError = GL_NO_ERROR;
+  // Reports a GL error raised since the last look, once per kind of error.
+  void CheckErrors();
 
   ~Impl();
   bool Init(std::string& error);
@@ -378,6 +385,13 @@ GLuint GlRenderer::Impl::TextureFor(const std::shared_ptr<const Texture>& t) {
   return g.id;
 }
 
+void GlRenderer::Impl::CheckErrors() {
+  const GLenum e = glGetError();
+  if (e == GL_NO_ERROR || e == lastError) return;
+  lastError = e;
+  Log::Error("renderer: OpenGL error 0x{:x} while drawing", static_cast<unsigned>(e));
+}
+
 void GlRenderer::Impl::EnsureTarget(int w, int h) {
   if (fbo && w == fboWidth && h == fboHeight) return;
   if (fbo) {
@@ -627,6 +641,13 @@ void GlRenderer::Draw(const RenderList& world, const UiDrawList& ui, unsigned ta
   Impl& d = *impl_;
   d.stats = {};
   if (++d.frames % 600 == 0) d.Sweep();
+    // Asking for GL errors makes the caller wait for the GPU (in a browser, a round trip to its GPU
+    // process): every frame in debug builds, once every ten seconds or so otherwise.
+#ifdef NDEBUG
+  if (d.frames % 600 == 1) d.CheckErrors();
+#else
+  d.CheckErrors();
+#endif
   if (width <= 0 || height <= 0) return;
   d.EnsureTarget(width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
@@ -643,10 +664,14 @@ void GlRenderer::Draw(const RenderList& world, const UiDrawList& ui, unsigned ta
   if (d.blitDirect) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (glGetError() != GL_NO_ERROR) {
-      // The target's format differs from ours: resolve into a plain buffer first.
-      d.blitDirect = false;
-      Log::Info("renderer: resolving through an extra buffer (the target's format differs)");
+    if (!d.blitCheckedValid || d.blitChecked != target) {
+      d.blitChecked = target;
+      d.blitCheckedValid = true;
+      if (glGetError() != GL_NO_ERROR) {
+        // The target's format differs from ours: resolve into a plain buffer first.
+        d.blitDirect = false;
+        Log::Info("renderer: resolving through an extra buffer (the target's format differs)");
+      }
     }
   }
   if (!d.blitDirect) {
