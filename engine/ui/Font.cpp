@@ -1,7 +1,7 @@
 #include "engine/ui/Font.h"
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
@@ -63,11 +63,16 @@ std::string Font::Path() { return Assets::PathOf("fonts/interface.font"); }
 
 Font::Font() {
   const std::string path = Path();
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<std::uint8_t> bytes;
+  if (in) {
+    bytes.resize(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
   FontData data;
   std::string error;
-  if (!in.good() && bytes.empty()) {
+  if (!in) {
     Log::Error("font: {} is missing (make fonts writes it); text is not drawn", path);
     return;
   }

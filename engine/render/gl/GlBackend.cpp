@@ -36,8 +36,13 @@ void GlBackend::Draw(const RenderList& list) {
 }
 
 GlBackend* InstallRenderer(int samples, std::string& error) {
+  GlBackend* gl = StartRenderer(samples, error);
+  return gl && gl->Finish(error) ? gl : nullptr;
+}
+
+GlBackend* StartRenderer(int samples, std::string& error) {
   auto backend = std::make_unique<GlBackend>(samples);
-  if (!backend->Init(error)) return nullptr;
+  if (!backend->Start(error)) return nullptr;
   GlBackend* gl = backend.get();
   RenderSystem& r = World::Get().Install<RenderSystem>({{Phase::Render, 0}}, std::move(backend));
   r.SetGroundProbe(PhysicsGroundProbe());

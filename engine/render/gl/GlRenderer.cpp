@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -14,48 +15,57 @@ namespace sd::gl {
 
 namespace {
 
-GLuint Compile(GLenum type, const char* src, const char* defines, std::string& error) {
+GLuint Compile(GLenum type, const char* src, const char* defines) {
   GLuint s = glCreateShader(type);
   // The lighting functions go to the shaders that call them.
   const bool lit = std::strstr(src, "Fog(") || std::strstr(src, "FogAmount(") || std::strstr(src, "Light(");
   const char* parts[4] = {shaders::kHeader, defines, lit ? shaders::kLighting : "", src};
   glShaderSource(s, 4, parts, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-    glDeleteShader(s);
-    return 0;
-  }
   return s;
 }
 
+// A program is built in two steps: Build hands the shaders to GL, Check asks how that went. Asking
+// waits for the compiler (in a browser, a round trip to its GPU process); asked a frame later, the
+// driver has compiled every program meanwhile, in parallel where it can.
 struct Program {
-  GLuint id = 0;
+  GLuint id = 0, vertex = 0, fragment = 0;
+  const char* name = "";
   std::unordered_map<std::string, GLint> uniforms;
-  bool Build(const char* vs, const char* fs, const char* name, std::string& error, const char* defines = "") {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, defines, error);
-    if (!v) return error = std::string(name) + ": " + error, false;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, defines, error);
-    if (!f) return glDeleteShader(v), error = std::string(name) + ": " + error, false;
+  void Build(const char* vs, const char* fs, const char* label, const char* defines = "") {
+    name = label;
+    vertex = Compile(GL_VERTEX_SHADER, vs, defines);
+    fragment = Compile(GL_FRAGMENT_SHADER, fs, defines);
     id = glCreateProgram();
-    glAttachShader(id, v);
-    glAttachShader(id, f);
+    glAttachShader(id, vertex);
+    glAttachShader(id, fragment);
     glLinkProgram(id);
-    glDeleteShader(v);
-    glDeleteShader(f);
+  }
+  bool Check(std::string& error) {
     GLint ok = 0;
     glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
       char log[2048] = {};
-      glGetProgramInfoLog(id, sizeof log, nullptr, log);
-      error = std::string(name) + ": link: " + log;
-      return false;
+      for (auto [shader, kind] : {std::pair{vertex, "vertex"}, {fragment, "fragment"}}) {
+        GLint compiled = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        if (!compiled) {
+          glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+          error = std::string(name) + ": " + kind + " shader: " + log;
+          break;
+        }
+      }
+      if (error.empty()) {
+        glGetProgramInfoLog(id, sizeof log, nullptr, log);
+        error = std::string(name) + ": link: " + log;
+      }
     }
-    return true;
+    glDetachShader(id, vertex);
+    glDetachShader(id, fragment);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    vertex = fragment = 0;
+    return ok != 0;
   }
   GLint U(const char* name) {
     auto it = uniforms.find(name);
@@ -121,12 +131,17 @@ struct GlRenderer::Impl {
   // asked once per target, not every frame).
   unsigned blitChecked = ~0u;
   bool blitCheckedValid = false;
+  bool parallelCompile = false;  // KHR_parallel_shader_compile
+  size_t checked = 0;            // programs whose compilation was checked
   GLenum lastError = GL_NO_ERROR;
   // Reports a GL error raised since the last look, once per kind of error.
   void CheckErrors();
 
   ~Impl();
   bool Init(std::string& error);
+  std::array<Program*, 9> Programs() {
+    return {&lit, &litTextured, &water, &figure, &sky, &shadow, &particle, &line, &uiProgram};
+  }
   // Lets go of the buffers and textures of meshes and textures that are gone.
   void Sweep();
   const GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& m);
@@ -145,8 +160,11 @@ struct GlRenderer::Impl {
 };
 
 GlRenderer::Impl::~Impl() {
-  for (Program* p : {&lit, &litTextured, &water, &figure, &sky, &shadow, &particle, &line, &uiProgram})
+  for (Program* p : Programs()) {
+    if (p->vertex) glDeleteShader(p->vertex);
+    if (p->fragment) glDeleteShader(p->fragment);
     if (p->id) glDeleteProgram(p->id);
+  }
   for (auto& [k, g] : meshes) {
     glDeleteVertexArrays(1, &g.vao);
     glDeleteBuffers(1, &g.vbo);
@@ -190,9 +208,42 @@ void GlRenderer::Impl::Sweep() {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::Init(std::string& error) {
+bool GlRenderer::Init(std::string& error) { return Start(error) && Finish(error); }
+
+bool GlRenderer::Start(std::string& error) {
   impl_->samples = samples;
   return impl_->Init(error);
+}
+
+bool GlRenderer::CheckNext(std::string& error, bool& done) {
+  Impl& d = *impl_;
+  const auto programs = d.Programs();
+  done = d.checked >= programs.size();
+  if (done) return true;
+  Program& p = *programs[d.checked];
+  // KHR_parallel_shader_compile: the driver says when a program is ready without waiting for it.
+  constexpr GLenum kCompletionStatus = 0x91B1;
+  if (d.parallelCompile) {
+    GLint ready = GL_TRUE;
+    glGetProgramiv(p.id, kCompletionStatus, &ready);
+    if (!ready) return true;
+  }
+  if (!p.Check(error)) return false;
+  done = ++d.checked >= programs.size();
+  return true;
+}
+
+bool GlRenderer::Finish(std::string& error) {
+  for (bool done = false; !done;) {
+    impl_->parallelCompile = false;  // from here on each check waits for its program
+    if (!CheckNext(error, done)) return false;
+  }
+  const GLenum e = glGetError();
+  if (e != GL_NO_ERROR) {
+    error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
+    return false;
+  }
+  return true;
 }
 
 const FrameStats& GlRenderer::stats() const { return impl_->stats; }
@@ -207,16 +258,17 @@ std::string GlRenderer::Describe() const {
 
 bool GlRenderer::Impl::Init(std::string& error) {
   using namespace shaders;
-  if (!lit.Build(kLitVertex, kLitFragment, "lit", error) ||
-      !litTextured.Build(kLitVertex, kLitFragment, "lit (textured)", error, "#define TEXTURED\n") ||
-      !water.Build(kLitVertex, kWaterFragment, "water", error) ||
-      !figure.Build(kFigureVertex, kFigureFragment, "figure", error) ||
-      !sky.Build(kSkyVertex, kSkyFragment, "sky", error) ||
-      !shadow.Build(kShadowVertex, kShadowFragment, "shadow", error) ||
-      !particle.Build(kParticleVertex, kParticleFragment, "particle", error) ||
-      !line.Build(kLineVertex, kLineFragment, "line", error) ||
-      !uiProgram.Build(kUiVertex, kUiFragment, "ui", error))
-    return false;
+  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  parallelCompile = extensions && std::strstr(extensions, "GL_KHR_parallel_shader_compile");
+  lit.Build(kLitVertex, kLitFragment, "lit");
+  litTextured.Build(kLitVertex, kLitFragment, "lit (textured)", "#define TEXTURED\n");
+  water.Build(kLitVertex, kWaterFragment, "water");
+  figure.Build(kFigureVertex, kFigureFragment, "figure");
+  sky.Build(kSkyVertex, kSkyFragment, "sky");
+  shadow.Build(kShadowVertex, kShadowFragment, "shadow");
+  particle.Build(kParticleVertex, kParticleFragment, "particle");
+  line.Build(kLineVertex, kLineFragment, "line");
+  uiProgram.Build(kUiVertex, kUiFragment, "ui");
 
   if (samples <= 0) {
     const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -312,12 +364,7 @@ bool GlRenderer::Impl::Init(std::string& error) {
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, extra)));
   glBindVertexArray(0);
-
-  const GLenum e = glGetError();
-  if (e != GL_NO_ERROR) {
-    error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
-    return false;
-  }
+  (void)error;
   return true;
 }
 
@@ -416,8 +463,12 @@ void GlRenderer::Impl::EnsureTarget(int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+#ifndef NDEBUG
+  // Waits for the GPU as glGetError does; release builds see an incomplete buffer in the error
+  // check every few seconds.
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Log::Error("renderer: the {}x{} drawing buffer with {} samples is not complete", w, h, samples);
+#endif
 }
 
 void GlRenderer::Impl::Common(Program& p, const ViewList& v, const Environment& env) {
