@@ -146,8 +146,10 @@ serve: web
 web-check: web web-test-deps
 	cd tests/web && SD_WEB_SITE=$(abspath $(WEB_BUILD)) node --test e2e.test.mjs
 
-# What a player downloads (gzip) and how long until the first interactive frame, in headless
-# Chromium.
+# The web build's figures in headless Chromium (tests/web/bench.mjs): what a first visit downloads,
+# the time to the first interactive frame and the longest task before it, the page's main thread
+# per frame (home view and mid-race on level 30, also with the CPU throttled 4x), then Lighthouse on
+# its mobile profile (the median of LIGHTHOUSE_RUNS=3 runs), and one table of them all.
 bench-web: web web-test-deps
 	cd tests/web && SD_WEB_SITE=$(abspath $(WEB_BUILD)) node bench.mjs
 
