@@ -30,6 +30,7 @@ GLuint Compile(GLenum type, const char* src, const char* defines) {
 // driver has compiled every program meanwhile, in parallel where it can.
 struct Program {
   GLuint id = 0, vertex = 0, fragment = 0;
+  long long commonFor = -1;  // the view whose common uniforms this program holds
   const char* name = "";
   std::unordered_map<std::string, GLint> uniforms;
   void Build(const char* vs, const char* fs, const char* label, const char* defines = "") {
@@ -93,14 +94,19 @@ struct GpuTexture {
 // Per-instance attributes start here in every program.
 constexpr GLuint kInstanceBase = 3;
 
-void InstanceAttribs(GLuint first, int vec4s, GLsizei stride, size_t offset) {
+// `enabled` is how many the bound vertex array has enabled already (as instanced): only their
+// offsets change from draw to draw.
+void InstanceAttribs(GLuint first, int vec4s, GLsizei stride, size_t offset, int& enabled) {
   for (int i = 0; i < vec4s; ++i) {
     const GLuint loc = first + static_cast<GLuint>(i);
-    glEnableVertexAttribArray(loc);
+    if (i >= enabled) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribDivisor(loc, 1);
+    }
     glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offset + static_cast<size_t>(i) * 16));
-    glVertexAttribDivisor(loc, 1);
   }
+  enabled = std::max(enabled, vec4s);
 }
 
 }  // namespace
@@ -149,7 +155,19 @@ struct GlRenderer::Impl {
   void EnsureTarget(int w, int h);
   void DrawView(const ViewList& v, const Environment& env, bool first);
   void DrawUi(const UiDrawList& ui, int w, int h);
-  void Common(Program& p, const ViewList& v, const Environment& env);
+  // Makes `p` current and, the first time in a view, sets the uniforms every lit program shares;
+  // true that first time.
+  bool Common(Program& p, const ViewList& v, const Environment& env);
+  void Use(GLuint program) {
+    if (program != currentProgram) glUseProgram(program);
+    currentProgram = program;
+  }
+  void Instanced(GLuint vao, int vec4s, GLsizei stride, size_t offset) {
+    InstanceAttribs(kInstanceBase, vec4s, stride, offset, instancedAttribs[vao]);
+  }
+  GLuint currentProgram = 0;
+  long long viewSerial = 0;
+  std::unordered_map<GLuint, int> instancedAttribs;  // per vertex array
   template <class T>
   size_t Stage(const std::vector<T>& items) {
     const size_t offset = staging.size();
@@ -190,6 +208,7 @@ void GlRenderer::Impl::Sweep() {
       ++it;
       continue;
     }
+    instancedAttribs.erase(it->second.vao);
     glDeleteVertexArrays(1, &it->second.vao);
     glDeleteBuffers(1, &it->second.vbo);
     glDeleteBuffers(1, &it->second.ibo);
@@ -372,6 +391,7 @@ const GpuMesh& GlRenderer::Impl::MeshFor(const std::shared_ptr<const Mesh>& m) {
   auto it = meshes.find(m.get());
   if (it != meshes.end()) {
     if (it->second.source.lock() == m) return it->second;
+    instancedAttribs.erase(it->second.vao);
     glDeleteVertexArrays(1, &it->second.vao);
     glDeleteBuffers(1, &it->second.vbo);
     glDeleteBuffers(1, &it->second.ibo);
@@ -471,8 +491,10 @@ void GlRenderer::Impl::EnsureTarget(int w, int h) {
 #endif
 }
 
-void GlRenderer::Impl::Common(Program& p, const ViewList& v, const Environment& env) {
-  glUseProgram(p.id);
+bool GlRenderer::Impl::Common(Program& p, const ViewList& v, const Environment& env) {
+  Use(p.id);
+  if (p.commonFor == viewSerial) return false;
+  p.commonFor = viewSerial;
   p.Set("uViewProj", v.camera.projection * v.camera.view);
   p.Set("uCamPos", v.camera.position);
   p.Set("uToSun", env.toSun);
@@ -482,6 +504,7 @@ void GlRenderer::Impl::Common(Program& p, const ViewList& v, const Environment& 
   p.Set("uFogColor", env.skyHorizon);
   p.Set("uSkyTop", env.skyTop);
   glUniform3f(p.U("uFogParams"), env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f);
+  return true;
 }
 
 void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool first) {
@@ -500,6 +523,7 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   const glm::mat4 viewProj = v.camera.projection * v.camera.view;
+  ++viewSerial;
   // Every instance of the view in one upload.
   staging.clear();
   std::vector<size_t> opaqueAt, blendedAt;
@@ -529,14 +553,15 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
       const MeshBatch& b = list[i];
       if (b.instances.empty()) continue;
       Program& p = b.surface == Surface::Water ? water : b.texture ? litTextured : lit;
-      Common(p, v, env);
-      p.Set("uTex", 0);
-      if (b.surface == Surface::Water) p.Set("uTime", env.time);
+      if (Common(p, v, env)) {
+        p.Set("uTex", 0);
+        if (b.surface == Surface::Water) p.Set("uTime", env.time);
+      }
       glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
       const GpuMesh& g = MeshFor(b.mesh);
       glBindVertexArray(g.vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-      InstanceAttribs(kInstanceBase, 9, sizeof(MeshInstance), at[i]);
+      Instanced(g.vao, 9, sizeof(MeshInstance), at[i]);
       if (blended) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -557,7 +582,7 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
     Common(figure, v, env);
     glBindVertexArray(mesh->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    InstanceAttribs(kInstanceBase, 3, sizeof(CapsuleInstance), at);
+    Instanced(mesh->vao, 3, sizeof(CapsuleInstance), at);
     glDrawElementsInstanced(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(list->size()));
     ++stats.drawCalls;
@@ -572,7 +597,7 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glUseProgram(sky.id);
+    Use(sky.id);
     sky.Set("uInvViewProj", glm::inverse(viewProj));
     sky.Set("uCamPos", v.camera.position);
     sky.Set("uSkyTop", env.skyTop);
@@ -591,14 +616,14 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   if (!v.shadows.empty()) {
-    glUseProgram(shadow.id);
+    Use(shadow.id);
     shadow.Set("uViewProj", viewProj);
     shadow.Set("uStrength", env.shadowStrength);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -2);
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    InstanceAttribs(kInstanceBase, 3, sizeof(BlobInstance), shadowsAt);
+    Instanced(quadVao, 3, sizeof(BlobInstance), shadowsAt);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(v.shadows.size()));
     glDisable(GL_POLYGON_OFFSET_FILL);
     ++stats.drawCalls;
@@ -620,21 +645,21 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
     particle.Set("uUp", Vector3(view[0][1], view[1][1], view[2][1]));
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    InstanceAttribs(kInstanceBase, 3, sizeof(ParticleInstance), particlesAt);
+    Instanced(quadVao, 3, sizeof(ParticleInstance), particlesAt);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(v.particles.size()));
     ++stats.drawCalls;
     stats.triangles += 2 * static_cast<int>(v.particles.size());
   }
 
   if (!v.lines.empty()) {
-    glUseProgram(line.id);
+    Use(line.id);
     line.Set("uViewProj", viewProj);
     line.Set("uCamPos", v.camera.position);
     line.Set("uGlow", 5.0f);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(lineVao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    InstanceAttribs(kInstanceBase, 4, sizeof(LineSegment), linesAt);
+    Instanced(lineVao, 4, sizeof(LineSegment), linesAt);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(v.lines.size()));
     ++stats.drawCalls;
     stats.triangles += 2 * static_cast<int>(v.lines.size());
@@ -650,7 +675,7 @@ void GlRenderer::Impl::DrawUi(const UiDrawList& ui, int w, int h) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(uiProgram.id);
+  Use(uiProgram.id);
   glUniform2f(uiProgram.U("uScreen"), static_cast<float>(w), static_cast<float>(h));
   uiProgram.Set("uSprite", 0);
   uiProgram.Set("uFont", 1);
