@@ -35,6 +35,7 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr int kVibrateMs = 80;
+constexpr size_t kSceneObjectsPerFrame = 6;
 
 struct Page {
   GLFWwindow* window = nullptr;
@@ -227,6 +228,9 @@ bool StartUp() {
       });
       page.sound = sound.get();
       sd::InstallStandardSystems({std::move(sound)});
+      // Scenes load in smaller shares a frame than on the desktop: a phone's frame stays short.
+      if (auto* scenes = sd::World::Get().Find<sd::SceneSystem>())
+        scenes->objectsPerFrame = kSceneObjectsPerFrame;
       sd::PlayerPrefs::SetBackend(sd::OpenBrowserPrefs());
       sd::Handheld::SetVibrateHook([] { emscripten_vibrate(kVibrateMs); });
       page.events = std::make_unique<sd::web::PageEvents>();

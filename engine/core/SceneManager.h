@@ -69,8 +69,10 @@ class SceneSystem : public System {
     std::optional<BuiltScene> built;
     std::shared_ptr<SceneBuildJob> job;  // an asynchronous build in progress
   };
-  // How many objects an asynchronous load builds in one frame.
+  // How many objects an asynchronous load builds in one frame (at least one root object with all
+  // its children); a program that must keep its frames short may ask for fewer.
   static constexpr size_t kAsyncObjectsPerFrame = 24;
+  size_t objectsPerFrame = kAsyncObjectsPerFrame;
   std::vector<Pending> pending;
 
   void EndFrame() override;
