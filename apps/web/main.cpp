@@ -30,6 +30,7 @@
 #include "engine/runtime/StandardSystems.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SpriteAtlas.h"
 
 namespace {
 
@@ -216,13 +217,31 @@ int Fail(const std::string& message) {
 }
 
 // One step of start-up a frame; true once the game runs. Each step is a few milliseconds to a few
-// tens on a phone: the systems and the font, then the renderer's shaders handed to the driver,
-// then (the shaders compiled meanwhile) their check, the settings and the start scene, which
-// loads over the next frames.
+// tens on a phone: the drawing surface, the systems and the font, the renderer's shaders handed to
+// the driver, their checks (one a frame, compiled meanwhile), the settings, the interface's
+// sprites, then the start scene, which loads over the next frames.
 bool StartUp() {
   std::string error;
   switch (page.startStep++) {
-    case 0: {
+    case 0:
+      if (!glfwInit()) {
+        Fail("the browser gives no drawing surface");
+        return false;
+      }
+      glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+      glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+      glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+      glfwWindowHint(GLFW_DEPTH_BITS, 24);
+      glfwWindowHint(GLFW_ALPHA_BITS, 0);
+      FitCanvas();
+      page.window = glfwCreateWindow(page.width, page.height, "Stick Dash", nullptr, nullptr);
+      if (!page.window) {
+        Fail("this browser has no WebGL 2, which the game needs");
+        return false;
+      }
+      glfwMakeContextCurrent(page.window);
+      return false;
+    case 1: {
       auto sound = std::make_unique<sd::web::LateOutput>([](std::string& why) {
         return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
       });
@@ -240,12 +259,12 @@ bool StartUp() {
       sd::Font::Get();
       return false;
     }
-    case 1:
+    case 2:
       page.renderer =
           sd::gl::StartRenderer(sd_page_software_gl() ? 1 : sd::gl::GlRenderer::kAutoSamples, error);
       if (!page.renderer) Fail(error);
       return false;
-    case 2: {
+    case 3: {
       // The shaders compile in the browser's GPU process meanwhile; one is checked a frame.
       bool done = false;
       if (!page.renderer->CheckNext(error, done)) {
@@ -253,7 +272,7 @@ bool StartUp() {
         return false;
       }
       if (!done) {
-        page.startStep = 2;  // the next one in the next frame
+        page.startStep = 3;  // the next one in the next frame
         return false;
       }
       if (!page.renderer->Finish(error)) {
@@ -276,11 +295,15 @@ bool StartUp() {
         Fail(error);
         return false;
       }
+      return false;
+    }
+    case 4:
+      // The interface's sprites, drawn now rather than in the start scene's first frame.
+      (void)sd::SpriteAtlas::Get().texture()->pixels();
       sd::SceneManager::LoadSceneAsync(0);
       page.startStep = -1;
       page.lastMs = emscripten_get_now();
       return true;
-    }
     default: return false;
   }
 }
@@ -347,17 +370,6 @@ EMSCRIPTEN_KEEPALIVE const char* sd_page_set_prefs(const char* json) {
 int main() {
   LogToConsole();
   sd::Assets::SetRoot("/assets");
-
-  if (!glfwInit()) return Fail("the browser gives no drawing surface");
-  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-  glfwWindowHint(GLFW_DEPTH_BITS, 24);
-  glfwWindowHint(GLFW_ALPHA_BITS, 0);
-  FitCanvas();
-  page.window = glfwCreateWindow(page.width, page.height, "Stick Dash", nullptr, nullptr);
-  if (!page.window) return Fail("this browser has no WebGL 2, which the game needs");
-  glfwMakeContextCurrent(page.window);
 
   emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
   emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, OnTouch);

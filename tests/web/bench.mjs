@@ -26,7 +26,8 @@ async function traced(page, cdp, go) {
   cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
   const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
   await cdp.send('Tracing.start', {transferMode: 'ReportEvents',
-    traceConfig: {includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline']}});
+    traceConfig: {includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline',
+      'blink.user_timing']}});
   const end = await go();
   await cdp.send('Tracing.end');
   await complete;
