@@ -54,6 +54,8 @@ struct Page {
   // Set by the page's callbacks, acted on at the start of the next frame.
   bool hidden = false, back = false;
   int width = 0, height = 0;
+  bool resized = true;  // the page's size may have changed since the canvas was fitted
+  int sinceFitted = 0;  // frames
 };
 Page page;
 
@@ -128,8 +130,19 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
   return EM_FALSE;
 }
 
-// The canvas fills the page; its drawing buffer follows its size in device pixels.
+// The canvas fills the page; its drawing buffer follows its size in device pixels. Asking for
+// the size makes the browser lay the page out, so it is asked only after a resize.
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+  page.resized = true;
+  return EM_FALSE;
+}
+
 void FitCanvas() {
+  // Half a second at the most between looks, for a browser that resizes without telling.
+  if (++page.sinceFitted >= 30) page.resized = true;
+  if (!page.resized) return;
+  page.sinceFitted = 0;
+  page.resized = false;
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
   page.ratio = emscripten_get_device_pixel_ratio();
@@ -383,6 +396,7 @@ int main() {
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
   emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnResize);
 
   page.lastMs = emscripten_get_now();
   emscripten_set_main_loop(Frame, 0, false);
