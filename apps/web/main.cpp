@@ -261,10 +261,8 @@ bool StartUp() {
       page.sound = sound.get();
       sd::InstallStandardSystems({std::move(sound)});
       // Scenes load in smaller shares a frame than on the desktop: a phone's frame stays short.
-      if (auto* scenes = sd::World::Get().Find<sd::SceneSystem>()) {
+      if (auto* scenes = sd::World::Get().Find<sd::SceneSystem>())
         scenes->objectsPerFrame = kSceneObjectsPerFrame;
-        scenes->readPrefabsApart = true;
-      }
       sd::PlayerPrefs::SetBackend(sd::OpenBrowserPrefs());
       sd::Handheld::SetVibrateHook([] { emscripten_vibrate(kVibrateMs); });
       page.events = std::make_unique<sd::web::PageEvents>();

@@ -60,14 +60,6 @@ class Builder {
   }
   BuiltScene End() { return Finish(); }
   size_t objectsBuilt() const { return out_.objects.size(); }
-  // A root object that is a prefab not read yet: its file, to read in a step of its own.
-  std::optional<std::string> UnreadPrefab(const json& root) const {
-    if (!root.is_object() || !root.contains("prefab") || !root["prefab"].is_string()) return std::nullopt;
-    std::string path = root["prefab"].get<std::string>();
-    if (prefabCache_.count(path) || failedPrefabs_.count(path)) return std::nullopt;
-    return path;
-  }
-  void ReadPrefab(const std::string& path) { Prefab(path); }
 
   // A prefab file's root object on its own.
   BuiltScene RunPrefab(const json& doc) {
@@ -474,20 +466,13 @@ SceneBuildJob::SceneBuildJob(const std::string& file) : impl_(std::make_unique<I
 
 SceneBuildJob::~SceneBuildJob() = default;
 
-bool SceneBuildJob::Step(size_t objectBudget, bool readPrefabsApart) {
+bool SceneBuildJob::Step(size_t objectBudget) {
   Impl& m = *impl_;
   if (m.result) return true;
-  if (readPrefabsApart) {
-    if (auto path = m.builder.UnreadPrefab((*m.roots)[m.next])) {
-      m.builder.ReadPrefab(*path);
-      return false;
-    }
-  }
   const size_t start = m.builder.objectsBuilt();
   do {
     m.builder.BuildRoot((*m.roots)[m.next++]);
-  } while (m.next < m.roots->size() && m.builder.objectsBuilt() - start < objectBudget &&
-           !(readPrefabsApart && m.builder.UnreadPrefab((*m.roots)[m.next])));
+  } while (m.next < m.roots->size() && m.builder.objectsBuilt() - start < objectBudget);
   if (m.next >= m.roots->size()) m.result = m.builder.End();
   return m.result.has_value();
 }

@@ -70,10 +70,8 @@ class SceneBuildJob {
   SceneBuildJob& operator=(const SceneBuildJob&) = delete;
 
   // Builds the next root objects of the file, at least one, until about `objectBudget` objects were
-  // made in this step; then, after the last, resolves the references. True once finished. With
-  // `readPrefabsApart`, a root that is a prefab not read yet has its file read (and parsed) in a
-  // step of its own, before the step that builds it: the same objects, over more steps.
-  bool Step(size_t objectBudget, bool readPrefabsApart = false);
+  // made in this step; then, after the last, resolves the references. True once finished.
+  bool Step(size_t objectBudget);
   // The share of the root objects built, 0 to 1.
   float progress() const;
   bool done() const;

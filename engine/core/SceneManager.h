@@ -73,8 +73,6 @@ class SceneSystem : public System {
   // its children); a program that must keep its frames short may ask for fewer.
   static constexpr size_t kAsyncObjectsPerFrame = 24;
   size_t objectsPerFrame = kAsyncObjectsPerFrame;
-  // Whether a root prefab's file is read in a frame of its own (SceneBuildJob::Step).
-  bool readPrefabsApart = false;
   std::vector<Pending> pending;
 
   void EndFrame() override;
