@@ -36,7 +36,7 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr int kVibrateMs = 80;
-constexpr size_t kSceneObjectsPerFrame = 6;
+constexpr size_t kSceneObjectsPerFrame = 12;
 
 struct Page {
   GLFWwindow* window = nullptr;
