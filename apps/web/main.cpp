@@ -37,6 +37,9 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr int kVibrateMs = 80;
 constexpr size_t kSceneObjectsPerFrame = 12;
+// A prefab this large (the menus', a level's interface) is parsed in a frame before the one that
+// builds it; smaller ones are parsed as they are built, costing no frame.
+constexpr size_t kReadApartBytes = 24 * 1024;
 
 struct Page {
   GLFWwindow* window = nullptr;
@@ -261,8 +264,10 @@ bool StartUp() {
       page.sound = sound.get();
       sd::InstallStandardSystems({std::move(sound)});
       // Scenes load in smaller shares a frame than on the desktop: a phone's frame stays short.
-      if (auto* scenes = sd::World::Get().Find<sd::SceneSystem>())
+      if (auto* scenes = sd::World::Get().Find<sd::SceneSystem>()) {
         scenes->objectsPerFrame = kSceneObjectsPerFrame;
+        scenes->readPrefabsApartOver = kReadApartBytes;
+      }
       sd::PlayerPrefs::SetBackend(sd::OpenBrowserPrefs());
       sd::Handheld::SetVibrateHook([] { emscripten_vibrate(kVibrateMs); });
       page.events = std::make_unique<sd::web::PageEvents>();

@@ -73,6 +73,9 @@ class SceneSystem : public System {
   // its children); a program that must keep its frames short may ask for fewer.
   static constexpr size_t kAsyncObjectsPerFrame = 24;
   size_t objectsPerFrame = kAsyncObjectsPerFrame;
+  // Root prefabs whose file is larger than this are read in a frame of their own
+  // (SceneBuildJob::Step); by default none.
+  size_t readPrefabsApartOver = SceneBuildJob::kNeverApart;
   std::vector<Pending> pending;
 
   void EndFrame() override;
