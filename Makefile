@@ -34,7 +34,7 @@ PREFIX      ?= /usr/local
 
 .PHONY: deps configure build play check sim bench balance goldens asan tsan fuzz fuzz-check soak format \
         format-check levels-check clean FORCE web-deps web-test-deps web serve web-check bench-web \
-        release install package tidy flake8 lint
+        release install package tidy flake8 lint fonts
 
 deps:
 	@bash scripts/install-deps.sh
@@ -110,6 +110,12 @@ bench: build
 	    --benchmark_out=$(BUILD)/bench-results/$${b##*/bench_}.json --benchmark_out_format=json; done
 	@python3 tools/bench/table.py $(BUILD)/bench-results/*.json
 
+# Bakes the interface font (assets/fonts/interface.font) afresh from the system's DejaVu fonts,
+# after a change to its glyph list (FontCodePoints in engine/ui/FontBake.cpp); commit the file.
+fonts: build
+	@mkdir -p assets/fonts
+	$(BUILD)/tools/fontbake/sd-fontbake --out assets/fonts/interface.font
+
 # Renders the golden pictures of tests/golden/moments.txt afresh, after a change meant to change them.
 goldens: build
 	scripts/update-goldens.sh $(BUILD)
@@ -179,8 +185,10 @@ serve: web
 web-check: web web-test-deps
 	cd tests/web && SD_WEB_SITE=$(abspath $(WEB_BUILD)) node --test e2e.test.mjs
 
-# What a player downloads (gzip) and how long until the first interactive frame, in headless
-# Chromium.
+# The web build's figures in headless Chromium (tests/web/bench.mjs): what a first visit downloads,
+# the time to the first interactive frame and the longest task before it, the page's main thread
+# per frame (home view and mid-race on level 30, also with the CPU throttled 4x), then Lighthouse on
+# its mobile profile (the median of LIGHTHOUSE_RUNS=3 runs), and one table of them all.
 bench-web: web web-test-deps
 	cd tests/web && SD_WEB_SITE=$(abspath $(WEB_BUILD)) node bench.mjs
 

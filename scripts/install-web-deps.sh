@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 want_test=0
 [ "${1:-}" = "--test" ] && want_test=1
 
-# fonttools cuts the fonts down to the characters the game draws.
-packages=(emscripten python3 fonttools)
+# brotli packs the site's files.
+packages=(emscripten python3 brotli)
 command -v node >/dev/null || packages+=(nodejs)
 if [ "$want_test" = 1 ]; then
   packages+=(chromium)

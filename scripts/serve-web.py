@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Serves the web build (build-web/) for a browser: the right content types (WebAssembly must be
-application/wasm for the browser to compile it while it downloads), the gzip copies the build wrote
-for browsers that accept gzip, and revalidation on every load so a new build shows at once.
+application/wasm for the browser to compile it while it downloads), the brotli or gzip copies the
+build wrote for browsers that accept them (brotli first), and revalidation on every load so a new
+build shows at once.
 
   scripts/serve-web.py [--dir build-web] [--host 127.0.0.1] [--port 8080] [--quiet]
 
@@ -24,6 +25,28 @@ TYPES = {
     ".png": "image/png",
     ".txt": "text/plain; charset=utf-8",
 }
+
+# The compressed copies make_site.py writes, best first.
+ENCODINGS = [("br", ".br"), ("gzip", ".gz")]
+
+
+def accepted_encodings(header):
+    """The content codings an Accept-Encoding header accepts (those not given q=0)."""
+    accepted = set()
+    for part in header.split(","):
+        name, _, params = part.strip().partition(";")
+        name = name.strip().lower()
+        q = 1.0
+        for param in params.split(";"):
+            key, _, value = param.strip().partition("=")
+            if key.strip().lower() == "q":
+                try:
+                    q = float(value)
+                except ValueError:
+                    q = 0.0
+        if name and q > 0:
+            accepted.add(name)
+    return accepted
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -61,13 +84,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if ext not in TYPES or not os.path.isfile(file):
             return self.fail(404, "not found")
 
-        accepts_gzip = "gzip" in self.headers.get("Accept-Encoding", "")
-        packed = file + ".gz"
-        use_gzip = (accepts_gzip and os.path.isfile(packed) and
-                    os.path.getmtime(packed) >= os.path.getmtime(file))
-        served = packed if use_gzip else file
+        encoding, served = None, file
+        accepted = accepted_encodings(self.headers.get("Accept-Encoding", ""))
+        for name, suffix in ENCODINGS:
+            packed = file + suffix
+            if (name in accepted and os.path.isfile(packed) and
+                    os.path.getmtime(packed) >= os.path.getmtime(file)):
+                encoding, served = name, packed
+                break
         stat = os.stat(served)
-        etag = '"%x-%x%s"' % (int(stat.st_mtime_ns), stat.st_size, "-gz" if use_gzip else "")
+        etag = '"%x-%x%s"' % (int(stat.st_mtime_ns), stat.st_size, "-" + encoding if encoding else "")
 
         if self.headers.get("If-None-Match") == etag:
             self.send_response(304)
@@ -85,8 +111,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Last-Modified", email.utils.formatdate(stat.st_mtime, usegmt=True))
         self.send_header("Vary", "Accept-Encoding")
         self.send_header("X-Content-Type-Options", "nosniff")
-        if use_gzip:
-            self.send_header("Content-Encoding", "gzip")
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
         self.end_headers()
         if body:
             with open(served, "rb") as f:

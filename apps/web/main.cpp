@@ -13,6 +13,7 @@
 
 #include "apps/desktop/BackAction.h"
 #include "apps/web/Finger.h"
+#include "apps/web/LateOutput.h"
 #include "apps/web/PageEvents.h"
 #include "engine/ads/AdsSystem.h"
 #include "engine/audio/openal/OpenALOutput.h"
@@ -28,13 +29,19 @@
 #include "engine/runtime/GameSettings.h"
 #include "engine/runtime/GroundProbe.h"
 #include "engine/runtime/StandardSystems.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "engine/ui/TextTable.h"
 
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr int kVibrateMs = 80;
+constexpr size_t kSceneObjectsPerFrame = 12;
+// A prefab this large (the menus', a level's interface) is parsed in a frame before the one that
+// builds it; smaller ones are parsed as they are built, costing no frame.
+constexpr size_t kReadApartBytes = 24 * 1024;
 
 struct Page {
   GLFWwindow* window = nullptr;
@@ -46,9 +53,14 @@ struct Page {
   double lastMs = 0;
   double ratio = 1;  // canvas pixels per CSS pixel
   bool started = false;
+  // Start-up runs over the first frames, a step a frame, so no task keeps the page busy for long.
+  int startStep = 0;
+  sd::web::LateOutput* sound = nullptr;
   // Set by the page's callbacks, acted on at the start of the next frame.
   bool hidden = false, back = false;
   int width = 0, height = 0;
+  bool resized = true;  // the page's size may have changed since the canvas was fitted
+  int sinceFitted = 0;  // frames
 };
 Page page;
 
@@ -68,8 +80,15 @@ std::vector<sd::web::Finger::Touch> Changed(const EmscriptenTouchEvent* e) {
   return out;
 }
 
+// The sound device opens with the first touch, click or key: browsers let a page's audio play
+// only after one, and opening it inside the event lets it start at once.
+void OpenSound() {
+  if (page.sound) page.sound->Open();
+}
+
 // Returning true keeps the browser from scrolling, zooming or making mouse events of a touch.
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+  if (type == EMSCRIPTEN_EVENT_TOUCHSTART) OpenSound();
   switch (type) {
     case EMSCRIPTEN_EVENT_TOUCHSTART: page.finger.TouchStart(Changed(e)); break;
     case EMSCRIPTEN_EVENT_TOUCHMOVE: page.finger.TouchMove(Changed(e)); break;
@@ -83,7 +102,10 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   // The canvas sits at the top left of the page, so page coordinates are canvas coordinates.
   const sd::Vector2 p = CanvasPoint(static_cast<double>(e->clientX), static_cast<double>(e->clientY));
   switch (type) {
-    case EMSCRIPTEN_EVENT_MOUSEDOWN: page.finger.MouseDown(p); break;
+    case EMSCRIPTEN_EVENT_MOUSEDOWN:
+      OpenSound();
+      page.finger.MouseDown(p);
+      break;
     case EMSCRIPTEN_EVENT_MOUSEUP: page.finger.MouseUp(p); break;
     default: page.finger.MouseMove(p); break;
   }
@@ -96,6 +118,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     if (type == EMSCRIPTEN_EVENT_KEYDOWN && !e->repeat) page.back = true;
     return EM_TRUE;
   }
+  if (type == EMSCRIPTEN_EVENT_KEYDOWN) OpenSound();
   if (code != "Space") return EM_FALSE;
   page.finger.Key(type == EMSCRIPTEN_EVENT_KEYDOWN);
   return EM_TRUE;
@@ -133,8 +156,19 @@ EM_JS(void, sd_page_safe_insets, (int* out, double ratio), {
 });
 // clang-format on
 
-// The canvas fills the page; its drawing buffer follows its size in device pixels.
+// The canvas fills the page; its drawing buffer follows its size in device pixels. Asking for
+// the size makes the browser lay the page out, so it is asked only after a resize.
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+  page.resized = true;
+  return EM_FALSE;
+}
+
 void FitCanvas() {
+  // Half a second at the most between looks, for a browser that resizes without telling.
+  if (++page.sinceFitted >= 30) page.resized = true;
+  if (!page.resized) return;
+  page.sinceFitted = 0;
+  page.resized = false;
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
   page.ratio = emscripten_get_device_pixel_ratio();
@@ -160,7 +194,11 @@ EM_JS(void, sd_page_notify, (const char* what, const char* detail), {
 });
 // clang-format on
 
+int Fail(const std::string& message);
+bool StartUp();
+
 void Frame() {
+  if (page.startStep >= 0 && !StartUp()) return;
   if (page.back) stickdash::Back();
   if (page.hidden) stickdash::PauseRace();
   page.back = page.hidden = false;
@@ -186,7 +224,8 @@ void Frame() {
   page.renderer->SetTarget(0, page.width, page.height);
   sd::World::Get().Render();
   page.events->AfterFrame();
-  if (!page.started) {
+  // The loading page gives way once the start scene is on screen.
+  if (!page.started && sd::SceneManager::activeBuildIndex() >= 0) {
     page.started = true;
     sd_page_notify("started", "");
   }
@@ -246,7 +285,108 @@ EM_JS(int, sd_page_software_gl, (), {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "stickdash: %s\n", message.c_str());
   sd_page_notify("failed", message.c_str());
+  emscripten_cancel_main_loop();
   return 1;
+}
+
+// One step of start-up a frame; true once the game runs. Each step is a few milliseconds to a few
+// tens on a phone: the drawing surface, the systems and the font, the renderer's shaders handed to
+// the driver, their checks (one a frame, compiled meanwhile), the settings, the interface's
+// sprites, then the start scene, which loads over the next frames.
+bool StartUp() {
+  std::string error;
+  switch (page.startStep++) {
+    case 0:
+      if (!glfwInit()) {
+        Fail("the browser gives no drawing surface");
+        return false;
+      }
+      glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+      glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+      glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+      glfwWindowHint(GLFW_DEPTH_BITS, 24);
+      glfwWindowHint(GLFW_ALPHA_BITS, 0);
+      FitCanvas();
+      page.window = glfwCreateWindow(page.width, page.height, "Stick Dash", nullptr, nullptr);
+      if (!page.window) {
+        Fail("this browser has no WebGL 2, which the game needs");
+        return false;
+      }
+      glfwMakeContextCurrent(page.window);
+      return false;
+    case 1: {
+      auto sound = std::make_unique<sd::web::LateOutput>([](std::string& why) {
+        return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
+      });
+      page.sound = sound.get();
+      sd::InstallStandardSystems({std::move(sound)});
+      // Scenes load in smaller shares a frame than on the desktop: a phone's frame stays short.
+      if (auto* scenes = sd::World::Get().Find<sd::SceneSystem>()) {
+        scenes->objectsPerFrame = kSceneObjectsPerFrame;
+        scenes->readPrefabsApartOver = kReadApartBytes;
+      }
+      sd::PlayerPrefs::SetBackend(sd::OpenBrowserPrefs());
+      sd::Handheld::SetVibrateHook([] { emscripten_vibrate(kVibrateMs); });
+      page.events = std::make_unique<sd::web::PageEvents>();
+      page.events->SetInteractiveHook([](int index) {
+        if (index >= 1) sd_page_notify("interactive", std::to_string(index).c_str());
+      });
+      sd::Font::Get();
+      return false;
+    }
+    case 2:
+      page.renderer = sd::gl::StartRenderer(sd_page_software_gl() ? 1 : sd::gl::GlRenderer::kAutoSamples,
+                                            sd::PhysicsGroundProbe(), error);
+      if (!page.renderer) Fail(error);
+      return false;
+    case 3: {
+      // The shaders compile in the browser's GPU process meanwhile; one is checked a frame.
+      bool done = false;
+      if (!page.renderer->CheckNext(error, done)) {
+        Fail(error);
+        return false;
+      }
+      if (!done) {
+        page.startStep = 3;  // the next one in the next frame
+        return false;
+      }
+      if (!page.renderer->Finish(error)) {
+        Fail(error);
+        return false;
+      }
+      sd::Log::Info("====> renderer: {}", page.renderer->Describe());
+      // The browser gives the page no threads: the advert stand-in raises its events between
+      // frames, and the advert service still hands them to the next frame through the main-thread
+      // queue.
+      auto adSettings = sd::ads::Settings::Load("ads.json", error);
+      if (!adSettings) {
+        Fail(error);
+        return false;
+      }
+      page.ads = &sd::World::Get().Install<sd::ads::AdsSystem>(
+          {{sd::Phase::BeginFrame, 20}}, *adSettings,
+          sd::ads::Options{static_cast<std::uint64_t>(emscripten_get_now()), false, false});
+      if (!sd::LoadGameSettings("settings.json", error)) {
+        Fail(error);
+        return false;
+      }
+      {
+        // The browser's language when there is a table for it; the player's choice wins later.
+        char language[64] = {0};
+        sd_page_language(language, sizeof language);
+        sd::TextTable::SetLanguage(sd::TextTable::ForLocale(language));
+      }
+      return false;
+    }
+    case 4:
+      // The interface's sprites, drawn now rather than in the start scene's first frame.
+      (void)sd::SpriteAtlas::Get().texture()->pixels();
+      sd::SceneManager::LoadSceneAsync(0);
+      page.startStep = -1;
+      page.lastMs = emscripten_get_now();
+      return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -313,28 +453,6 @@ int main() {
   LogToConsole();
   sd::Assets::SetRoot("/assets");
 
-  if (!glfwInit()) return Fail("the browser gives no drawing surface");
-  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-  glfwWindowHint(GLFW_DEPTH_BITS, 24);
-  glfwWindowHint(GLFW_ALPHA_BITS, 0);
-  FitCanvas();
-  page.window = glfwCreateWindow(page.width, page.height, "Stick Dash", nullptr, nullptr);
-  if (!page.window) return Fail("this browser has no WebGL 2, which the game needs");
-  glfwMakeContextCurrent(page.window);
-
-  sd::InstallStandardSystems({sd::Audio::Choose(nullptr, [](std::string& why) {
-    return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
-  })});
-  std::string error;
-  page.renderer = sd::gl::InstallRenderer(sd_page_software_gl() ? 1 : sd::gl::GlRenderer::kAutoSamples,
-                                          sd::PhysicsGroundProbe(), error);
-  if (!page.renderer) return Fail(error);
-  sd::Log::Info("====> renderer: {}", page.renderer->Describe());
-  sd::PlayerPrefs::SetBackend(sd::OpenBrowserPrefs());
-  sd::Handheld::SetVibrateHook([] { emscripten_vibrate(kVibrateMs); });
-
   emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
   emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
   emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
@@ -347,25 +465,7 @@ int main() {
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
   emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnBlur);
-
-  page.events = std::make_unique<sd::web::PageEvents>();
-  page.events->SetInteractiveHook([](int index) {
-    if (index >= 1) sd_page_notify("interactive", std::to_string(index).c_str());
-  });
-
-  // The browser gives the page no threads: the advert stand-in raises its events between frames,
-  // and the advert service still hands them to the next frame through the main-thread queue.
-  auto adSettings = sd::ads::Settings::Load("ads.json", error);
-  if (!adSettings) return Fail(error);
-  page.ads = &sd::World::Get().Install<sd::ads::AdsSystem>(
-      {{sd::Phase::BeginFrame, 20}}, *adSettings,
-      sd::ads::Options{static_cast<std::uint64_t>(emscripten_get_now()), false, false});
-  if (!sd::LoadGameSettings("settings.json", error)) return Fail(error);
-  // The browser's language when there is a table for it; the player's choice wins later.
-  char language[64] = {0};
-  sd_page_language(language, sizeof language);
-  sd::TextTable::SetLanguage(sd::TextTable::ForLocale(language));
-  if (!sd::SceneManager::LoadNow(0, error)) return Fail(error);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnResize);
 
   page.lastMs = emscripten_get_now();
   emscripten_set_main_loop(Frame, 0, false);

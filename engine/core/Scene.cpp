@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -62,6 +63,18 @@ class Builder {
   }
   BuiltScene End() { return Finish(); }
   size_t objectsBuilt() const { return out_.objects.size(); }
+  // A root object that is a prefab not read yet, whose file is larger than `bytes`: its path, to
+  // read in a step of its own.
+  std::optional<std::string> UnreadPrefab(const json& root, size_t bytes) const {
+    if (!root.is_object() || !root.contains("prefab") || !root["prefab"].is_string()) return std::nullopt;
+    std::string path = root["prefab"].get<std::string>();
+    if (prefabCache_.count(path) || failedPrefabs_.count(path)) return std::nullopt;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(Assets::PathOf(path), ec);
+    if (!ec && size <= bytes) return std::nullopt;  // a file that cannot be sized is read apart
+    return path;
+  }
+  void ReadPrefab(const std::string& path) { Prefab(path); }
 
   // A prefab file's root object on its own.
   BuiltScene RunPrefab(const json& doc) {
@@ -480,13 +493,21 @@ SceneBuildJob::SceneBuildJob(const std::string& file) : impl_(std::make_unique<I
 
 SceneBuildJob::~SceneBuildJob() = default;
 
-bool SceneBuildJob::Step(size_t objectBudget) {
+bool SceneBuildJob::Step(size_t objectBudget, size_t readApartOver) {
   Impl& m = *impl_;
   if (m.result) return true;
+  const bool apart = readApartOver != kNeverApart;
+  if (apart) {
+    if (auto path = m.builder.UnreadPrefab((*m.roots)[m.next], readApartOver)) {
+      m.builder.ReadPrefab(*path);
+      return false;
+    }
+  }
   const size_t start = m.builder.objectsBuilt();
   do {
     m.builder.BuildRoot((*m.roots)[m.next++]);
-  } while (m.next < m.roots->size() && m.builder.objectsBuilt() - start < objectBudget);
+  } while (m.next < m.roots->size() && m.builder.objectsBuilt() - start < objectBudget &&
+           !(apart && m.builder.UnreadPrefab((*m.roots)[m.next], readApartOver)));
   if (m.next >= m.roots->size()) m.result = m.builder.End();
   return m.result.has_value();
 }

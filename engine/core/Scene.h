@@ -70,8 +70,12 @@ class SceneBuildJob {
   SceneBuildJob& operator=(const SceneBuildJob&) = delete;
 
   // Builds the next root objects of the file, at least one, until about `objectBudget` objects were
-  // made in this step; then, after the last, resolves the references. True once finished.
-  bool Step(size_t objectBudget);
+  // made in this step; then, after the last, resolves the references. True once finished. A root
+  // that is a prefab not read yet, whose file is larger than `readApartOver` bytes, has its file
+  // read (and parsed) in a step of its own before the step that builds it: the same objects, over
+  // more steps.
+  static constexpr size_t kNeverApart = static_cast<size_t>(-1);
+  bool Step(size_t objectBudget, size_t readApartOver = kNeverApart);
   // The share of the root objects built, 0 to 1.
   float progress() const;
   bool done() const;

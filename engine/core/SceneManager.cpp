@@ -37,7 +37,7 @@ void SceneSystem::EndFrame() {
   // progress runs from 0.1 (requested) to 0.9 (built, waiting for the switch) and 1 (switched).
   if (p.stage == 0) {
     if (!p.job) p.job = std::make_shared<SceneBuildJob>(g().build[static_cast<size_t>(p.index)]);
-    if (!p.job->Step(kAsyncObjectsPerFrame)) {
+    if (!p.job->Step(objectsPerFrame, readPrefabsApartOver)) {
       p.op->progress_ = 0.1f + 0.8f * p.job->progress();
       return;
     }

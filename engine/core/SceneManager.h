@@ -69,8 +69,13 @@ class SceneSystem : public System {
     std::optional<BuiltScene> built;
     std::shared_ptr<SceneBuildJob> job;  // an asynchronous build in progress
   };
-  // How many objects an asynchronous load builds in one frame.
+  // How many objects an asynchronous load builds in one frame (at least one root object with all
+  // its children); a program that must keep its frames short may ask for fewer.
   static constexpr size_t kAsyncObjectsPerFrame = 24;
+  size_t objectsPerFrame = kAsyncObjectsPerFrame;
+  // Root prefabs whose file is larger than this are read in a frame of their own
+  // (SceneBuildJob::Step); by default none.
+  size_t readPrefabsApartOver = SceneBuildJob::kNeverApart;
   std::vector<Pending> pending;
 
   void EndFrame() override;

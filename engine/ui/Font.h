@@ -6,10 +6,10 @@
 // first; a texel reads 128 on a glyph's outline, more inside, less outside, falling by
 // `distanceScale()` per atlas texel away from the outline.
 //
-// The font files are looked up in $SD_FONT_DIR, then assets/fonts/, then the system's DejaVu
-// folder. Without them text is not drawn, and one error says so.
+// The glyphs come baked (assets/fonts/interface.font, written by `make fonts` from the system's
+// DejaVu fonts): start-up reads them, it draws none. Without the file text is not drawn, and one
+// error says so.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,22 +52,19 @@ class Font {
   // Atlas texels per em.
   float texelsPerEm() const { return texelsPerEm_; }
 
-  // The fonts' folder as found, or empty.
-  const std::string& directory() const { return dir_; }
+  // Where the baked font is read from.
+  static std::string Path();
 
  private:
   Font();
-  struct Face;
-  bool Bake(Face& face, FontStyle style, const std::vector<char32_t>& codes, int& x, int& y, int& shelf);
 
   bool ok_ = false;
   float ascent_ = 0.93f, descent_ = -0.24f, lineGap_ = 0;
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> atlas_;
   float distanceScale_ = 1, texelsPerEm_ = 1;
-  std::string dir_;
-  std::vector<std::unique_ptr<Face>> faces_;
   std::unordered_map<std::uint64_t, Glyph> glyphs_;
+  std::unordered_map<std::uint64_t, float> kerning_;
   Glyph missing_;
 };
 

@@ -1,5 +1,9 @@
 #include "engine/ui/SpriteAtlas.h"
 
+#include <stb_rect_pack.h>
+
+#include <algorithm>
+
 #include "engine/core/Log.h"
 
 namespace sd {
@@ -29,6 +33,7 @@ Recipes& recipes() {
 }
 
 constexpr int kAtlasWidth = 512;
+constexpr int kMaxAtlasHeight = 4096;
 constexpr int kPadding = 2;
 constexpr int kSamples = 4;  // per axis, for smooth edges
 
@@ -97,30 +102,39 @@ SpriteAtlas& SpriteAtlas::Get() {
 }
 
 SpriteAtlas::SpriteAtlas(const std::vector<SpriteRecipe>& entries) {
-  // Shelf packing in list order.
-  std::vector<Place> places;
-  int x = kPadding, y = kPadding, shelf = 0;
-  for (const SpriteRecipe& e : entries) {
-    if (x + e.width + kPadding > kAtlasWidth) {
-      x = kPadding;
-      y += shelf + kPadding;
-      shelf = 0;
-    }
-    places.push_back({x, y});
-    x += e.width + kPadding;
-    shelf = std::max(shelf, e.height);
+  // Packed by stb_rect_pack (tallest first, along a skyline), with kPadding clear pixels around
+  // every sprite so filtering never reaches a neighbour.
+  std::vector<stbrp_rect> rects(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    rects[i].id = static_cast<int>(i);
+    rects[i].w = entries[i].width + kPadding;
+    rects[i].h = entries[i].height + kPadding;
+  }
+  std::vector<stbrp_node> nodes(kAtlasWidth);
+  stbrp_context context;
+  stbrp_init_target(&context, kAtlasWidth - kPadding, kMaxAtlasHeight - kPadding, nodes.data(),
+                    static_cast<int>(nodes.size()));
+  if (!stbrp_pack_rects(&context, rects.data(), static_cast<int>(rects.size())))
+    Log::Error("sprites: the atlas is full; the sprites that do not fit are drawn blank");
+  std::vector<Place> places(entries.size(), Place{-1, -1});
+  int used = 0;
+  for (const stbrp_rect& r : rects) {
+    if (!r.was_packed) continue;
+    places[static_cast<size_t>(r.id)] = {kPadding + r.x, kPadding + r.y};
+    used = std::max(used, kPadding + r.y + r.h);
   }
   int height = 1;
-  while (height < y + shelf + kPadding) height *= 2;
+  while (height < used) height *= 2;
   // The pixels are drawn when the atlas is first shown (or read); the layout is known now.
   texture_ = std::make_shared<Texture>(kAtlasWidth, height, [entries, places](Texture& texture) {
-    for (size_t i = 0; i < entries.size(); ++i) Draw(entries[i], places[i].x, places[i].y, texture);
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (places[i].x >= 0) Draw(entries[i], places[i].x, places[i].y, texture);
   });
   texture_->name = "ui/atlas";
   texture_->repeat = false;
   for (size_t i = 0; i < entries.size(); ++i) {
     const SpriteRecipe& e = entries[i];
-    const Place& at = places[i];
+    const Place at = places[i].x >= 0 ? places[i] : Place{0, 0};
     auto s = std::make_shared<Sprite>();
     s->name = e.name;
     s->texture = texture_;

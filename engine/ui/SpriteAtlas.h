@@ -9,7 +9,7 @@
 //   ui/ring          64 × 64 circle outline
 //
 // A program or the game adds its own with Add, usually by static registration beside the
-// recipes; they are packed after the engine's, in the order they were added.
+// recipes; all are packed together (stb_rect_pack), two clear pixels around each.
 #include <map>
 #include <memory>
 #include <string>

@@ -187,6 +187,36 @@ TEST_F(SceneFiles, ALoadRequestedMidFrameHappensAfterItAndKeepsSurvivors) {
   EXPECT_NE(sd::World::Get().Find("first"), nullptr);
 }
 
+// Reading each root prefab in a step of its own (the web build's loads) builds the same scene,
+// with the same errors, over more steps.
+TEST_F(SceneFiles, RootPrefabsReadApartGiveTheSameSceneInMoreSteps) {
+  struct Built {
+    int steps = 0;
+    std::vector<std::string> names, errors;
+  };
+  auto build = [](size_t apartOver) {
+    sd::SceneBuildJob job("prefab_roots.json");
+    Built b;
+    while (!job.Step(100, apartOver)) ++b.steps;
+    ++b.steps;
+    sd::BuiltScene scene = job.Take();
+    for (const auto& o : scene.objects) b.names.push_back(o->name);
+    b.errors = scene.errors;
+    return b;
+  };
+  const Built together = build(sd::SceneBuildJob::kNeverApart), apart = build(0);
+  EXPECT_EQ(together.steps, 1);
+  // pair.json is smaller than a kilobyte; missing.json cannot be sized, so it is read apart.
+  EXPECT_EQ(build(1024).steps, 3);
+  // One step reads pair.json, one fails to read missing.json; the build steps stop before each.
+  EXPECT_EQ(apart.steps, 5);
+  EXPECT_EQ(apart.names, together.names);
+  EXPECT_EQ(apart.names, (std::vector<std::string>{"first", "left", "Kid", "right", "Kid", "last"}));
+  EXPECT_EQ(apart.errors, together.errors);
+  ASSERT_EQ(apart.errors.size(), 1u);
+  EXPECT_NE(apart.errors[0].find("prefabs/missing.json"), std::string::npos) << apart.errors[0];
+}
+
 TEST_F(SceneFiles, ARefusedSceneLeavesTheCurrentOneInPlace) {
   sd::SceneManager::SetBuildList({"one.json", "broken.json"});
   std::string error;

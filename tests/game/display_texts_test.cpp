@@ -101,29 +101,12 @@ TEST_F(DisplayTexts, SpanishTranslatesEveryKey) {
 }
 
 TEST_F(DisplayTexts, TheFontsDrawEveryCharacterOfEveryTable) {
+  // Every build draws with the one baked interface font (assets/fonts/), the web build too.
   const sd::Font& font = sd::Font::Get();
   ASSERT_TRUE(font.ok());
-  // The web build's cut-down fonts: the ranges apps/web/CMakeLists.txt gives pyftsubset.
-  std::ifstream in(std::string(SD_SOURCE_DIR) + "/apps/web/CMakeLists.txt");
-  std::stringstream cmake;
-  cmake << in.rdbuf();
-  std::smatch m;
-  const std::string text = cmake.str();
-  ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(SD_WEB_FONT_CHARS "([^"]+)\")")))
-      << "no web font ranges";
-  std::vector<std::pair<char32_t, char32_t>> ranges;
-  const std::string list = m[1];
-  const std::regex range(R"(U\+([0-9A-Fa-f]+)(?:-([0-9A-Fa-f]+))?)");
-  for (auto it = std::sregex_iterator(list.begin(), list.end(), range); it != std::sregex_iterator(); ++it) {
-    const auto lo = static_cast<char32_t>(std::stoul((*it)[1], nullptr, 16));
-    ranges.emplace_back(lo, (*it)[2].matched ? static_cast<char32_t>(std::stoul((*it)[2], nullptr, 16)) : lo);
-  }
   for (char32_t c : TextTable::Characters()) {
     if (c < 32) continue;  // line breaks
     EXPECT_TRUE(font.Has(c)) << "U+" << std::hex << static_cast<unsigned>(c);
-    bool web = false;
-    for (auto [lo, hi] : ranges) web = web || (c >= lo && c <= hi);
-    EXPECT_TRUE(web) << "U+" << std::hex << static_cast<unsigned>(c) << " is cut from the web fonts";
   }
 }
 

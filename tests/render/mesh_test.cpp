@@ -152,7 +152,12 @@ TEST(SpriteAtlasTest, AddedSpritesArePackedAfterTheEnginesAndRefusedTwice) {
   EXPECT_EQ(half->texture, atlas.texture());
   EXPECT_EQ(atlas.texture()->GetPixel(half->x + 2, half->y + 4), (Rgba8{255, 0, 0, 255}));
   EXPECT_EQ(atlas.texture()->GetPixel(half->x + 13, half->y + 4).a, 0);
-  EXPECT_EQ(atlas.Find("ui/white")->x, 2) << "the engine's sprites come first";
+  // Packed apart from the engine's, which stay where the new layout puts them.
+  const auto white = atlas.Find("ui/white");
+  ASSERT_TRUE(white);
+  EXPECT_TRUE(white->x + white->width < half->x || half->x + half->width < white->x ||
+              white->y + white->height < half->y || half->y + half->height < white->y);
+  EXPECT_EQ(atlas.texture()->GetPixel(white->x + 4, white->y + 4), (Rgba8{255, 255, 255, 255}));
 }
 
 TEST(LineAndParticles, PositionsAndEmission) {

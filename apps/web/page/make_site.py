@@ -6,7 +6,8 @@ The site folder already holds stickdash.js, .wasm and .data from the link. This 
   sw.js                  the service worker, with this version's name and file list
   manifest.webmanifest   the web app manifest
   icon-*.png             the home-screen icons, drawn here
-  *.gz                   gzip copies of every file, which `make serve` sends to browsers that take them
+  *.br, *.gz             brotli and gzip copies of every file, which `make serve` sends to browsers
+                         that take them
 
 The version is a hash of everything the page serves, so a new build gets a new offline cache.
 """
@@ -16,7 +17,9 @@ import hashlib
 import json
 import math
 import os
+import shutil
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -161,12 +164,19 @@ def main():
     write(os.path.join(args.site, "manifest.webmanifest"), source("manifest.webmanifest"))
     write(os.path.join(args.site, "version.txt"), (version + "\n").encode())
 
-    # Compressed once here rather than on every request; PNGs are compressed already.
+    # Compressed once here rather than on every request; PNGs are compressed already. Brotli
+    # (Debian's brotli) is a quarter smaller than gzip on the game's files.
+    brotli = shutil.which("brotli")
+    if not brotli:
+        sys.exit("make_site: brotli is missing: run scripts/install-web-deps.sh")
     for name in ["index.html", "sw.js", "manifest.webmanifest"] + GAME_FILES:
         path = os.path.join(args.site, name)
         with open(path, "rb") as f:
             data = f.read()
         write(path + ".gz", gzip.compress(data, compresslevel=9, mtime=0))
+        subprocess.run([brotli, "--quality=11", "--force", "--output=" + path + ".br.tmp", path], check=True)
+        os.replace(path + ".br.tmp", path + ".br")
+        os.utime(path + ".br")  # brotli gives its output the input's time, to the second: now
     print(f"make_site: version {version} in {args.site}")
 
 

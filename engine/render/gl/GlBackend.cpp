@@ -34,8 +34,13 @@ void GlBackend::Draw(const RenderList& list) {
 }
 
 GlBackend* InstallRenderer(int samples, GroundProbe ground, std::string& error) {
+  GlBackend* gl = StartRenderer(samples, std::move(ground), error);
+  return gl && gl->Finish(error) ? gl : nullptr;
+}
+
+GlBackend* StartRenderer(int samples, GroundProbe ground, std::string& error) {
   auto backend = std::make_unique<GlBackend>(samples);
-  if (!backend->Init(error)) return nullptr;
+  if (!backend->Start(error)) return nullptr;
   GlBackend* gl = backend.get();
   RenderSystem& r = World::Get().Install<RenderSystem>({{Phase::Render, 0}}, std::move(backend));
   r.SetGroundProbe(std::move(ground));

@@ -23,6 +23,10 @@ class GlBackend : public RenderBackend {
   // Samples per pixel: 1 turns multisampling off, GlRenderer::kAutoSamples suits the device.
   explicit GlBackend(int samples = GlRenderer::kAutoSamples) { gl_.samples = samples; }
   bool Init(std::string& error) { return gl_.Init(error); }
+  // Init in two steps (GlRenderer::Start, Finish): nothing is drawn before Finish.
+  bool Start(std::string& error) { return gl_.Start(error); }
+  bool CheckNext(std::string& error, bool& done) { return gl_.CheckNext(error, done); }
+  bool Finish(std::string& error) { return gl_.Finish(error); }
 
   // Framebuffer `fbo` (0: the window's) of the given size in pixels.
   void SetTarget(unsigned fbo, int width, int height) {
@@ -53,5 +57,8 @@ class GlBackend : public RenderBackend {
 // `ground` (the program's physics ray casts, PhysicsGroundProbe; empty: no shadows); returns the
 // backend, or null with `error` when the context cannot draw.
 GlBackend* InstallRenderer(int samples, GroundProbe ground, std::string& error);
+// The same, with the shaders' compilation still to be checked: call Finish on the backend (a frame
+// later, so the wait for the compiler is over) before the first frame is drawn.
+GlBackend* StartRenderer(int samples, GroundProbe ground, std::string& error);
 
 }  // namespace sd::gl

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -14,48 +15,58 @@ namespace sd::gl {
 
 namespace {
 
-GLuint Compile(GLenum type, const char* src, const char* defines, std::string& error) {
+GLuint Compile(GLenum type, const char* src, const char* defines) {
   GLuint s = glCreateShader(type);
   // The lighting functions go to the shaders that call them.
   const bool lit = std::strstr(src, "Fog(") || std::strstr(src, "FogAmount(") || std::strstr(src, "Light(");
   const char* parts[4] = {shaders::kHeader, defines, lit ? shaders::kLighting : "", src};
   glShaderSource(s, 4, parts, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-    glDeleteShader(s);
-    return 0;
-  }
   return s;
 }
 
+// A program is built in two steps: Build hands the shaders to GL, Check asks how that went. Asking
+// waits for the compiler (in a browser, a round trip to its GPU process); asked a frame later, the
+// driver has compiled every program meanwhile, in parallel where it can.
 struct Program {
-  GLuint id = 0;
+  GLuint id = 0, vertex = 0, fragment = 0;
+  long long commonFor = -1;  // the view whose common uniforms this program holds
+  const char* name = "";
   std::unordered_map<std::string, GLint> uniforms;
-  bool Build(const char* vs, const char* fs, const char* name, std::string& error, const char* defines = "") {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, defines, error);
-    if (!v) return error = std::string(name) + ": " + error, false;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, defines, error);
-    if (!f) return glDeleteShader(v), error = std::string(name) + ": " + error, false;
+  void Build(const char* vs, const char* fs, const char* label, const char* defines = "") {
+    name = label;
+    vertex = Compile(GL_VERTEX_SHADER, vs, defines);
+    fragment = Compile(GL_FRAGMENT_SHADER, fs, defines);
     id = glCreateProgram();
-    glAttachShader(id, v);
-    glAttachShader(id, f);
+    glAttachShader(id, vertex);
+    glAttachShader(id, fragment);
     glLinkProgram(id);
-    glDeleteShader(v);
-    glDeleteShader(f);
+  }
+  bool Check(std::string& error) {
     GLint ok = 0;
     glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
       char log[2048] = {};
-      glGetProgramInfoLog(id, sizeof log, nullptr, log);
-      error = std::string(name) + ": link: " + log;
-      return false;
+      for (auto [shader, kind] : {std::pair{vertex, "vertex"}, {fragment, "fragment"}}) {
+        GLint compiled = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+        if (!compiled) {
+          glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+          error = std::string(name) + ": " + kind + " shader: " + log;
+          break;
+        }
+      }
+      if (error.empty()) {
+        glGetProgramInfoLog(id, sizeof log, nullptr, log);
+        error = std::string(name) + ": link: " + log;
+      }
     }
-    return true;
+    glDetachShader(id, vertex);
+    glDetachShader(id, fragment);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    vertex = fragment = 0;
+    return ok != 0;
   }
   GLint U(const char* name) {
     auto it = uniforms.find(name);
@@ -83,14 +94,19 @@ struct GpuTexture {
 // Per-instance attributes start here in every program.
 constexpr GLuint kInstanceBase = 3;
 
-void InstanceAttribs(GLuint first, int vec4s, GLsizei stride, size_t offset) {
+// `enabled` is how many the bound vertex array has enabled already (as instanced): only their
+// offsets change from draw to draw.
+void InstanceAttribs(GLuint first, int vec4s, GLsizei stride, size_t offset, int& enabled) {
   for (int i = 0; i < vec4s; ++i) {
     const GLuint loc = first + static_cast<GLuint>(i);
-    glEnableVertexAttribArray(loc);
+    if (i >= enabled) {
+      glEnableVertexAttribArray(loc);
+      glVertexAttribDivisor(loc, 1);
+    }
     glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offset + static_cast<size_t>(i) * 16));
-    glVertexAttribDivisor(loc, 1);
   }
+  enabled = std::max(enabled, vec4s);
 }
 
 }  // namespace
@@ -117,9 +133,21 @@ struct GlRenderer::Impl {
   std::vector<std::uint8_t> staging;
   FrameStats stats;
   long long frames = 0;
+  // The target whose format the direct blit was checked against (glGetError waits for the GPU:
+  // asked once per target, not every frame).
+  unsigned blitChecked = ~0u;
+  bool blitCheckedValid = false;
+  bool parallelCompile = false;  // KHR_parallel_shader_compile
+  size_t checked = 0;            // programs whose compilation was checked
+  GLenum lastError = GL_NO_ERROR;
+  // Reports a GL error raised since the last look, once per kind of error.
+  void CheckErrors();
 
   ~Impl();
   bool Init(std::string& error);
+  std::array<Program*, 9> Programs() {
+    return {&lit, &litTextured, &water, &figure, &sky, &shadow, &particle, &line, &uiProgram};
+  }
   // Lets go of the buffers and textures of meshes and textures that are gone.
   void Sweep();
   const GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& m);
@@ -127,7 +155,19 @@ struct GlRenderer::Impl {
   void EnsureTarget(int w, int h);
   void DrawView(const ViewList& v, const Environment& env, bool first);
   void DrawUi(const UiDrawList& ui, int w, int h);
-  void Common(Program& p, const ViewList& v, const Environment& env);
+  // Makes `p` current and, the first time in a view, sets the uniforms every lit program shares;
+  // true that first time.
+  bool Common(Program& p, const ViewList& v, const Environment& env);
+  void Use(GLuint program) {
+    if (program != currentProgram) glUseProgram(program);
+    currentProgram = program;
+  }
+  void Instanced(GLuint vao, int vec4s, GLsizei stride, size_t offset) {
+    InstanceAttribs(kInstanceBase, vec4s, stride, offset, instancedAttribs[vao]);
+  }
+  GLuint currentProgram = 0;
+  long long viewSerial = 0;
+  std::unordered_map<GLuint, int> instancedAttribs;  // per vertex array
   template <class T>
   size_t Stage(const std::vector<T>& items) {
     const size_t offset = staging.size();
@@ -138,8 +178,11 @@ struct GlRenderer::Impl {
 };
 
 GlRenderer::Impl::~Impl() {
-  for (Program* p : {&lit, &litTextured, &water, &figure, &sky, &shadow, &particle, &line, &uiProgram})
+  for (Program* p : Programs()) {
+    if (p->vertex) glDeleteShader(p->vertex);
+    if (p->fragment) glDeleteShader(p->fragment);
     if (p->id) glDeleteProgram(p->id);
+  }
   for (auto& [k, g] : meshes) {
     glDeleteVertexArrays(1, &g.vao);
     glDeleteBuffers(1, &g.vbo);
@@ -165,6 +208,7 @@ void GlRenderer::Impl::Sweep() {
       ++it;
       continue;
     }
+    instancedAttribs.erase(it->second.vao);
     glDeleteVertexArrays(1, &it->second.vao);
     glDeleteBuffers(1, &it->second.vbo);
     glDeleteBuffers(1, &it->second.ibo);
@@ -183,9 +227,42 @@ void GlRenderer::Impl::Sweep() {
 GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>()) {}
 GlRenderer::~GlRenderer() = default;
 
-bool GlRenderer::Init(std::string& error) {
+bool GlRenderer::Init(std::string& error) { return Start(error) && Finish(error); }
+
+bool GlRenderer::Start(std::string& error) {
   impl_->samples = samples;
   return impl_->Init(error);
+}
+
+bool GlRenderer::CheckNext(std::string& error, bool& done) {
+  Impl& d = *impl_;
+  const auto programs = d.Programs();
+  done = d.checked >= programs.size();
+  if (done) return true;
+  Program& p = *programs[d.checked];
+  // KHR_parallel_shader_compile: the driver says when a program is ready without waiting for it.
+  constexpr GLenum kCompletionStatus = 0x91B1;
+  if (d.parallelCompile) {
+    GLint ready = GL_TRUE;
+    glGetProgramiv(p.id, kCompletionStatus, &ready);
+    if (!ready) return true;
+  }
+  if (!p.Check(error)) return false;
+  done = ++d.checked >= programs.size();
+  return true;
+}
+
+bool GlRenderer::Finish(std::string& error) {
+  for (bool done = false; !done;) {
+    impl_->parallelCompile = false;  // from here on each check waits for its program
+    if (!CheckNext(error, done)) return false;
+  }
+  const GLenum e = glGetError();
+  if (e != GL_NO_ERROR) {
+    error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
+    return false;
+  }
+  return true;
 }
 
 const FrameStats& GlRenderer::stats() const { return impl_->stats; }
@@ -200,16 +277,17 @@ std::string GlRenderer::Describe() const {
 
 bool GlRenderer::Impl::Init(std::string& error) {
   using namespace shaders;
-  if (!lit.Build(kLitVertex, kLitFragment, "lit", error) ||
-      !litTextured.Build(kLitVertex, kLitFragment, "lit (textured)", error, "#define TEXTURED\n") ||
-      !water.Build(kLitVertex, kWaterFragment, "water", error) ||
-      !figure.Build(kFigureVertex, kFigureFragment, "figure", error) ||
-      !sky.Build(kSkyVertex, kSkyFragment, "sky", error) ||
-      !shadow.Build(kShadowVertex, kShadowFragment, "shadow", error) ||
-      !particle.Build(kParticleVertex, kParticleFragment, "particle", error) ||
-      !line.Build(kLineVertex, kLineFragment, "line", error) ||
-      !uiProgram.Build(kUiVertex, kUiFragment, "ui", error))
-    return false;
+  const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  parallelCompile = extensions && std::strstr(extensions, "GL_KHR_parallel_shader_compile");
+  lit.Build(kLitVertex, kLitFragment, "lit");
+  litTextured.Build(kLitVertex, kLitFragment, "lit (textured)", "#define TEXTURED\n");
+  water.Build(kLitVertex, kWaterFragment, "water");
+  figure.Build(kFigureVertex, kFigureFragment, "figure");
+  sky.Build(kSkyVertex, kSkyFragment, "sky");
+  shadow.Build(kShadowVertex, kShadowFragment, "shadow");
+  particle.Build(kParticleVertex, kParticleFragment, "particle");
+  line.Build(kLineVertex, kLineFragment, "line");
+  uiProgram.Build(kUiVertex, kUiFragment, "ui");
 
   if (samples <= 0) {
     const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -305,12 +383,7 @@ bool GlRenderer::Impl::Init(std::string& error) {
   glEnableVertexAttribArray(4);
   glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, extra)));
   glBindVertexArray(0);
-
-  const GLenum e = glGetError();
-  if (e != GL_NO_ERROR) {
-    error = "OpenGL error " + std::to_string(e) + " while setting up the renderer";
-    return false;
-  }
+  (void)error;
   return true;
 }
 
@@ -318,6 +391,7 @@ const GpuMesh& GlRenderer::Impl::MeshFor(const std::shared_ptr<const Mesh>& m) {
   auto it = meshes.find(m.get());
   if (it != meshes.end()) {
     if (it->second.source.lock() == m) return it->second;
+    instancedAttribs.erase(it->second.vao);
     glDeleteVertexArrays(1, &it->second.vao);
     glDeleteBuffers(1, &it->second.vbo);
     glDeleteBuffers(1, &it->second.ibo);
@@ -378,6 +452,13 @@ GLuint GlRenderer::Impl::TextureFor(const std::shared_ptr<const Texture>& t) {
   return g.id;
 }
 
+void GlRenderer::Impl::CheckErrors() {
+  const GLenum e = glGetError();
+  if (e == GL_NO_ERROR || e == lastError) return;
+  lastError = e;
+  Log::Error("renderer: OpenGL error 0x{:x} while drawing", static_cast<unsigned>(e));
+}
+
 void GlRenderer::Impl::EnsureTarget(int w, int h) {
   if (fbo && w == fboWidth && h == fboHeight) return;
   if (fbo) {
@@ -402,12 +483,18 @@ void GlRenderer::Impl::EnsureTarget(int w, int h) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+#ifndef NDEBUG
+  // Waits for the GPU as glGetError does; release builds see an incomplete buffer in the error
+  // check every few seconds.
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Log::Error("renderer: the {}x{} drawing buffer with {} samples is not complete", w, h, samples);
+#endif
 }
 
-void GlRenderer::Impl::Common(Program& p, const ViewList& v, const Environment& env) {
-  glUseProgram(p.id);
+bool GlRenderer::Impl::Common(Program& p, const ViewList& v, const Environment& env) {
+  Use(p.id);
+  if (p.commonFor == viewSerial) return false;
+  p.commonFor = viewSerial;
   p.Set("uViewProj", v.camera.projection * v.camera.view);
   p.Set("uCamPos", v.camera.position);
   p.Set("uToSun", env.toSun);
@@ -417,6 +504,7 @@ void GlRenderer::Impl::Common(Program& p, const ViewList& v, const Environment& 
   p.Set("uFogColor", env.skyHorizon);
   p.Set("uSkyTop", env.skyTop);
   glUniform3f(p.U("uFogParams"), env.fogStart, env.fogEnd, env.fog ? 1.0f : 0.0f);
+  return true;
 }
 
 void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool first) {
@@ -435,6 +523,7 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   const glm::mat4 viewProj = v.camera.projection * v.camera.view;
+  ++viewSerial;
   // Every instance of the view in one upload.
   staging.clear();
   std::vector<size_t> opaqueAt, blendedAt;
@@ -465,14 +554,15 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
       const MeshBatch& b = list[i];
       if (b.instances.empty()) continue;
       Program& p = b.surface == Surface::Water ? water : b.texture ? litTextured : lit;
-      Common(p, v, env);
-      p.Set("uTex", 0);
-      if (b.surface == Surface::Water) p.Set("uTime", env.time);
+      if (Common(p, v, env)) {
+        p.Set("uTex", 0);
+        if (b.surface == Surface::Water) p.Set("uTime", env.time);
+      }
       glBindTexture(GL_TEXTURE_2D, TextureFor(b.texture));
       const GpuMesh& g = MeshFor(b.mesh);
       glBindVertexArray(g.vao);
       glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-      InstanceAttribs(kInstanceBase, 9, sizeof(MeshInstance), at[i]);
+      Instanced(g.vao, 9, sizeof(MeshInstance), at[i]);
       if (blended) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -493,7 +583,7 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
     Common(figure, v, env);
     glBindVertexArray(mesh->vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    InstanceAttribs(kInstanceBase, 3, sizeof(CapsuleInstance), at);
+    Instanced(mesh->vao, 3, sizeof(CapsuleInstance), at);
     glDrawElementsInstanced(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(list->size()));
     ++stats.drawCalls;
@@ -508,7 +598,7 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glUseProgram(sky.id);
+    Use(sky.id);
     sky.Set("uInvViewProj", glm::inverse(viewProj));
     sky.Set("uCamPos", v.camera.position);
     sky.Set("uSkyTop", env.skyTop);
@@ -527,14 +617,14 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   if (!v.shadows.empty()) {
-    glUseProgram(shadow.id);
+    Use(shadow.id);
     shadow.Set("uViewProj", viewProj);
     shadow.Set("uStrength", env.shadowStrength);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -2);
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    InstanceAttribs(kInstanceBase, 3, sizeof(BlobInstance), shadowsAt);
+    Instanced(quadVao, 3, sizeof(BlobInstance), shadowsAt);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(v.shadows.size()));
     glDisable(GL_POLYGON_OFFSET_FILL);
     ++stats.drawCalls;
@@ -578,21 +668,21 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
     particle.Set("uUp", Vector3(view[0][1], view[1][1], view[2][1]));
     glBindVertexArray(quadVao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    InstanceAttribs(kInstanceBase, 3, sizeof(ParticleInstance), particlesAt);
+    Instanced(quadVao, 3, sizeof(ParticleInstance), particlesAt);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(v.particles.size()));
     ++stats.drawCalls;
     stats.triangles += 2 * static_cast<int>(v.particles.size());
   }
 
   if (!v.lines.empty()) {
-    glUseProgram(line.id);
+    Use(line.id);
     line.Set("uViewProj", viewProj);
     line.Set("uCamPos", v.camera.position);
     line.Set("uGlow", 5.0f);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(lineVao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    InstanceAttribs(kInstanceBase, 4, sizeof(LineSegment), linesAt);
+    Instanced(lineVao, 4, sizeof(LineSegment), linesAt);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(v.lines.size()));
     ++stats.drawCalls;
     stats.triangles += 2 * static_cast<int>(v.lines.size());
@@ -608,7 +698,7 @@ void GlRenderer::Impl::DrawUi(const UiDrawList& ui, int w, int h) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(uiProgram.id);
+  Use(uiProgram.id);
   glUniform2f(uiProgram.U("uScreen"), static_cast<float>(w), static_cast<float>(h));
   uiProgram.Set("uSprite", 0);
   uiProgram.Set("uFont", 1);
@@ -650,6 +740,13 @@ void GlRenderer::Draw(const RenderList& world, const UiDrawList& ui, unsigned ta
   Impl& d = *impl_;
   d.stats = {};
   if (++d.frames % 600 == 0) d.Sweep();
+    // Asking for GL errors makes the caller wait for the GPU (in a browser, a round trip to its GPU
+    // process): every frame in debug builds, once every ten seconds or so otherwise.
+#ifdef NDEBUG
+  if (d.frames % 600 == 1) d.CheckErrors();
+#else
+  d.CheckErrors();
+#endif
   if (width <= 0 || height <= 0) return;
   d.EnsureTarget(width, height);
   glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
@@ -666,10 +763,14 @@ void GlRenderer::Draw(const RenderList& world, const UiDrawList& ui, unsigned ta
   if (d.blitDirect) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (glGetError() != GL_NO_ERROR) {
-      // The target's format differs from ours: resolve into a plain buffer first.
-      d.blitDirect = false;
-      Log::Info("renderer: resolving through an extra buffer (the target's format differs)");
+    if (!d.blitCheckedValid || d.blitChecked != target) {
+      d.blitChecked = target;
+      d.blitCheckedValid = true;
+      if (glGetError() != GL_NO_ERROR) {
+        // The target's format differs from ours: resolve into a plain buffer first.
+        d.blitDirect = false;
+        Log::Info("renderer: resolving through an extra buffer (the target's format differs)");
+      }
     }
   }
   if (!d.blitDirect) {

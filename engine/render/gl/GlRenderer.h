@@ -34,8 +34,15 @@ class GlRenderer {
   static constexpr int kAutoSamples = 0;
   int samples = kAutoSamples;
 
-  // False with `error` when the context cannot run the shaders.
+  // False with `error` when the context cannot run the shaders. Init is Start then Finish; a
+  // program that must not wait for the shader compiler calls Start, and Finish a frame later.
   bool Init(std::string& error);
+  bool Start(std::string& error);
+  bool Finish(std::string& error);
+  // Finish a program at a time: checks the next program (where the driver can say, only once it
+  // is compiled, so nothing waits) and sets `done` after the last. False with `error` for a
+  // program that failed. Called once a frame, the waits for the compiler are spread out.
+  bool CheckNext(std::string& error, bool& done);
   // Draws into framebuffer `target` (0: the window's) of the given size in pixels.
   void Draw(const RenderList& world, const UiDrawList& ui, unsigned target, int width, int height);
   const FrameStats& stats() const;
