@@ -638,7 +638,7 @@ void GlRenderer::Impl::DrawView(const ViewList& v, const Environment& env, bool 
     Common(figure, v, env);
     glBindVertexArray(limb.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    InstanceAttribs(kInstanceBase, 3, sizeof(CapsuleInstance), seeThroughAt);
+    Instanced(limb.vao, 3, sizeof(CapsuleInstance), seeThroughAt);
     const auto count = static_cast<GLsizei>(v.blendedFigures.size());
     glDisable(GL_BLEND);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
