@@ -90,7 +90,7 @@ T Read(const std::string& key, const T& defaultValue) {
   return *typed;
 }
 
-void Commit(std::vector<PrefChange> changes) {
+void Commit(const std::vector<PrefChange>& changes) {
   if (changes.empty() || !state().backend->Apply(changes)) return;
   ++state().revision;
   for (const PrefChange& c : changes) {
@@ -110,7 +110,7 @@ void Change(PrefChange change) {
   }
   std::vector<PrefChange> one;
   one.push_back(std::move(change));
-  Commit(std::move(one));
+  Commit(one);
 }
 
 void Write(const std::string& key, PrefValue value) {

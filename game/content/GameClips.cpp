@@ -68,6 +68,7 @@ void Jingle(std::vector<float>& out) {
   Instrument pad{Wave::Triangle, {0.01f, 0.2f, 0.6f, 0.3f}, 0.7f, 0, 0.1f};
   const int tune[] = {72, 76, 79, 84};
   std::vector<Note> notes;
+  notes.reserve(5);
   for (int i = 0; i < 4; ++i) notes.push_back({i * 0.12, 0.1, MidiHz(tune[i]), 1});
   notes.push_back({0.5, 0.55, MidiHz(84), 1});
   synth::Render(lead, notes, kRate, out, false);
