@@ -304,10 +304,10 @@ def level_panel():
                                # The best round-2 time and the completion mark of a finished level.
                                {"type": "LevelBest", "txtBest": "levelPanel/Templates/ButtonLevel/Best",
                                 "mark": "levelPanel/Templates/ButtonLevel/Mark"}],
-                "children": [landscape({"name": "Label", "components": [stretch(), text("1", 80)]}, (0, 10)),
+                "children": [landscape({"name": "Label", "components": [stretch(), text("1", 80)]}, (0, 14)),
                              landscape({"name": "Best",
                                         "components": [rect(size=(190, 44), pos=(0, -68)), text("", 34)]},
-                                       (0, 14), (-40, 0)),
+                                       (0, 10), (-40, 0)),
                              landscape({"name": "Mark", "active": False,
                                         "components": [rect(size=(58, 58), pos=(64, 64)),
                                                        image("ui/icon_check", GREEN, False)]}, (-18, -18))]}
