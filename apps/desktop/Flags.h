@@ -14,7 +14,7 @@ struct Flags {
   bool fullscreen = false;
   std::optional<std::string> prefs;
   std::optional<std::string> assets;  // the content folder; found beside the program when absent
-  int samples = 0;  // the window: what suits the device
+  int samples = 0;                    // the window: what suits the device
   // Pixels the interface keeps clear of at the left, top, right and bottom edges, as a phone's
   // notch and bars would cover them (the window and screenshots).
   int safeInsets[4] = {0, 0, 0, 0};

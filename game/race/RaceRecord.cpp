@@ -139,7 +139,8 @@ void RaceRecord::Finish() {
   r.best = r.time > 0 && (!r.previous || r.time < *r.previous);
   if (r.best) RecordBook::StoreBest(level_, round_, r.time, track_.full() ? std::string() : track_.Encode());
   if (txtTime) txtTime->text = sd::TrFormat("TIME {}", TimeText(r.time));
-  if (txtBest) txtBest->text = r.best ? std::string("New best!") : sd::TrFormat("BEST {}", TimeText(*r.previous));
+  if (txtBest)
+    txtBest->text = r.best ? std::string("New best!") : sd::TrFormat("BEST {}", TimeText(*r.previous));
   result_ = r;
 }
 
