@@ -7,6 +7,11 @@
 // screenMatchMode Expand keeps the whole reference rectangle on screen, whatever the screen's
 // shape (the canvas grows along the screen's longer side: a portrait layout stays whole in a
 // landscape window); Shrink fills the screen with it, cutting along the other side.
+//
+// With landscapeKeepsPortraitSize a screen wider than tall is given the scale the same screen has
+// upright, so a phone turned on its side keeps the sizes of its portrait layout (a canvas unit is
+// as many pixels either way) and the canvas is as tall as the reference is wide. Objects take
+// their landscape places from their RectTransform's landscapeShift and landscapeGrow.
 #include "engine/core/Engine.h"
 
 namespace sd {
@@ -30,9 +35,13 @@ class CanvasScaler : public Behaviour {
   ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
   float matchWidthOrHeight = 0;
   float scaleFactor = 1;
+  bool landscapeKeepsPortraitSize = false;
 
   // Pixels per canvas unit for a screen of the given size.
   float ScaleFor(int screenWidth, int screenHeight) const;
+
+ private:
+  float ScaleForShape(float screenWidth, float screenHeight) const;
 };
 
 }  // namespace sd

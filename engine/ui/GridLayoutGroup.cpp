@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
 
 namespace sd {
@@ -14,11 +15,17 @@ void GridLayoutGroup::Register(TypeBuilder<GridLayoutGroup>& t) {
       .field("columns", &GridLayoutGroup::columns)
       .field("padding", &GridLayoutGroup::padding)
       .field("fitHeight", &GridLayoutGroup::fitHeight)
+      .field("landscapeColumns", &GridLayoutGroup::landscapeColumns)
+      .field("landscapeCellSize", &GridLayoutGroup::landscapeCellSize)
+      .field("landscapePadding", &GridLayoutGroup::landscapePadding)
       .op("SetLayout", &GridLayoutGroup::SetLayout);
 }
 
 void GridLayoutGroup::SetLayout() {
-  const int perRow = std::max(1, columns);
+  const bool landscape = landscapeColumns > 0 && Screen::safeWidth() > Screen::safeHeight();
+  const int perRow = std::max(1, landscape ? landscapeColumns : columns);
+  const Vector2 cell = landscape ? landscapeCellSize : cellSize;
+  const Vector2 pad = landscape ? landscapePadding : padding;
   int n = 0;
   for (Transform* child : transform().children()) {
     if (!child->gameObject().activeSelf()) continue;
@@ -27,17 +34,16 @@ void GridLayoutGroup::SetLayout() {
     const int row = n / perRow, col = n % perRow;
     rt->anchorMin = rt->anchorMax = {0, 1};
     rt->pivot = {0.5f, 0.5f};
-    rt->sizeDelta = cellSize;
-    rt->anchoredPosition = {
-        padding.x + static_cast<float>(col) * (cellSize.x + spacing.x) + cellSize.x / 2,
-        -(padding.y + static_cast<float>(row) * (cellSize.y + spacing.y) + cellSize.y / 2)};
+    rt->sizeDelta = cell;
+    rt->anchoredPosition = {pad.x + static_cast<float>(col) * (cell.x + spacing.x) + cell.x / 2,
+                            -(pad.y + static_cast<float>(row) * (cell.y + spacing.y) + cell.y / 2)};
     ++n;
   }
   if (!fitHeight) return;
   if (auto* own = GetComponent<RectTransform>()) {
     const int rows = (n + perRow - 1) / perRow;
-    const float height = 2 * padding.y + static_cast<float>(rows) * cellSize.y +
-                         static_cast<float>(std::max(0, rows - 1)) * spacing.y;
+    const float height =
+        2 * pad.y + static_cast<float>(rows) * cell.y + static_cast<float>(std::max(0, rows - 1)) * spacing.y;
     own->SetSize({own->rect().width, height});
   }
 }

@@ -4,6 +4,10 @@
 // size. With fitHeight the object's own height grows to hold every row (a scroll view's
 // content). The layout is applied when the object becomes active and after every frame's
 // updates, so children added at run time find their cell in the frame they appear.
+//
+// With landscapeColumns set, a screen wider than tall gets another grid: that many columns of
+// landscapeCellSize cells inside landscapePadding (the rows a page of levels shows when the
+// phone is turned on its side, say).
 #include "engine/core/Engine.h"
 
 namespace sd {
@@ -18,6 +22,9 @@ class GridLayoutGroup : public Behaviour {
   // Left and top margins.
   Vector2 padding{0, 0};
   bool fitHeight = false;
+  int landscapeColumns = 0;
+  Vector2 landscapeCellSize{100, 100};
+  Vector2 landscapePadding{0, 0};
 
   // Lays the children out now.
   void SetLayout();

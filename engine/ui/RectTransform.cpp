@@ -12,7 +12,9 @@ void RectTransform::Register(TypeBuilder<RectTransform>& t) {
       .field("anchorMax", &RectTransform::anchorMax)
       .field("pivot", &RectTransform::pivot)
       .field("anchoredPosition", &RectTransform::anchoredPosition)
-      .field("sizeDelta", &RectTransform::sizeDelta);
+      .field("sizeDelta", &RectTransform::sizeDelta)
+      .field("landscapeShift", &RectTransform::landscapeShift)
+      .field("landscapeGrow", &RectTransform::landscapeGrow);
 }
 
 RectTransform* RectTransform::parentRect() const {
@@ -53,9 +55,12 @@ Rect RectTransform::canvasRect() const {
   }
   const float ax0 = parent.x + parent.width * anchorMin.x, ax1 = parent.x + parent.width * anchorMax.x;
   const float ay0 = parent.y + parent.height * anchorMin.y, ay1 = parent.y + parent.height * anchorMax.y;
-  const float w = ax1 - ax0 + sizeDelta.x, h = ay1 - ay0 + sizeDelta.y;
-  const float px = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x;
-  const float py = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y;
+  const bool landscape = Screen::safeWidth() > Screen::safeHeight();
+  const Vector2 size = landscape ? sizeDelta + landscapeGrow : sizeDelta;
+  const Vector2 at = landscape ? anchoredPosition + landscapeShift : anchoredPosition;
+  const float w = ax1 - ax0 + size.x, h = ay1 - ay0 + size.y;
+  const float px = ax0 + (ax1 - ax0) * pivot.x + at.x;
+  const float py = ay0 + (ay1 - ay0) * pivot.y + at.y;
   return {px - pivot.x * w, py - pivot.y * h, w, h};
 }
 

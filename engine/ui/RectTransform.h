@@ -10,6 +10,10 @@
 // Units are canvas units (see CanvasScaler). The chain of parents with a RectTransform ends at
 // a Canvas, whose rectangle is the whole screen; an object outside any canvas is laid out in a
 // screen-sized rectangle of pixels. The Transform's rotation and scale play no part in layout.
+//
+// On a screen wider than tall an object may take another place: landscapeShift is added to
+// anchoredPosition and landscapeGrow to sizeDelta (a results screen's buttons beside its title
+// rather than below it, say). Both are nothing unless set.
 #include "engine/core/Engine.h"
 #include "engine/ui/Rect.h"
 
@@ -26,6 +30,8 @@ class RectTransform : public Component {
   Vector2 pivot{0.5f, 0.5f};
   Vector2 anchoredPosition{0, 0};
   Vector2 sizeDelta{100, 100};
+  Vector2 landscapeShift{0, 0};
+  Vector2 landscapeGrow{0, 0};
 
   // The rectangle relative to the pivot, in canvas units (x, y = -pivot × size).
   Rect rect() const;

@@ -12,6 +12,7 @@
 #include "engine/render/Screen.h"
 #include "engine/runtime/GameSettings.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
@@ -34,6 +35,10 @@ std::map<std::string, std::vector<std::string>> RunTimeTexts() {
       {"txtCoinsWin", {"+150"}},
       {"txtLevelCur", {sd::TrFormat("Level {}", 30)}},
       {"txtRound", {"Round 2"}},
+      {"txtPlace", {sd::TrFormat("{0} of {1}", sd::Tr("3rd"), 5)}},
+      {"txtWinInfo", {sd::TrFormat("Level {0} complete", 30), sd::Tr("Round 2 is next")}},
+      {"txtTime", {sd::TrFormat("TIME {}", "12:59.99")}},
+      {"txtBest", {sd::TrFormat("BEST {}", "12:59.99"), sd::Tr("New best!")}},
       {"levelText", {sd::TrFormat("Race {}", 30)}},
       {"shadowText", {sd::TrFormat("Race {}", 30)}},
       {"PageNumber", {"2/2"}},
@@ -90,7 +95,37 @@ class Layout : public menus_test::MenuFixture {
   static bool Template(const sd::GameObject& go) {
     return go.path().find("/Templates/") != std::string::npos;
   }
+  static bool Control(const sd::GameObject& go) {
+    const sd::Slider* slider = go.GetComponent<sd::Slider>();
+    return go.GetComponent<sd::Button>() || (slider && slider->interactable);
+  }
+  // A new screen shape, with the grids laid out for it as they are when their panel opens.
+  static void Turn(sd::Vector2 shape) {
+    sd::Screen::SetSize(static_cast<int>(shape.x), static_cast<int>(shape.y));
+    for (sd::GameObject* go : Interface())
+      if (auto* grid = go->GetComponent<sd::GridLayoutGroup>()) grid->SetLayout();
+  }
+  // The panel an object belongs to: the nearest cover over the whole screen above it (a dialog
+  // another panel opens), else the child of its canvas it lies under.
+  static const sd::GameObject* Panel(const sd::GameObject& go) {
+    const sd::Transform* t = go.transform().parent();
+    for (; t && t->parent() && t->parent()->parent(); t = t->parent()) {
+      const auto* r = t->gameObject().GetComponent<sd::RectTransform>();
+      if (r && t->gameObject().GetComponent<sd::Image>() && r->anchorMin == sd::Vector2(0, 0) &&
+          r->anchorMax == sd::Vector2(1, 1))
+        break;
+    }
+    return t ? &t->gameObject() : &go;
+  }
+  static bool Under(const sd::GameObject& go, const sd::GameObject& ancestor) {
+    for (const sd::Transform* t = go.transform().parent(); t; t = t->parent())
+      if (&t->gameObject() == &ancestor) return true;
+    return false;
+  }
 };
+
+// Phones upright and on their side, and desktop windows of both shapes.
+const sd::Vector2 kSmallPhones[] = {{360, 640}, {844, 390}, {640, 360}};
 
 TEST_F(Layout, LabelsFitTheirBoxesAndKeepClearOfTheirButtonsIcons) {
   const sd::Vector2 shapes[] = {{540, 960}, {1080, 2400}, {1280, 720}, {1536, 2048}};
@@ -145,9 +180,10 @@ TEST_F(Layout, LabelsFitTheirBoxesAndKeepClearOfTheirButtonsIcons) {
 }
 
 TEST_F(Layout, EveryButtonLiesOnTheScreenInEveryShape) {
-  const sd::Vector2 shapes[] = {{540, 960}, {1080, 2400}, {1280, 720}, {2560, 1080}, {1536, 2048}};
+  const sd::Vector2 shapes[] = {{540, 960},   {1080, 2400}, {1280, 720}, {2560, 1080},
+                                {1536, 2048}, {844, 390},   {640, 360},  {1024, 768}};
   for (sd::Vector2 shape : shapes) {
-    sd::Screen::SetSize(static_cast<int>(shape.x), static_cast<int>(shape.y));
+    Turn(shape);
     const sd::Rect screen{0, 0, shape.x, shape.y};
     int buttons = 0;
     for (sd::GameObject* go : Interface()) {
@@ -163,19 +199,16 @@ TEST_F(Layout, EveryButtonLiesOnTheScreenInEveryShape) {
   }
 }
 
-// Every control a finger uses is at least 48 pixels each way on a 360x640 phone, the size a
-// fingertip covers, and the runners' names on the progress bars at least 11 points (about 15
-// pixels).
+// Every control a finger uses is at least 48 pixels each way on a 360x640 phone, upright or on
+// its side, the size a fingertip covers, and the runners' names on the progress bars at least 11
+// points (about 15 pixels).
 TEST_F(Layout, EveryControlIsAtLeastFortyEightPixelsOnASmallPhone) {
-  const sd::Vector2 shapes[] = {{360, 640}};
-  for (sd::Vector2 shape : shapes) {
-    sd::Screen::SetSize(static_cast<int>(shape.x), static_cast<int>(shape.y));
+  for (sd::Vector2 shape : kSmallPhones) {
+    Turn(shape);
     SCOPED_TRACE(std::to_string(static_cast<int>(shape.x)) + "x" + std::to_string(static_cast<int>(shape.y)));
     int controls = 0;
     for (sd::GameObject* go : Interface()) {
-      if (Template(*go)) continue;
-      const bool slider = go->GetComponent<sd::Slider>() && go->GetComponent<sd::Slider>()->interactable;
-      if (!go->GetComponent<sd::Button>() && !slider) continue;
+      if (Template(*go) || !Control(*go)) continue;
       ++controls;
       const sd::Rect r = go->GetComponent<sd::RectTransform>()->worldRect();
       EXPECT_TRUE(r.width >= 48 - 0.01f && r.height >= 48 - 0.01f)
@@ -190,6 +223,64 @@ TEST_F(Layout, EveryControlIsAtLeastFortyEightPixelsOnASmallPhone) {
                        go->GetComponent<sd::RectTransform>()->scaleFactor();
       EXPECT_GE(px * 0.75f, 11.0f) << go->path() << ": " << px << " pixels";
     }
+  }
+}
+
+// No control or label of a panel lies over another of the same panel, upright or on the side,
+// where the tall panels are rearranged. Two in the very same place are alternatives, one shown
+// at a time (the win screen's Next and Home), or a label on its backing.
+TEST_F(Layout, NoControlOrLabelOfAPanelCoversAnother) {
+  for (sd::Vector2 shape : kSmallPhones) {
+    Turn(shape);
+    SCOPED_TRACE(std::to_string(static_cast<int>(shape.x)) + "x" + std::to_string(static_cast<int>(shape.y)));
+    std::vector<sd::GameObject*> controls;
+    for (sd::GameObject* go : Interface()) {
+      if (Template(*go) || UnderMask(*go)) continue;
+      // A label of its own: not a caption inside a control.
+      const sd::Transform* parent = go->transform().parent();
+      const bool label = go->GetComponent<sd::Text>() && parent && !Control(parent->gameObject()) &&
+                         parent->gameObject().GetComponent<sd::Slider>() == nullptr;
+      if (Control(*go) || label) controls.push_back(go);
+    }
+    // A label takes the room of its longest text, a control its whole rectangle.
+    const auto runTime = RunTimeTexts();
+    auto room = [&](sd::GameObject& go) {
+      const auto* rt = go.GetComponent<sd::RectTransform>();
+      sd::Text* label = Control(go) ? nullptr : go.GetComponent<sd::Text>();
+      if (!label) return rt->worldRect();
+      std::vector<std::string> texts{label->text};
+      if (auto it = runTime.find(go.name); it != runTime.end() && !it->second.empty()) texts = it->second;
+      const sd::Rect box = rt->canvasRect();
+      const std::string scene = label->text;
+      sd::Rect ink{box.x + box.width / 2, box.y + box.height / 2, 0, 0};
+      for (const std::string& t : texts) {
+        label->text = t;
+        const sd::Rect b = sd::LayoutText(*label, {box.width, box.height}).bounds;
+        const float x0 = std::min(ink.x, box.x + b.x), y0 = std::min(ink.y, box.y + b.y);
+        const float x1 = std::max(ink.xMax(), box.x + b.xMax()), y1 = std::max(ink.yMax(), box.y + b.yMax());
+        ink = {x0, y0, x1 - x0, y1 - y0};
+      }
+      label->text = scene;
+      const float f = rt->scaleFactor();
+      return sd::Rect{ink.x * f, ink.y * f, ink.width * f, ink.height * f};
+    };
+    ASSERT_GT(controls.size(), 30u);
+    for (size_t i = 0; i < controls.size(); ++i)
+      for (size_t j = i + 1; j < controls.size(); ++j) {
+        sd::GameObject &a = *controls[i], &b = *controls[j];
+        if (Panel(a) != Panel(b) || Under(a, b) || Under(b, a)) continue;
+        // Boxes of one size within three pixels are the same place (a label's shadow too).
+        const sd::Rect ba = a.GetComponent<sd::RectTransform>()->worldRect();
+        const sd::Rect bb = b.GetComponent<sd::RectTransform>()->worldRect();
+        const bool same = std::abs(ba.x - bb.x) < 3 && std::abs(ba.y - bb.y) < 3 &&
+                          std::abs(ba.width - bb.width) < 0.5f && std::abs(ba.height - bb.height) < 0.5f;
+        // A label's room is its whole line, with the empty space under the baseline: a few pixels
+        // of that may touch a neighbour.
+        auto inner = [](const sd::Rect& r) { return sd::Rect{r.x + 2, r.y + 2, r.width - 4, r.height - 4}; };
+        const sd::Rect ra = room(a), rb = room(b);
+        EXPECT_TRUE(same || !Overlap(inner(ra), inner(rb)))
+            << a.path() << " " << Describe(ra) << " covers " << b.path() << " " << Describe(rb);
+      }
   }
 }
 

@@ -81,6 +81,43 @@ TEST_F(RectTransformTest, StretchedAnchorsFollowTheScreenShape) {
   }
 }
 
+// A phone turned on its side keeps its portrait sizes: a canvas unit is as many pixels as upright,
+// the canvas as tall as the reference is wide, and an object takes its landscape place.
+TEST_F(RectTransformTest, ALandscapeScreenKeepsThePortraitSizesAndTheLandscapePlaces) {
+  auto* scaler = canvas->GetComponent<CanvasScaler>();
+  scaler->screenMatchMode = ScreenMatchMode::Expand;
+  scaler->landscapeKeepsPortraitSize = true;
+  GameObject* box = Widget("box", canvas, {0, 0}, {200, 100});
+  auto* rt = box->GetComponent<RectTransform>();
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
+  rt->anchoredPosition = {0, 300};
+  rt->landscapeShift = {-400, -300};
+  rt->landscapeGrow = {100, 0};
+  struct Case {
+    int width, height;
+    float scale;
+    float offset, width_, bottom;  // from the canvas's middle; in canvas units
+  } const cases[] = {
+      {360, 640, 1 / 3.0f, 0, 200, 1210},           // upright: the portrait place
+      {640, 360, 1 / 3.0f, -400, 300, 490},         // on its side: 1920 x 1080 units
+      {844, 390, 390 / 1080.0f, -400, 300, 490},    // wider: 2337 x 1080
+      {1024, 768, 1024 / 1920.0f, -400, 300, 670},  // nearly square: 1920 x 1440
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    Screen::SetSize(c.width, c.height);
+    EXPECT_NEAR(rt->scaleFactor(), c.scale, 1e-4);
+    const Rect r = rt->canvasRect();
+    EXPECT_NEAR(r.x + r.width / 2 - c.width / c.scale / 2, c.offset, 0.5f);
+    EXPECT_NEAR(r.width, c.width_, 1e-2);
+    EXPECT_NEAR(r.y, c.bottom, 0.5f);
+  }
+  // Without the setting a landscape screen holds the whole portrait height.
+  scaler->landscapeKeepsPortraitSize = false;
+  Screen::SetSize(640, 360);
+  EXPECT_NEAR(rt->scaleFactor(), 360 / 1920.0f, 1e-4);
+}
+
 TEST_F(RectTransformTest, SetNativeSizeTakesTheSpritesSize) {
   GameObject* icon = Widget("icon", canvas, {5, 5}, {10, 10});
   auto* rt = icon->GetComponent<RectTransform>();

@@ -115,6 +115,19 @@ def progress_bar(name, pos, width=800):
             "children": [{"name": "Fill", "components": [rect((0, 0), (0, 1)), image(color=ORANGE, raycast=False)]}]}
 
 
+def landscape(obj, shift=(0, 0), grow=(0, 0)):
+    """Where an object goes on a screen wider than tall: moved by `shift` and grown by `grow`.
+    A landscape canvas keeps the portrait sizes and is only 1080 tall, so the tall panels put
+    their parts side by side there."""
+    r = obj["components"][0]
+    assert r["type"] == "RectTransform"
+    if any(shift):
+        r["landscapeShift"] = list(shift)
+    if any(grow):
+        r["landscapeGrow"] = list(grow)
+    return obj
+
+
 def with_paths(obj, prefix):
     """Prefixes the object paths that sliders name (they are written relative to their parent)."""
     for c in obj.get("components", []):
@@ -166,12 +179,17 @@ def option_row(caption, name, value, y):
 
 def setting_panel():
     box = (860, 1080)
-    kids = (volume_rows("settingPanel", 270)
-            + option_row("Language", "btnLanguage", "English", -70)
-            + option_row("Reduce motion", "btnReduceMotion", "OFF", -240)
-            + [button("btnGhost", "GHOST: ON", (0, -410), size=(520, 150), color=BLUE, font=60),
-               corner_close(box)])
+    # In landscape a wide box: the volume rows at the left, the options at the right.
+    wide = (1760, 760)
+    kids = ([landscape(r, (-440, -170)) for r in volume_rows("settingPanel", 270)]
+            + [landscape(r, (440, 170)) for r in
+               option_row("Language", "btnLanguage", "English", -70)
+               + option_row("Reduce motion", "btnReduceMotion", "OFF", -240)
+               + [button("btnGhost", "GHOST: ON", (0, -410), size=(520, 150), color=BLUE, font=60)]]
+            + [landscape(corner_close(box), ((wide[0] - box[0]) / 2, (wide[1] - box[1]) / 2))])
     p = dialog("settingPanel", box, "SETTINGS", kids)
+    landscape(p["children"][0], grow=(wide[0] - box[0], wide[1] - box[1]))
+    landscape(p["children"][0]["children"][0], ((0, (wide[1] - box[1]) / 2)))
     p["components"].append({"type": "SettingPanel", "btnClose": "settingPanel/Box/btnClose",
                             "sliderMusic": "settingPanel/Box/sliderMusic",
                             "sliderSound": "settingPanel/Box/sliderSound",
@@ -187,13 +205,17 @@ def setting_panel():
 
 def pause_panel():
     box = (860, 1140)
-    kids = volume_rows("pausePanel", 300) + [
-        button("btnResume", "RESUME", (0, -50), size=(520, 150), color=ORANGE, icon="ui/icon_play"),
-        button("btnReplay", "REPLAY", (0, -220), size=(520, 150), color=GREEN, icon="ui/icon_replay"),
-        button("btnHome", "HOME", (0, -390), size=(520, 150), color=BLUE, icon="ui/icon_home"),
-        corner_close(box),
-    ]
+    # In landscape a wide box: the volume rows at the left, the buttons at the right.
+    wide = (1700, 760)
+    buttons = [button("btnResume", "RESUME", (0, -50), size=(520, 150), color=ORANGE, icon="ui/icon_play"),
+               button("btnReplay", "REPLAY", (0, -220), size=(520, 150), color=GREEN, icon="ui/icon_replay"),
+               button("btnHome", "HOME", (0, -390), size=(520, 150), color=BLUE, icon="ui/icon_home")]
+    kids = ([landscape(r, (-425, -250)) for r in volume_rows("pausePanel", 300)]
+            + [landscape(b, (425, 150)) for b in buttons]
+            + [landscape(corner_close(box), ((wide[0] - box[0]) / 2, (wide[1] - box[1]) / 2))])
     p = dialog("pausePanel", box, "PAUSED", kids)
+    landscape(p["children"][0], grow=(wide[0] - box[0], wide[1] - box[1]))
+    landscape(p["children"][0]["children"][0], ((0, (wide[1] - box[1]) / 2)))
     p["components"].append({"type": "PausePanel", "btnClose": "pausePanel/Box/btnClose",
                             "sliderMusic": "pausePanel/Box/sliderMusic", "sliderSound": "pausePanel/Box/sliderSound",
                             "btnHome": "pausePanel/Box/btnHome", "btnReplay": "pausePanel/Box/btnReplay",
@@ -225,6 +247,9 @@ def notice_panel():
 
 LEVELS = 30
 PER_PAGE = 20
+# A level button in landscape, and the page that holds 4 rows of 5 of them.
+LANDSCAPE_CELL = 150
+LANDSCAPE_VIEW = (900, 2 * 23 + 4 * LANDSCAPE_CELL + 3 * 26)
 
 
 def level_panel():
@@ -234,7 +259,9 @@ def level_panel():
         pages.append({"name": "Page%d" % (n + 1),
                       "components": [rect(size=view),
                                      {"type": "GridLayoutGroup", "cellSize": [190, 190], "spacing": [26, 26],
-                                      "columns": 4, "padding": [29, 23]}]})
+                                      "columns": 4, "padding": [29, 23], "landscapeColumns": 5,
+                                      "landscapeCellSize": [LANDSCAPE_CELL, LANDSCAPE_CELL],
+                                      "landscapePadding": [23, 23]}]})
     scroll = {"name": "ScrollView",
               "components": [rect(size=view, pos=(0, 40)), image("ui/white", [1, 1, 1, 0.04]), {"type": "Mask"},
                              {"type": "ScrollRect", "content": "levelPanel/Box/ScrollView/Content",
@@ -257,6 +284,18 @@ def level_panel():
             corner_close((1000, 1560))]
     p = dialog("levelPanel", (1000, 1560), "LEVELS", kids)
     p["children"][0]["children"][0]["components"][0]["anchoredPosition"] = [0, 700]
+    # In landscape: a lower box, the page's levels in 4 rows of 5 smaller buttons, the arrows
+    # beside the page and the dots and page number just under it.
+    landscape(p["children"][0], grow=(300, -500))
+    landscape(p["children"][0]["children"][0], (0, -270))
+    landscape(scroll, (0, -42), (0, LANDSCAPE_VIEW[1] - view[1]))
+    for page in pages:
+        landscape(page, grow=(0, LANDSCAPE_VIEW[1] - view[1]))
+    landscape(dots, (0, 190))
+    landscape(kids[2], (0, 185))
+    landscape(kids[3], (-155, 620))
+    landscape(kids[4], (155, 620))
+    landscape(kids[5], (150, -250))
     template = {"name": "ButtonLevel",
                 "components": [rect(size=(190, 190)), image(color=ORANGE), {"type": "Button"},
                                {"type": "ButtonLevel", "lockSp": "ui/level_locked", "unlockSp": "ui/round_rect",
@@ -265,10 +304,13 @@ def level_panel():
                                # The best round-2 time and the completion mark of a finished level.
                                {"type": "LevelBest", "txtBest": "levelPanel/Templates/ButtonLevel/Best",
                                 "mark": "levelPanel/Templates/ButtonLevel/Mark"}],
-                "children": [{"name": "Label", "components": [stretch(), text("1", 80)]},
-                             {"name": "Best", "components": [rect(size=(190, 44), pos=(0, -68)), text("", 34)]},
-                             {"name": "Mark", "active": False,
-                              "components": [rect(size=(58, 58), pos=(64, 64)), image("ui/icon_check", GREEN, False)]}]}
+                "children": [landscape({"name": "Label", "components": [stretch(), text("1", 80)]}, (0, 14)),
+                             landscape({"name": "Best",
+                                        "components": [rect(size=(190, 44), pos=(0, -68)), text("", 34)]},
+                                       (0, 10), (-40, 0)),
+                             landscape({"name": "Mark", "active": False,
+                                        "components": [rect(size=(58, 58), pos=(64, 64)),
+                                                       image("ui/icon_check", GREEN, False)]}, (-18, -18))]}
     p["children"].append({"name": "Templates", "active": False, "components": [stretch()], "children": [template]})
     p["components"].append({"type": "LevelPanel", "btnClose": "levelPanel/Box/btnClose",
                             "btnLevel": "levelPanel/Templates/ButtonLevel",
@@ -405,7 +447,7 @@ def persistent_root():
     panels = [setting_panel(), level_panel(), shop_panel(), pause_panel(), confirm_panel(), notice_panel()]
     return {"name": "DontDestroy",
             "components": [rect(), {"type": "Canvas", "sortOrder": 20},
-                           {"type": "CanvasScaler", "screenMatchMode": "Expand"},
+                           {"type": "CanvasScaler", "screenMatchMode": "Expand", "landscapeKeepsPortraitSize": True},
                            {"type": "DontDestroy", "settingPanel": "settingPanel", "levelPanel": "levelPanel",
                             "shopPanel": "shopPanel", "confirmPanel": "confirmPanel", "noticePanel": "noticePanel",
                             "pausePanel": "pausePanel", "maskEnemy": MASK_ENEMY, "maskEnemy2": MASK_ENEMY}],
@@ -435,14 +477,18 @@ def sound_service():
 
 def start_scene():
     loading = {"name": "LoadingCanvas",
-               "components": [rect(), {"type": "Canvas"}, {"type": "CanvasScaler", "screenMatchMode": "Expand"}],
+               "components": [rect(), {"type": "Canvas"},
+                              {"type": "CanvasScaler", "screenMatchMode": "Expand",
+                               "landscapeKeepsPortraitSize": True}],
                "children": [{"name": "Loading",
                              "components": [stretch(), image("ui/white", [0.12, 0.16, 0.3, 1]),
                                             {"type": "LoadingPanel", "progess": "LoadingCanvas/Loading/progess"}],
                              "children": [label("Title", "STICK DASH", 140, (0, 300), box=(1000, 220), color=ORANGE),
                                           label("Hint", "Hold to run, lift to stop", 56, (0, 100)),
-                                          with_paths(progress_bar("progess", (0, -500)), "LoadingCanvas/Loading"),
-                                          label("Caption", "Loading...", 52, (0, -600))]}]}
+                                          # Nearer the middle on a landscape canvas, 1080 tall.
+                                          landscape(with_paths(progress_bar("progess", (0, -500)),
+                                                               "LoadingCanvas/Loading"), (0, 170)),
+                                          landscape(label("Caption", "Loading...", 52, (0, -600)), (0, 180))]}]}
     return {"objects": [{"prefab": ROOT_PREFAB}, sound_service(), loading]}
 
 
