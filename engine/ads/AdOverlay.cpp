@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/TextTable.h"
+
 namespace sd::ads {
 
 void DrawAdOverlay(const Overlay& o, double duration, UiDrawBuilder& b, UiDrawList& out, int width,
@@ -20,9 +22,9 @@ void DrawAdOverlay(const Overlay& o, double duration, UiDrawBuilder& b, UiDrawLi
   b.OverlayBox({card.x + 0.06f * u, card.y + 0.06f * u, card.width - 0.12f * u, 0.2f * u}, {1, 0.8f, 0.2f, 1},
                0.1f * u, 1, 0.2f);
   const bool rewarded = o.kind == AdKind::Rewarded;
-  b.OverlayText(rewarded ? "WATCH & WIN" : "PLAY MORE", {card.x, card.y + 0.06f * u, card.width, 0.2f * u},
-                0.075f * u, {0.35f, 0.2f, 0.05f, 1});
-  b.OverlayText("Your advert here", {card.x, card.yMax() - 0.36f * u, card.width, 0.2f * u}, 0.08f * u,
+  b.OverlayText(Tr(rewarded ? "WATCH & WIN" : "PLAY MORE"),
+                {card.x, card.y + 0.06f * u, card.width, 0.2f * u}, 0.075f * u, {0.35f, 0.2f, 0.05f, 1});
+  b.OverlayText(Tr("Your advert here"), {card.x, card.yMax() - 0.36f * u, card.width, 0.2f * u}, 0.08f * u,
                 {1, 1, 1, 1});
   b.OverlayText(o.unitId, {card.x, card.yMax() - 0.5f * u, card.width, 0.1f * u}, 0.04f * u,
                 {0.85f, 0.92f, 1, 0.9f});

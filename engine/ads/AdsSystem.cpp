@@ -6,6 +6,7 @@
 #include "engine/ads/AdsCore.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/ui/TextTable.h"
 
 namespace sd::ads {
 
@@ -117,9 +118,9 @@ std::optional<Overlay> Core::overlay() const {
     o.closable = !closing_ && o.closableIn <= 1e-9;
     o.closeButton = {0.84f, 0.90f, 0.12f, 0.07f};
     o.caption =
-        o.closable ? "Advertisement" : fmt::format("Advertisement - close in {}", std::ceil(o.closableIn));
+        o.closable ? Tr("Advertisement") : TrFormat("Advertisement - close in {}", std::ceil(o.closableIn));
   } else {
-    o.caption = fmt::format("Reward in {}", std::ceil(o.remaining));
+    o.caption = TrFormat("Reward in {}", std::ceil(o.remaining));
   }
   return o;
 }
