@@ -240,7 +240,7 @@ def parse_levels(text):
 
 
 def main(argv):
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("mode", choices=("record", "compare"))
     ap.add_argument("dirs", nargs="+", metavar="DIR")
     ap.add_argument("--sim", default=DEFAULT_SIM)
