@@ -62,7 +62,7 @@ def plot(rows, path):
     places.scatter(levels, [r["runners"] for r in rows], marker="_", s=200, linewidths=2, color="#c83232",
                    label="last place (loss)")
     most = max(r["runners"] for r in rows)
-    places.set_ylim(most + 0.5, 0.5)
+    places.set_ylim(most + 1.5, 0.5)  # room under the last place for the legend
     places.set_yticks(range(1, most + 1))
     places.set_ylabel("place (1 is first)")
     places.set_xlabel("level")
