@@ -155,6 +155,7 @@ package: build
 # clang-tidy over engine/, game/ and apps/ with the checks of .clang-tidy, from the compile
 # commands of the clang-tools preset (configured only: nothing is compiled).
 tidy: deps $(TIDY_BUILD)/build.ninja
+	@cmake -S . -B $(TIDY_BUILD) > /dev/null  # picks up units added since it was configured
 	run-clang-tidy-14 -p $(TIDY_BUILD) -j $(JOBS) -quiet '^$(CURDIR)/(engine|game|apps)/' > $(TIDY_BUILD)/tidy.log 2>&1 \
 	  || { if grep -qE 'warning:|error:' $(TIDY_BUILD)/tidy.log; then grep -E -A6 'warning:|error:' $(TIDY_BUILD)/tidy.log \
 	       | head -200; else tail -20 $(TIDY_BUILD)/tidy.log; fi; exit 1; }

@@ -179,12 +179,12 @@ inline btQuaternion Bt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 inline Vector3 Glm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quaternion Glm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
-class Scene {
+class BulletScene {
  public:
-  Scene();
-  ~Scene();
-  Scene(const Scene&) = delete;
-  Scene& operator=(const Scene&) = delete;
+  BulletScene();
+  ~BulletScene();
+  BulletScene(const BulletScene&) = delete;
+  BulletScene& operator=(const BulletScene&) = delete;
 
   void Add(Collider& c);
   void Remove(Collider& c);

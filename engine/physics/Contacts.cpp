@@ -31,9 +31,9 @@ Collision Describe(Collider& other, const ColliderProxy& otherProxy, const Vecto
 
 }  // namespace
 
-bool Scene::MeasureParts(ColliderProxy* c0, const btCollisionShape& s0, const btTransform& w0,
-                         ColliderProxy* c1, const btCollisionShape& s1, const btTransform& w1,
-                         btScalar threshold) {
+bool BulletScene::MeasureParts(ColliderProxy* c0, const btCollisionShape& s0, const btTransform& w0,
+                               ColliderProxy* c1, const btCollisionShape& s1, const btTransform& w1,
+                               btScalar threshold) {
   Core k0, k1;
   double d = 0;
   if (!CoreOf(s0, w0, k0) || !CoreOf(s1, w1, k1) || !SignedDistance(k0, k1, d)) return false;
@@ -50,7 +50,7 @@ bool Scene::MeasureParts(ColliderProxy* c0, const btCollisionShape& s0, const bt
   return true;
 }
 
-bool Scene::MeasureTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
+bool BulletScene::MeasureTriggerPair(const btCollisionObject* o0, const btCollisionObject* o1) {
   // Contact points last while closer than this, in Bullet: the same rule keeps a touch here.
   auto breaking = [](const btCollisionObject* o) {
     if (o->getUserIndex() == kColliderObject)
@@ -97,7 +97,7 @@ bool Scene::MeasureTriggerPair(const btCollisionObject* o0, const btCollisionObj
   return true;
 }
 
-void Scene::FindEntries() {
+void BulletScene::FindEntries() {
   found_.clear();
   const int count = dispatcher_->getNumManifolds();
   for (int i = 0; i < count; ++i) {
@@ -151,7 +151,7 @@ void Scene::FindEntries() {
   touching_.swap(nextTouching_);
 }
 
-PendingEntry Scene::MakeEntry(const Touch* first, const Touch* last) {
+PendingEntry BulletScene::MakeEntry(const Touch* first, const Touch* last) {
   PendingEntry e;
   e.key = first->key;
   Collider& a = *first->a->owner;
@@ -181,7 +181,7 @@ PendingEntry Scene::MakeEntry(const Touch* first, const Touch* last) {
   return e;
 }
 
-void Scene::Deliver() {
+void BulletScene::Deliver() {
   // Callbacks may destroy, disable or move anything: everything is looked up through handles and
   // checked again before each call.
   std::vector<Ref<Behaviour>>& receivers = receivers_;

@@ -4,7 +4,7 @@
 
 namespace sd {
 
-PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<physics_detail::Scene>()) {}
+PhysicsWorld::PhysicsWorld() : scene_(std::make_unique<physics_detail::BulletScene>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::FixedStep(float dt) { scene_->Step(dt); }

@@ -13,7 +13,7 @@ class Collider;
 class Rigidbody;
 
 namespace physics_detail {
-class Scene;
+class BulletScene;
 }
 
 class PhysicsWorld final : public System {
@@ -52,7 +52,7 @@ class PhysicsWorld final : public System {
   void Remove(Rigidbody& b);
 
  private:
-  std::unique_ptr<physics_detail::Scene> scene_;
+  std::unique_ptr<physics_detail::BulletScene> scene_;
   std::function<void(const RayQuery&)> queryObserver_;
 };
 

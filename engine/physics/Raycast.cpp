@@ -74,7 +74,7 @@ class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-    ColliderProxy* cp = Scene::Resolve(r.m_collisionObject, child);
+    ColliderProxy* cp = BulletScene::Resolve(r.m_collisionObject, child);
     const bool better = r.m_hitFraction < best_ || (hit && r.m_hitFraction == best_ && current_ < bestIndex_);
     if (!cp || !Accepts(*cp) || !better) return m_closestHitFraction;
     best_ = m_closestHitFraction = r.m_hitFraction;
@@ -156,8 +156,8 @@ class Gather final : public btBroadphaseRayCallback {
 
 }  // namespace
 
-bool Scene::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* out, float maxDistance,
-                    int layerMask, QueryTriggerInteraction triggers) {
+bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* out, float maxDistance,
+                          int layerMask, QueryTriggerInteraction triggers) {
   const float length = glm::length(direction);
   if (!(length > 1e-12f) || !std::isfinite(length) || !(maxDistance > 0)) return false;
   const Vector3 dir = direction / length;

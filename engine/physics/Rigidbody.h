@@ -9,7 +9,7 @@
 namespace sd {
 
 namespace physics_detail {
-class Scene;
+class BulletScene;
 }
 
 enum class ForceMode {
@@ -105,7 +105,7 @@ class Rigidbody final : public Component {
   Vector3 force_{0, 0, 0};
   Vector3 torque_{0, 0, 0};
   Vector3 torqueImpulse_{0, 0, 0};
-  friend class physics_detail::Scene;
+  friend class physics_detail::BulletScene;
 };
 
 }  // namespace sd

@@ -1,8 +1,9 @@
 // Keeping Bullet in step with the components, and the fixed step itself.
+#include "engine/physics/BulletScene.h"
+
 #include <algorithm>
 
 #include "engine/core/Engine.h"
-#include "engine/physics/BulletScene.h"
 #include "engine/physics/Overlap.h"
 
 namespace sd::physics_detail {
@@ -12,7 +13,8 @@ namespace {
 // Sends trigger pairs to the scene's own measure and the rest to Bullet's narrow phase.
 class Dispatcher final : public btCollisionDispatcher {
  public:
-  Dispatcher(btCollisionConfiguration* config, Scene& scene) : btCollisionDispatcher(config), scene_(scene) {
+  Dispatcher(btCollisionConfiguration* config, BulletScene& scene)
+      : btCollisionDispatcher(config), scene_(scene) {
     setNearCallback(&Near);
   }
 
@@ -34,7 +36,7 @@ class Dispatcher final : public btCollisionDispatcher {
     defaultNearCallback(pair, dispatcher, info);
   }
 
-  Scene& scene_;
+  BulletScene& scene_;
 };
 
 // Consulted by Bullet for each pair of overlapping bounding boxes: groups and masks, never a body
@@ -111,7 +113,7 @@ Vector3 AxisFactors(RigidbodyConstraints c, int firstBit) {
 
 }  // namespace
 
-Scene::Scene()
+BulletScene::BulletScene()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<Dispatcher>(config_.get(), *this)),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
@@ -126,7 +128,7 @@ Scene::Scene()
   world_->setGravity(btVector3(0, 0, 0));  // each body gets its own
 }
 
-Scene::~Scene() {
+BulletScene::~BulletScene() {
   for (auto& cp : colliders_)
     if (cp->object && cp->object->getBroadphaseHandle()) world_->removeCollisionObject(cp->object.get());
   for (auto& b : bodies_)
@@ -136,7 +138,7 @@ Scene::~Scene() {
 // ---------------------------------------------------------------------------------------------
 // Components coming and going
 
-void Scene::Add(Collider& c) {
+void BulletScene::Add(Collider& c) {
   auto cp = std::make_unique<ColliderProxy>();
   cp->owner = &c;
   cp->id = c.instanceId();
@@ -144,7 +146,7 @@ void Scene::Add(Collider& c) {
   structureChanged_ = true;
 }
 
-void Scene::Remove(Collider& c) {
+void BulletScene::Remove(Collider& c) {
   auto it = std::find_if(colliders_.begin(), colliders_.end(), [&](const auto& p) { return p->owner == &c; });
   if (it == colliders_.end()) return;
   Detach(**it);
@@ -153,7 +155,7 @@ void Scene::Remove(Collider& c) {
   structureChanged_ = true;
 }
 
-void Scene::Add(Rigidbody& b) {
+void BulletScene::Add(Rigidbody& b) {
   auto bp = std::make_unique<BodyProxy>();
   bp->owner = &b;
   bp->id = b.instanceId();
@@ -162,7 +164,7 @@ void Scene::Add(Rigidbody& b) {
   structureChanged_ = true;
 }
 
-void Scene::Remove(Rigidbody& b) {
+void BulletScene::Remove(Rigidbody& b) {
   auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& p) { return p->owner == &b; });
   if (it == bodies_.end()) return;
   BodyProxy* bp = it->get();
@@ -176,7 +178,7 @@ void Scene::Remove(Rigidbody& b) {
   structureChanged_ = true;
 }
 
-void Scene::Detach(ColliderProxy& cp) {
+void BulletScene::Detach(ColliderProxy& cp) {
   if (cp.stale) {
     stale_.erase(std::find(stale_.begin(), stale_.end(), &cp));
     cp.stale = false;
@@ -197,7 +199,7 @@ void Scene::Detach(ColliderProxy& cp) {
   cp.body = nullptr;
 }
 
-void Scene::Attach(ColliderProxy& cp) {
+void BulletScene::Attach(ColliderProxy& cp) {
   if (cp.mode == ColliderProxy::Mode::Part) {
     cp.body->dirty = true;
     return;
@@ -224,7 +226,7 @@ void Scene::Attach(ColliderProxy& cp) {
   cp.object = std::move(obj);
 }
 
-void Scene::MarkStale(ColliderProxy& cp) {
+void BulletScene::MarkStale(ColliderProxy& cp) {
   cp.object->getCollisionShape()->getAabb(cp.object->getWorldTransform(), cp.lo, cp.hi);
   const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
   cp.lo -= threshold;
@@ -234,12 +236,12 @@ void Scene::MarkStale(ColliderProxy& cp) {
   stale_.push_back(&cp);
 }
 
-void Scene::Refresh(ColliderProxy& cp) {
+void BulletScene::Refresh(ColliderProxy& cp) {
   world_->updateSingleAabb(cp.object.get());
   cp.stale = false;
 }
 
-void Scene::RefreshNearBodies() {
+void BulletScene::RefreshNearBodies() {
   if (stale_.empty()) return;
   nearBoxes_.clear();
   const btVector3 margin(kNearMargin, kNearMargin, kNearMargin);
@@ -266,14 +268,14 @@ void Scene::RefreshNearBodies() {
   stale_.resize(kept);
 }
 
-void Scene::RemoveBody(BodyProxy& b) {
+void BulletScene::RemoveBody(BodyProxy& b) {
   if (b.added) world_->removeRigidBody(b.body.get());
   b.added = false;
   b.inWorld = false;
   b.dirty = true;
 }
 
-BodyProxy* Scene::LiveBodyOf(const GameObject* go) const {
+BodyProxy* BulletScene::LiveBodyOf(const GameObject* go) const {
   // The first live body of the object, as a walk over liveBodies_ would find it.
   auto it = std::lower_bound(bodyIndex_.begin(), bodyIndex_.end(), go,
                              [](const std::pair<const GameObject*, size_t>& e, const GameObject* g) {
@@ -282,7 +284,7 @@ BodyProxy* Scene::LiveBodyOf(const GameObject* go) const {
   return it != bodyIndex_.end() && it->first == go ? liveBodies_[it->second] : nullptr;
 }
 
-ColliderProxy* Scene::Resolve(const btCollisionObject* o, int childIndex) {
+ColliderProxy* BulletScene::Resolve(const btCollisionObject* o, int childIndex) {
   if (o->getUserIndex() == kColliderObject) return static_cast<ColliderProxy*>(o->getUserPointer());
   if (o->getUserIndex() != kBodyObject) return nullptr;
   const auto& parts = static_cast<const BodyProxy*>(o->getUserPointer())->parts;
@@ -293,7 +295,7 @@ ColliderProxy* Scene::Resolve(const btCollisionObject* o, int childIndex) {
 // ---------------------------------------------------------------------------------------------
 // Sync
 
-void Scene::Sync() {
+void BulletScene::Sync() {
   const unsigned layers = LayerMatrixVersion();
   const bool rebuildAll = layers != layerVersion_;
   layerVersion_ = layers;
@@ -344,7 +346,7 @@ void Scene::Sync() {
   structureChanged_ = false;
 }
 
-void Scene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged) {
+void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged) {
   using Mode = ColliderProxy::Mode;
   Collider& c = *cp.owner;
   GameObject& g = c.gameObject();
@@ -426,7 +428,7 @@ void Scene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged)
     followers_.push_back(&cp);
 }
 
-void Scene::SyncBody(BodyProxy& b, bool rebuildAll) {
+void BulletScene::SyncBody(BodyProxy& b, bool rebuildAll) {
   Rigidbody& rb = *b.owner;
   GameObject& g = *b.go;
   const bool kinematic = rb.isKinematic();
@@ -539,7 +541,7 @@ void Scene::SyncBody(BodyProxy& b, bool rebuildAll) {
 // ---------------------------------------------------------------------------------------------
 // The step
 
-void Scene::PushDynamics(BodyProxy& b) {
+void BulletScene::PushDynamics(BodyProxy& b) {
   Rigidbody& rb = *b.owner;
   if (b.kinematic) {
     rb.force_ = rb.torque_ = rb.torqueImpulse_ = Vector3(0);
@@ -560,7 +562,7 @@ void Scene::PushDynamics(BodyProxy& b) {
   b.stepVelocity = Glm(b.body->getLinearVelocity());
 }
 
-void Scene::WriteBack(BodyProxy& b, float dt) {
+void BulletScene::WriteBack(BodyProxy& b, float dt) {
   if (b.kinematic) {
     b.stepVelocity = Glm(b.body->getLinearVelocity());  // Bullet derives it from the move
     return;
@@ -579,7 +581,7 @@ void Scene::WriteBack(BodyProxy& b, float dt) {
   b.moved = true;
 }
 
-void Scene::Step(float dt) {
+void BulletScene::Step(float dt) {
   Sync();
   for (BodyProxy* b : liveBodies_) PushDynamics(*b);
   triggerTouches_.clear();
