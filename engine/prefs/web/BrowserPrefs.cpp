@@ -131,16 +131,20 @@ std::string Fetch(Fill fill, int n) {
   return out;
 }
 
+// The keys in a JSON list of texts, as both stores' key lists come; anything else is no key.
+std::vector<std::string> KeyList(const std::string& text) {
+  std::vector<std::string> keys;
+  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  if (parsed.is_array())
+    for (const auto& k : parsed)
+      if (k.is_string()) keys.push_back(k.get<std::string>());
+  return keys;
+}
+
 class IndexedDb final : public sd::TextStore {
  public:
   std::vector<std::string> Keys() const override {
-    const std::string text = Fetch([](char* b, int n) { sd_idb_keys(b, n); }, sd_idb_keys(nullptr, 0));
-    std::vector<std::string> keys;
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_array())
-      for (const auto& k : parsed)
-        if (k.is_string()) keys.push_back(k.get<std::string>());
-    return keys;
+    return KeyList(Fetch([](char* b, int n) { sd_idb_keys(b, n); }, sd_idb_keys(nullptr, 0)));
   }
   std::optional<std::string> Get(const std::string& key) const override {
     const int n = sd_idb_get(key.c_str(), nullptr, 0);
@@ -165,14 +169,7 @@ class IndexedDb final : public sd::TextStore {
 class LocalStorage final : public sd::TextStore {
  public:
   std::vector<std::string> Keys() const override {
-    const std::string text =
-        Fetch([](char* b, int n) { sd_storage_keys(b, n); }, sd_storage_keys(nullptr, 0));
-    std::vector<std::string> keys;
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_array())
-      for (const auto& k : parsed)
-        if (k.is_string()) keys.push_back(k.get<std::string>());
-    return keys;
+    return KeyList(Fetch([](char* b, int n) { sd_storage_keys(b, n); }, sd_storage_keys(nullptr, 0)));
   }
 
   std::optional<std::string> Get(const std::string& key) const override {
