@@ -9,7 +9,7 @@ meant to leave behaviour alone did, or changed nothing but the events it adds.
     python3 tools/checks/event_logs.py compare DIR [--sim PATH] [--jobs N] [--drop-events ...] [--drop-keys ...]
 
 The cases, for every level of --levels and seed below --seeds (all of them by default):
-  race      each bot (idle, hold, smart) presses Play and runs 240 s: round 1, the finish, the podium
+  race      each bot (idle, hold, smart, human) presses Play and runs 240 s: round 1, the finish, the podium
             and the results;
   road      each bot plays on through round 2 and the next levels with the level road script (no
             adverts) for 400 s;
@@ -39,7 +39,7 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEFAULT_SIM = os.path.join(ROOT, "build", "apps", "stickdash-sim")
-BOTS = ("idle", "hold", "smart")
+BOTS = ("idle", "hold", "smart", "human")
 CASES = ("race", "road", "save", "replay", "campaign")
 MANIFEST = "cases.json"
 WORK = "{work}"  # the run's scratch folder in a launch's arguments, and in the logs
