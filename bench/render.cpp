@@ -116,7 +116,7 @@ void RaceFrame(benchmark::State& state) {
     const auto t2 = Clock::now();
     sim += std::chrono::duration<double, std::milli>(t1 - t0).count();
     total += std::chrono::duration<double, std::milli>(t2 - t0).count();
-    build += render->buildMilliseconds() + gl->uiMilliseconds();
+    build += render->buildMilliseconds();
     submit += gl->submitMilliseconds();
     submitCpu += gl->submitCpuMilliseconds();
     calls = gl->stats().drawCalls;

@@ -1,5 +1,7 @@
 #include "engine/render/LineRenderer.h"
 
+#include "engine/render/RenderSystem.h"
+
 namespace sd {
 
 SD_REGISTER_COMPONENT_BASE(LineRenderer, Renderer)
@@ -30,5 +32,8 @@ Vector3 LineRenderer::GetPosition(int index) const {
   if (index < 0 || index >= positionCount()) return {0, 0, 0};
   return positions_[static_cast<size_t>(index)];
 }
+
+void LineRenderer::JoinRender(RenderSystem& r) { r.Add(*this); }
+void LineRenderer::LeaveRender(RenderSystem& r) { r.Remove(*this); }
 
 }  // namespace sd

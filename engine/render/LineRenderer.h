@@ -29,6 +29,10 @@ class LineRenderer : public Renderer {
   // Points are world positions when true, else in the object's local space.
   bool useWorldSpace = true;
 
+ protected:
+  void JoinRender(RenderSystem& r) override;
+  void LeaveRender(RenderSystem& r) override;
+
  private:
   std::vector<Vector3> positions_{{0, 0, 0}, {0, 0, 1}};
 };

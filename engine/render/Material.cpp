@@ -74,7 +74,7 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, const std:
     return nullptr;
   }
   static const std::set<std::string> known = {"shader",       "color",  "texture", "textureOffset",
-                                              "textureScale", "colors", "floats"};
+                                              "textureScale", "colors", "floats",  "particleShape"};
   auto m = std::make_shared<Material>();
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
@@ -91,6 +91,8 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, const std:
       FieldTraits<Vector2>::Read(*it, m->mainTextureOffset, ctx);
     else if (key == "textureScale")
       FieldTraits<Vector2>::Read(*it, m->mainTextureScale, ctx);
+    else if (key == "particleShape")
+      FieldTraits<ParticleShape>::Read(*it, m->particleShape, ctx);
     else if (key == "colors" || key == "floats") {
       if (!it->is_object()) {
         ctx.Error("expected an object of property names, found " + JsonTypeName(*it));

@@ -7,16 +7,23 @@
 // assets/materials/track_main.json:
 //   { "shader": "gradient", "color": "#FF8800", "texture": "tex/stripes",
 //     "textureOffset": [0, 0], "textureScale": [1, 1],
-//     "colors": { "_TopColor": [1, 1, 1], "_BottomColor": "#202020" }, "floats": { "_Glossiness": 0.2 } }
+//     "colors": { "_TopColor": [1, 1, 1], "_BottomColor": "#202020" }, "floats": { "_Glossiness": 0.2 },
+//     "particleShape": "Confetti" }
 #include <map>
 #include <memory>
 #include <string>
 
 #include "engine/core/Assets.h"
 #include "engine/core/Math.h"
+#include "engine/core/Registry.h"
 #include "engine/render/Texture.h"
 
 namespace sd {
+
+// How a particle system drawn with the material shows its particles: soft puffs that swell and
+// fade (dust, splashes), or paper bits in bright hues of their own that turn as they fall.
+enum class ParticleShape { Puff, Confetti };
+inline std::vector<EnumEntry> sd_enum_entries(ParticleShape*) { return {{"Puff", 0}, {"Confetti", 1}}; }
 
 class Material : public Asset {
  public:
@@ -29,6 +36,7 @@ class Material : public Asset {
   std::shared_ptr<Texture> mainTexture;
   Vector2 mainTextureOffset{0, 0};
   Vector2 mainTextureScale{1, 1};
+  ParticleShape particleShape = ParticleShape::Puff;
 
   // Named colours ("_TopColor", "_BottomColor", ...). "_Color" is the main colour.
   void SetColor(const std::string& property, const Color& c);

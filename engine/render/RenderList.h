@@ -1,7 +1,8 @@
 #pragma once
 // What the 3D world looks like from each camera this frame, as instance lists ready for any
 // graphics API: mesh instances batched by mesh, texture and surface; stick figures as capsules;
-// blob shadows; particles; line segments. Building it reads the world and changes nothing.
+// blob shadows; particles; line segments. The render system builds it (SceneBuilders.h) and
+// changes nothing in the world doing so.
 //
 // Cameras: every enabled camera on an active object draws, in increasing depth, each over the
 // last. Objects draw in a camera when their layer is in its culling mask and their bounds touch
@@ -13,13 +14,15 @@
 // "gradient" are lit, "unlit" ignores the light, "water" is the animated water surface. A main
 // colour with alpha below 1 draws blended, after the opaque world; so does a stick figure.
 //
+// Particles: soft puffs that swell and fade, or paper bits in bright hues when the particle
+// system's material asks for confetti (Material::particleShape).
+//
 // Shadows: a soft dark blob on the ground under every stick figure and every mesh renderer that
 // casts shadows, found by the ground probe (straight down from the object's lowest point).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/render/Camera.h"
@@ -112,28 +115,5 @@ struct GroundHit {
   Vector3 point, normal;
 };
 using GroundProbe = std::function<std::optional<GroundHit>(const Vector3& from, float maxDistance)>;
-
-class RenderListBuilder {
- public:
-  GroundProbe groundProbe;
-
-  // The frame from these cameras (in any order: they draw by depth) of these renderers and
-  // particle systems (those on inactive objects or disabled are left out).
-  void Build(RenderList& out, const std::vector<Camera*>& cameras, const std::vector<Component*>& drawn);
-
- private:
-  struct MeshInfo {
-    std::weak_ptr<const Mesh> mesh;
-    float minY, maxY;
-    Vector3 center;
-    float radius;
-  };
-  const MeshInfo& Info(const std::shared_ptr<const Mesh>& m);
-  void BuildView(const Camera& camera, const std::vector<Component*>& drawn, ViewList& view);
-  MeshBatch& BatchFor(std::vector<MeshBatch>& list, const std::shared_ptr<const Mesh>& mesh,
-                      const std::shared_ptr<const Texture>& tex, Surface s, bool blended);
-
-  std::unordered_map<const Mesh*, MeshInfo> info_;
-};
 
 }  // namespace sd

@@ -13,10 +13,10 @@ void Renderer::Register(TypeBuilder<Renderer>& t) {
 }
 
 void Renderer::OnEnable() {
-  if (auto* r = World::Get().Find<RenderSystem>()) r->Add(*this);
+  if (auto* r = World::Get().Find<RenderSystem>()) JoinRender(*r);
 }
 void Renderer::OnDisable() {
-  if (auto* r = World::Get().Find<RenderSystem>()) r->Remove(*this);
+  if (auto* r = World::Get().Find<RenderSystem>()) LeaveRender(*r);
 }
 
 void Renderer::setSharedMaterial(std::shared_ptr<Material> m) {

@@ -12,6 +12,8 @@
 
 namespace sd {
 
+class RenderSystem;
+
 class Renderer : public Behaviour {
   SD_COMPONENT(Renderer)
 
@@ -34,6 +36,11 @@ class Renderer : public Behaviour {
   // Joins the render system, when the program draws.
   void OnEnable() override;
   void OnDisable() override;
+
+ protected:
+  // Joins or leaves the render system's list for this kind of renderer.
+  virtual void JoinRender(RenderSystem& r) = 0;
+  virtual void LeaveRender(RenderSystem& r) = 0;
 
  private:
   std::shared_ptr<Material> shared_;

@@ -1,5 +1,8 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
+#include "engine/anim/StickFigure.h"
+#include "engine/render/RenderSystem.h"
+
 namespace sd {
 
 SD_REGISTER_COMPONENT_BASE(SkinnedMeshRenderer, Renderer)
@@ -7,5 +10,13 @@ SD_REGISTER_COMPONENT_BASE(SkinnedMeshRenderer, Renderer)
 void SkinnedMeshRenderer::Register(TypeBuilder<SkinnedMeshRenderer>& t) {
   t.field("mesh", &SkinnedMeshRenderer::sharedMesh).field("rootBone", &SkinnedMeshRenderer::rootBone);
 }
+
+StickFigure* SkinnedMeshRenderer::figure() {
+  if (!figure_) figure_ = GetComponent<StickFigure>();
+  return figure_.get();
+}
+
+void SkinnedMeshRenderer::JoinRender(RenderSystem& r) { r.Add(*this); }
+void SkinnedMeshRenderer::LeaveRender(RenderSystem& r) { r.Remove(*this); }
 
 }  // namespace sd

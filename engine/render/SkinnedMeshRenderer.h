@@ -1,11 +1,14 @@
 #pragma once
-// A renderer that carries its own mesh (a character's body); skins swap its material.
+// A renderer that carries its own mesh (a character's body); skins swap its material. With a
+// StickFigure on the same object it draws the figure's pose instead of the mesh.
 #include <memory>
 
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
 namespace sd {
+
+class StickFigure;
 
 class SkinnedMeshRenderer : public Renderer {
   SD_COMPONENT(SkinnedMeshRenderer)
@@ -14,6 +17,17 @@ class SkinnedMeshRenderer : public Renderer {
   std::shared_ptr<Mesh> sharedMesh;
   // The transform the mesh follows (the object's own one when unset).
   Ref<Transform> rootBone;
+
+  // The StickFigure on the same object, or null: looked up once, and again only while there is
+  // none (or the one found is gone).
+  StickFigure* figure();
+
+ protected:
+  void JoinRender(RenderSystem& r) override;
+  void LeaveRender(RenderSystem& r) override;
+
+ private:
+  Ref<StickFigure> figure_;
 };
 
 }  // namespace sd

@@ -15,7 +15,7 @@
 // anchoredPosition and landscapeGrow to sizeDelta (a results screen's buttons beside its title
 // rather than below it, say). Both are nothing unless set.
 #include "engine/core/Engine.h"
-#include "engine/ui/Rect.h"
+#include "engine/core/Rect.h"
 
 namespace sd {
 

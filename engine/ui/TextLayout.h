@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ui/Rect.h"
+#include "engine/core/Rect.h"
 #include "engine/ui/Text.h"
 
 namespace sd {

@@ -1,7 +1,7 @@
 #pragma once
 // Something drawn over the whole interface, after its widgets and over everything else on screen
-// (an advert, say). A system with such a thing to show implements UiOverlay; the render backend
-// asks every installed one, in install order, when it builds the frame's interface list.
+// (an advert, say). A system with such a thing to show implements UiOverlay; the interface layer
+// of the frame (InterfaceLayer) asks every installed one, in install order, once a frame.
 #include "engine/ui/UiDrawList.h"
 
 namespace sd {

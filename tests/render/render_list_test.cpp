@@ -37,7 +37,7 @@ class RenderListTest : public ::testing::Test {
     return r;
   }
   const ViewList& View(size_t i = 0) {
-    const RenderList& l = render->BuildList();
+    const RenderList& l = render->BuildFrame().scene;
     EXPECT_GT(l.viewCount, i);
     return l.views[i];
   }
@@ -100,7 +100,7 @@ TEST_F(RenderListTest, OnlyWhatTheCameraSeesIsListed) {
   EXPECT_EQ(Instances(View().opaque), 3u);
   // No camera, nothing to see.
   camera->setEnabled(false);
-  EXPECT_EQ(render->BuildList().viewCount, 0u);
+  EXPECT_EQ(render->BuildFrame().scene.viewCount, 0u);
 }
 
 TEST_F(RenderListTest, SmallRoundMeshesDrawTheirCoarseVersion) {
@@ -124,7 +124,7 @@ TEST_F(RenderListTest, CamerasDrawByDepthWithTheirOwnClearing) {
   overlay->clearFlags = CameraClear::DepthOnly;
   camera->depth = 5;
   camera->clearFlags = CameraClear::Skybox;
-  const RenderList& l = render->BuildList();
+  const RenderList& l = render->BuildFrame().scene;
   ASSERT_EQ(l.viewCount, 2u);
   EXPECT_EQ(l.views[0].camera.clear, CameraClear::DepthOnly);
   EXPECT_EQ(l.views[1].camera.clear, CameraClear::Skybox);
@@ -232,8 +232,14 @@ TEST_F(RenderListTest, BeamsAndParticlesAreListedInWorldSpace) {
   EXPECT_FLOAT_EQ(v.lines[1].a.w, 0.15f);
   ASSERT_EQ(v.particles.size(), 5u);
   EXPECT_EQ(v.particles[0].params.y, 0);  // soft puffs
-  ps->material = std::make_shared<Material>("confetti");
+  ps->material = std::make_shared<Material>();
+  ps->material->particleShape = ParticleShape::Confetti;
   EXPECT_EQ(View().particles[0].params.y, 1);  // paper bits
+  // The game's confetti asks for them by its material.
+  std::string error;
+  ps->material = Assets::Load<Material>("confetti", error);
+  ASSERT_TRUE(ps->material) << error;
+  EXPECT_EQ(View().particles[0].params.y, 1);
 }
 
 }  // namespace

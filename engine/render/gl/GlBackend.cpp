@@ -3,7 +3,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "engine/ui/UiOverlay.h"
+#include "engine/ui/InterfaceLayer.h"
 
 namespace sd::gl {
 
@@ -17,20 +17,13 @@ double ThreadMilliseconds() {
 }
 }  // namespace
 
-void GlBackend::Draw(const RenderList& list) {
+void GlBackend::Draw(const Frame& frame) {
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();
-  uiBuilder_.Build(ui_);
-  // What the systems show over everything (an advert on screen).
-  World::Get().ForEachSystemOf<const UiOverlay>(
-      [&](const UiOverlay& o) { o.DrawOverlay(uiBuilder_, ui_, width_, height_); });
-  const auto t1 = Clock::now();
   const double cpu0 = ThreadMilliseconds();
-  gl_.Draw(list, ui_, fbo_, width_, height_);
+  gl_.Draw(frame, fbo_);
   submitCpuMs_ = ThreadMilliseconds() - cpu0;
-  const auto t2 = Clock::now();
-  uiMs_ = std::chrono::duration<double, std::milli>(t1 - t0).count();
-  submitMs_ = std::chrono::duration<double, std::milli>(t2 - t1).count();
+  submitMs_ = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
 GlBackend* InstallRenderer(int samples, GroundProbe ground, std::string& error) {
@@ -44,6 +37,7 @@ GlBackend* StartRenderer(int samples, GroundProbe ground, std::string& error) {
   GlBackend* gl = backend.get();
   RenderSystem& r = World::Get().Install<RenderSystem>({{Phase::Render, 0}}, std::move(backend));
   r.SetGroundProbe(std::move(ground));
+  r.AddLayer(std::make_unique<InterfaceLayer>());
   return gl;
 }
 

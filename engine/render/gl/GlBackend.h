@@ -1,7 +1,7 @@
 #pragma once
-// The OpenGL ES backend of the render system: draws the world's render list, the user interface
-// over it and what the installed systems show over everything (UiOverlay: an advert on screen),
-// into a target framebuffer. Needs a current ES 3.0 context for its whole life.
+// The OpenGL ES backend of the render system: draws the frame the render system built (the
+// world's views, the interface over them, the overlays over everything) into a target
+// framebuffer, and nothing else. Needs a current ES 3.0 context for its whole life.
 //
 //   std::string error;
 //   auto* gl = sd::gl::InstallRenderer(4, sd::PhysicsGroundProbe(), error);  // after the standard
@@ -14,7 +14,6 @@
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/gl/GlRenderer.h"
-#include "engine/ui/UiDrawList.h"
 
 namespace sd::gl {
 
@@ -28,34 +27,33 @@ class GlBackend : public RenderBackend {
   bool CheckNext(std::string& error, bool& done) { return gl_.CheckNext(error, done); }
   bool Finish(std::string& error) { return gl_.Finish(error); }
 
-  // Framebuffer `fbo` (0: the window's) of the given size in pixels.
+  // Framebuffer `fbo` (0: the window's) of the given size in pixels: the next frames are built at
+  // that size and drawn there.
   void SetTarget(unsigned fbo, int width, int height) {
     fbo_ = fbo;
-    width_ = width;
-    height_ = height;
+    size_ = {width, height};
   }
-  void Draw(const RenderList& list) override;
+  FrameSize targetSize() const override { return size_; }
+  void Draw(const Frame& frame) override;
 
   const FrameStats& stats() const { return gl_.stats(); }
-  // The last frame: time building the interface's list, time handing everything to GL, and the CPU
-  // time this thread spent doing the latter (without waiting for drawing to finish).
-  double uiMilliseconds() const { return uiMs_; }
+  // The last frame: time handing it to GL, and the CPU time this thread spent doing so (without
+  // waiting for drawing to finish).
   double submitMilliseconds() const { return submitMs_; }
   double submitCpuMilliseconds() const { return submitCpuMs_; }
   std::string Describe() const { return gl_.Describe(); }
 
  private:
   GlRenderer gl_;
-  UiDrawBuilder uiBuilder_;
-  UiDrawList ui_;
   unsigned fbo_ = 0;
-  int width_ = 0, height_ = 0;
-  double uiMs_ = 0, submitMs_ = 0, submitCpuMs_ = 0;
+  FrameSize size_;
+  double submitMs_ = 0, submitCpuMs_ = 0;
 };
 
-// Installs the render system with a GL backend in the Render phase, shadows finding the ground with
-// `ground` (the program's physics ray casts, PhysicsGroundProbe; empty: no shadows); returns the
-// backend, or null with `error` when the context cannot draw.
+// Installs the render system with a GL backend in the Render phase, with the interface and its
+// overlays as the frame's layer and shadows finding the ground with `ground` (the program's physics
+// ray casts, PhysicsGroundProbe; empty: no shadows); returns the backend, or null with `error` when
+// the context cannot draw.
 GlBackend* InstallRenderer(int samples, GroundProbe ground, std::string& error);
 // The same, with the shaders' compilation still to be checked: call Finish on the backend (a frame
 // later, so the wait for the compiler is over) before the first frame is drawn.

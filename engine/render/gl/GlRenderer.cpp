@@ -736,8 +736,10 @@ void GlRenderer::Impl::DrawUi(const UiDrawList& ui, int w, int h) {
   glBindVertexArray(0);
 }
 
-void GlRenderer::Draw(const RenderList& world, const UiDrawList& ui, unsigned target, int width, int height) {
+void GlRenderer::Draw(const Frame& frame, unsigned target) {
   Impl& d = *impl_;
+  const RenderList& world = frame.scene;
+  const int width = frame.size.width, height = frame.size.height;
   d.stats = {};
   if (++d.frames % 600 == 0) d.Sweep();
     // Asking for GL errors makes the caller wait for the GPU (in a browser, a round trip to its GPU
@@ -796,7 +798,8 @@ void GlRenderer::Draw(const RenderList& world, const UiDrawList& ui, unsigned ta
   // The interface goes straight onto the picture: its shapes and glyphs smooth their own edges.
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
-  d.DrawUi(ui, width, height);
+  d.DrawUi(frame.interface, width, height);
+  d.DrawUi(frame.overlays, width, height);
 }
 
 }  // namespace sd::gl

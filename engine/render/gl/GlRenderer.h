@@ -1,17 +1,16 @@
 #pragma once
-// Draws a frame's render and interface lists with OpenGL ES 3.0: instanced batches (one draw
-// call per mesh, texture and surface kind; one for all stick figures, one for all shadows, one
-// for all particles, one for all beams), the sky, fog, multisampling, and the interface in as
-// few draws as its textures and clipping allow. Needs a current ES 3.0 context on the calling
-// thread for its whole life.
+// Draws a frame (the scene's render list, the interface and the overlays) with OpenGL ES 3.0: instanced
+// batches (one draw call per mesh, texture and surface kind; one for all stick figures, one for all shadows,
+// one for all particles, one for all beams), the sky, fog, multisampling, and the interface in as few draws
+// as its textures and clipping allow. Needs a current ES 3.0 context on the calling thread for its whole
+// life.
 //
 // Meshes and textures go to the GPU the first time they are drawn and are taken as they were then:
 // a mesh or texture changed later should be a new object (its old copy is let go once it is gone).
 #include <memory>
 #include <string>
 
-#include "engine/render/RenderList.h"
-#include "engine/ui/UiDrawList.h"
+#include "engine/render/Frame.h"
 
 namespace sd::gl {
 
@@ -43,8 +42,8 @@ class GlRenderer {
   // is compiled, so nothing waits) and sets `done` after the last. False with `error` for a
   // program that failed. Called once a frame, the waits for the compiler are spread out.
   bool CheckNext(std::string& error, bool& done);
-  // Draws into framebuffer `target` (0: the window's) of the given size in pixels.
-  void Draw(const RenderList& world, const UiDrawList& ui, unsigned target, int width, int height);
+  // Draws `frame` into framebuffer `target` (0: the window's), which is the frame's size.
+  void Draw(const Frame& frame, unsigned target);
   const FrameStats& stats() const;
   // The renderer's GL strings, for the log.
   std::string Describe() const;
