@@ -63,8 +63,10 @@ TEST_F(MaterialTest, ReadsDescriptionsByName) {
   std::filesystem::create_directories(root / "materials");
   std::ofstream(root / "materials/belt.json")
       << R"({"shader": "gradient", "color": "#FF000080", "texture": "tex/stripes", "textureOffset": [0.24, 0],
-            "colors": {"_TopColor": [1, 1, 1], "_BottomColor": "#000000"}, "floats": {"_Glossiness": 0.5}})";
-  std::ofstream(root / "materials/bad.json") << R"({"color": "red", "texture": "tex/nothing", "shine": 1})";
+            "colors": {"_TopColor": [1, 1, 1], "_BottomColor": "#000000"}, "floats": {"_Glossiness": 0.5},
+            "particleShape": "Confetti"})";
+  std::ofstream(root / "materials/bad.json")
+      << R"({"color": "red", "texture": "tex/nothing", "shine": 1, "particleShape": "Glitter"})";
   const std::string oldRoot = Assets::Root();
   Assets::SetRoot(root.string());
   Assets::ClearCache();
@@ -79,10 +81,13 @@ TEST_F(MaterialTest, ReadsDescriptionsByName) {
   EXPECT_EQ(belt->mainTextureOffset, Vector2(0.24f, 0));
   EXPECT_EQ(belt->GetColor("_BottomColor"), Color::black());
   EXPECT_EQ(belt->GetFloat("_Glossiness"), 0.5f);
+  EXPECT_EQ(belt->particleShape, ParticleShape::Confetti);
+  EXPECT_EQ(Material().particleShape, ParticleShape::Puff);
   EXPECT_EQ(Assets::Load<Material>("materials/belt.json", error)->shader, "gradient");
 
   EXPECT_FALSE(Assets::Load<Material>("bad", error));
-  for (const char* part : {"materials/bad.json", "'color'", "tex/nothing", "unknown key \"shine\""})
+  for (const char* part : {"materials/bad.json", "'color'", "tex/nothing", "unknown key \"shine\"",
+                           "'particleShape': expected one of Puff, Confetti, found \"Glitter\""})
     EXPECT_NE(error.find(part), std::string::npos) << part << " in " << error;
   EXPECT_FALSE(Assets::Load<Material>("missing", error));
   EXPECT_NE(error.find("materials/missing.json"), std::string::npos) << error;

@@ -209,6 +209,31 @@ TEST_F(RenderListTest, StickFiguresBecomeCapsulesInTheWorld) {
   for (const CapsuleInstance& c : g.blendedFigures) EXPECT_EQ(c.color.w, 0.5f);
 }
 
+// A renderer finds its mesh filter or figure once, and again when they come or go later.
+TEST_F(RenderListTest, RenderersFollowTheFiltersAndFiguresTheirObjectGainsAndLoses) {
+  std::string error;
+  MeshRenderer* box = Box("box", {0, 0, 10});
+  auto sphere = Assets::Load<Mesh>("mesh/sphere", error);
+  EXPECT_EQ(View().opaque.at(0).mesh, box->GetComponent<MeshFilter>()->mesh);
+  World::Get().DestroyImmediate(box->GetComponent<MeshFilter>());
+  EXPECT_TRUE(View().opaque.empty());
+  box->gameObject().AddComponent<MeshFilter>()->mesh = sphere;
+  EXPECT_EQ(View().opaque.at(0).mesh, sphere);
+
+  GameObject* go = World::Get().CreateObject("Runner");
+  go->transform().setPosition({0, 0, 10});
+  auto* skin = go->AddComponent<SkinnedMeshRenderer>();
+  skin->sharedMesh = Assets::Load<Mesh>("mesh/capsule", error);
+  EXPECT_TRUE(View().figures.empty());  // no figure yet: the mesh itself
+  go->AddComponent<StickFigure>();
+  World::Get().Step(1.0 / 60);
+  EXPECT_EQ(View().figures.size(), 12u);
+  EXPECT_EQ(View().opaque.size(), 1u);  // only the sphere
+  World::Get().DestroyImmediate(go->GetComponent<StickFigure>());
+  EXPECT_TRUE(View().figures.empty());
+  EXPECT_EQ(View().opaque.size(), 2u);
+}
+
 TEST_F(RenderListTest, BeamsAndParticlesAreListedInWorldSpace) {
   GameObject* gate = World::Get().CreateObject("Gate");
   gate->transform().setPosition({0, 1, 10});
