@@ -8,10 +8,11 @@
 // has. So an event is raised on the SDK's thread in the frame it comes due, and work its handler
 // posts to the main thread runs at the start of the next frame — the same frames on every run.
 //
-// A shown advert is a full-screen overlay that the render backend draws (the system is a UiOverlay)
-// and that the desktop clicks through Click(). An interstitial stays until its close control is used (it
-// works once closableAfter seconds have passed); a rewarded video counts down its duration, pays the reward
-// and closes. With selfClosing (the simulator) an interstitial closes by itself after the duration too.
+// A shown advert is a full-screen overlay, drawn over everything else in the frame (the system is
+// a UiOverlay), that the desktop clicks through Click(). An interstitial stays until its close
+// control is used (it works once closableAfter seconds have passed); a rewarded video counts down
+// its duration, pays the reward and closes. With selfClosing (the simulator) an interstitial closes
+// by itself after the duration too.
 #include <cstdint>
 #include <memory>
 #include <optional>
