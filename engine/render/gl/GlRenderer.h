@@ -1,9 +1,9 @@
 #pragma once
-// Draws a frame (the scene's render list, the interface and the overlays) with OpenGL ES 3.0: instanced
-// batches (one draw call per mesh, texture and surface kind; one for all stick figures, one for all shadows,
-// one for all particles, one for all beams), the sky, fog, multisampling, and the interface in as few draws
-// as its textures and clipping allow. Needs a current ES 3.0 context on the calling thread for its whole
-// life.
+// Draws a frame (the scene's views, the interface, the overlays) with OpenGL ES 3.0: instanced
+// batches (one draw call per mesh, texture and surface kind; one for all stick figures, one for all
+// shadows, one for all particles, one for all beams), the sky, fog, multisampling, and the interface
+// in as few draws as its textures and clipping allow. Needs a current ES 3.0 context on the calling
+// thread for its whole life.
 //
 // Meshes and textures go to the GPU the first time they are drawn and are taken as they were then:
 // a mesh or texture changed later should be a new object (its old copy is let go once it is gone).
