@@ -3,24 +3,23 @@
 namespace sd {
 
 void Input::SetPointer(bool down, Vector2 position) {
-  s_.pendingDown = down;
-  s_.pendingPosition = position;
+  InputState& st = s();
+  st.pendingDown = down;
+  st.pendingPosition = position;
 }
 
-void Input::Sample() {
-  const bool was = s_.rawHeld;
-  s_.rawHeld = s_.pendingDown;
-  s_.rawPressed = s_.rawHeld && !was;
-  s_.rawReleased = !s_.rawHeld && was;
-  s_.position = s_.pendingPosition;
-  if (s_.rawPressed) s_.ownedByUi = s_.hitTest && s_.hitTest(s_.position);
-  const bool game = !s_.ownedByUi;
-  s_.pressed = game && s_.rawPressed;
-  s_.held = game && s_.rawHeld;
-  s_.released = game && s_.rawReleased;
-  if (s_.rawReleased) s_.ownedByUi = false;
+void Input::Sample(InputState& st) {
+  const bool was = st.rawHeld;
+  st.rawHeld = st.pendingDown;
+  st.rawPressed = st.rawHeld && !was;
+  st.rawReleased = !st.rawHeld && was;
+  st.position = st.pendingPosition;
+  if (st.rawPressed) st.ownedByUi = st.hitTest && st.hitTest(st.position);
+  const bool game = !st.ownedByUi;
+  st.pressed = game && st.rawPressed;
+  st.held = game && st.rawHeld;
+  st.released = game && st.rawReleased;
+  if (st.rawReleased) st.ownedByUi = false;
 }
-
-void Input::Reset() { s_ = State{}; }
 
 }  // namespace sd

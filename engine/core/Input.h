@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/core/Math.h"
+#include "engine/core/Resource.h"
 
 namespace sd {
 
@@ -20,33 +21,32 @@ struct InputState {
   std::function<bool(Vector2)> hitTest;
 };
 
+// The current world's pointer: a resource of the world.
 class Input {
  public:
   // Platform side: the pointer's current state, in screen pixels (origin bottom left).
   static void SetPointer(bool down, Vector2 position);
-  static void SetPointerDown(bool down) { SetPointer(down, s_.pendingPosition); }
+  static void SetPointerDown(bool down) { SetPointer(down, s().pendingPosition); }
 
   // Game side, for button 0 (the only one there is).
-  static bool GetMouseButtonDown(int button = 0) { return button == 0 && s_.pressed; }
-  static bool GetMouseButton(int button = 0) { return button == 0 && s_.held; }
-  static bool GetMouseButtonUp(int button = 0) { return button == 0 && s_.released; }
-  static Vector2 mousePosition() { return s_.position; }
+  static bool GetMouseButtonDown(int button = 0) { return button == 0 && s().pressed; }
+  static bool GetMouseButton(int button = 0) { return button == 0 && s().held; }
+  static bool GetMouseButtonUp(int button = 0) { return button == 0 && s().released; }
+  static Vector2 mousePosition() { return s().position; }
 
   // The raw pointer this frame, whoever owns it (the event system reads these).
-  static bool rawPressed() { return s_.rawPressed; }
-  static bool rawHeld() { return s_.rawHeld; }
-  static bool rawReleased() { return s_.rawReleased; }
+  static bool rawPressed() { return s().rawPressed; }
+  static bool rawHeld() { return s().rawHeld; }
+  static bool rawReleased() { return s().rawReleased; }
 
   // Asked at each press: true when the press lands on an interactable widget.
-  static void SetWidgetHitTest(std::function<bool(Vector2)> test) { s_.hitTest = std::move(test); }
-
-  // Called by the world at the start of each frame.
-  static void Sample();
-  static void Reset();
+  static void SetWidgetHitTest(std::function<bool(Vector2)> test) { s().hitTest = std::move(test); }
 
  private:
-  using State = InputState;
-  static inline InputState s_{};
+  static InputState& s() { return WorldResource<InputState>::Get(); }
+  // The world's, at the start of each frame.
+  static void Sample(InputState& state);
+  friend class World;
 };
 
 }  // namespace sd

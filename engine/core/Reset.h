@@ -1,20 +1,24 @@
 #pragma once
 // One reset for every piece of process-wide state.
 //
-// Whatever lives for the whole process (the world, time, input, settings caches, the preference
-// store, log sinks, every behaviour's published instance and other statics) registers, next to its
-// definition, how to return to a fresh start:
+// Whatever lives for the whole process (the world, settings caches, log sinks, every behaviour's
+// published instance and other statics) registers, next to its definition, how to return to a
+// fresh start:
 //
 //   SD_ON_RESET(gamemanager, ResetOrder::Game, [] { gamemanager::Instance = nullptr; })
 //
 // ResetAll() runs every registered reset, by ascending order and then registration order: tests
 // and the simulator call it between runs so that nothing leaks from one into the next.
+//
+// What the world owns (time, input, the screen, the physics settings, the preference store: see
+// Resource.h) needs no entry: the world's own reset ends it and begins a new one, whose resources
+// are made afresh.
 #include <functional>
 
 namespace sd {
 
 // Earlier groups reset first: the world goes first (its objects' OnDestroy hooks may still read
-// the other state), then the engine services, then the game's statics.
+// the other state, its own resources among it), then the engine services, then the game's statics.
 enum class ResetOrder { World = 0, Engine = 10, Services = 20, Game = 30 };
 
 class Resets {

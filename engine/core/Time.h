@@ -1,5 +1,7 @@
 #pragma once
-// Frame time as the game sees it. The world advances it once per frame.
+// Frame time as the game sees it: a resource of the world, which advances it once per frame.
+#include "engine/core/Resource.h"
+
 namespace sd {
 
 struct TimeState {
@@ -12,29 +14,25 @@ struct TimeState {
   bool inFixed = false;
 };
 
+// The current world's time.
 class Time {
  public:
   // Scaled time of the current frame, clamped to maximumDeltaTime before scaling.
-  static float deltaTime() { return s_.delta; }
-  static float unscaledDeltaTime() { return s_.unscaledDelta; }
+  static float deltaTime() { return s().delta; }
+  static float unscaledDeltaTime() { return s().unscaledDelta; }
   // Game time: sum of scaled deltas. In FixedUpdate, the time of the current fixed step.
-  static double time() { return s_.time; }
-  static double unscaledTime() { return s_.unscaledTime; }
-  static double realtimeSinceStartup() { return s_.unscaledTime; }
-  static float timeScale() { return s_.timeScale; }
-  static void setTimeScale(float scale) { s_.timeScale = scale < 0 ? 0 : scale; }
-  static float fixedDeltaTime() { return s_.fixedDelta; }
-  static float maximumDeltaTime() { return s_.maxDelta; }
-  static long long frameCount() { return s_.frame; }
-  static bool inFixedStep() { return s_.inFixed; }
-
-  // Back to the state of a fresh start (tests and the simulator).
-  static void Reset() { s_ = State{}; }
+  static double time() { return s().time; }
+  static double unscaledTime() { return s().unscaledTime; }
+  static double realtimeSinceStartup() { return s().unscaledTime; }
+  static float timeScale() { return s().timeScale; }
+  static void setTimeScale(float scale) { s().timeScale = scale < 0 ? 0 : scale; }
+  static float fixedDeltaTime() { return s().fixedDelta; }
+  static float maximumDeltaTime() { return s().maxDelta; }
+  static long long frameCount() { return s().frame; }
+  static bool inFixedStep() { return s().inFixed; }
 
  private:
-  using State = TimeState;
-  static inline TimeState s_{};
-  friend class World;
+  static TimeState& s() { return WorldResource<TimeState>::Get(); }
 };
 
 }  // namespace sd

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/BlockPool.h"
 #include "engine/core/Input.h"
@@ -11,23 +12,58 @@
 
 namespace sd {
 
-World& World::Get() {
-  static World* world = new World();  // lives for the program; Reset empties it
-  return *world;
+World& World::Begin() {
+  current_ = new World();
+  ++detail::worldGeneration;
+  return *current_;
 }
 
-void World::Reset() {
-  World& w = Get();
-  w.ClearAll();
-  w.ClearSystems();
-  w.quitRequested_ = false;
-  w.fixedAccumulator_ = 0;
-  w.nextRoutine_ = 1;
+World& World::Renew() {
+  delete current_;
+  current_ = nullptr;
+  return Begin();
 }
 
-SD_ON_RESET(World, ResetOrder::World, &World::Reset)
-SD_ON_RESET(Time, ResetOrder::Engine, &Time::Reset)
-SD_ON_RESET(Input, ResetOrder::Engine, &Input::Reset)
+World::~World() {
+  // Still the current world while it ends: the hooks of its objects and systems read its time,
+  // its preferences and its other resources, which go last, newest first.
+  ClearAll();
+  ClearSystems();
+  ClearAll();  // anything the systems' shutdown left
+  while (!resourcesMade_.empty()) {
+    HeldResource& r = resources_[static_cast<size_t>(resourcesMade_.back())];
+    resourcesMade_.pop_back();
+    r.destroy(std::exchange(r.value, nullptr));
+  }
+}
+
+SD_ON_RESET(World, ResetOrder::World, [] { World::Renew(); })
+
+// ---------------------------------------------------------------------------------------------
+// Resources
+
+namespace detail {
+int NewResourceSlot() {
+  static int next = 0;
+  return next++;
+}
+
+void* CurrentResource(int slot, ResourceMaker make, ResourceDestroyer destroy) {
+  return World::Get().Resource(slot, make, destroy);
+}
+}  // namespace detail
+
+void* World::Resource(int slot, detail::ResourceMaker make, detail::ResourceDestroyer destroy) {
+  const auto at = static_cast<size_t>(slot);
+  if (at >= resources_.size()) resources_.resize(at + 1);
+  HeldResource& r = resources_[at];
+  if (!r.value) {
+    r.value = make();
+    r.destroy = destroy;
+    resourcesMade_.push_back(slot);
+  }
+  return r.value;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Systems
@@ -650,14 +686,14 @@ void World::RunStarts() {
 
 void World::Step(double realDelta) {
   if (realDelta < 0) realDelta = 0;
-  Time::State& t = Time::s_;
+  TimeState& t = WorldResource<TimeState>::Get();
   ++t.frame;
   t.unscaledDelta = static_cast<float>(realDelta);
   t.unscaledTime += realDelta;
   const float clamped = std::min(static_cast<float>(realDelta), t.maxDelta);
   const float scaled = clamped * t.timeScale;
 
-  Input::Sample();
+  Input::Sample(WorldResource<InputState>::Get());
   MainThread::RunPending();
   ForEachSystem(Phase::BeginFrame, [](System& s) { s.BeginFrame(); });
 

@@ -10,6 +10,10 @@
 //
 // Step never draws: the program calls Render() when it wants a picture (after each Step on the
 // desktop, from the browser's frame callback on the web, only for screenshots in the simulator).
+//
+// The world owns the engine-wide state (see Resource.h): its time, pointer, screen, physics
+// settings and preference store begin with it and end with it. There is one world at a time, the
+// current one; Renew() ends it and begins another.
 #include <array>
 #include <functional>
 #include <map>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Resource.h"
 #include "engine/core/Routine.h"
 #include "engine/core/System.h"
 
@@ -26,9 +31,14 @@ namespace sd {
 
 class World {
  public:
-  static World& Get();
-  // Destroys every object, then every installed system: an empty world. Part of ResetAll().
-  static void Reset();
+  // The current world; the first call begins one.
+  static World& Get() { return current_ ? *current_ : Begin(); }
+  // Ends the current world (every object, with its hooks, then every installed system, then its
+  // resources) and begins an empty one with fresh resources. Part of ResetAll().
+  static World& Renew();
+
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
 
   // A new active object at the scene root.
   GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
@@ -51,8 +61,8 @@ class World {
   std::vector<GameObject*> Roots() const;
   // Every live object, in creation order.
   const std::vector<GameObject*>& Objects() const { return objects_; }
-  // How many objects were ever made: it changes whenever one is (a cache of some objects of the
-  // world knows from it when to look again).
+  // How many objects were ever made, in this world and the ones before: it changes whenever one is
+  // (a cache of some objects of the world knows from it when to look again).
   std::uint64_t objectsMade() const { return nextObjectOrder_; }
   // Object by name, or by path from a root ("a/b/c"); active objects only unless asked.
   GameObject* Find(std::string_view nameOrPath, bool includeInactive = false) const;
@@ -127,6 +137,14 @@ class World {
 
  private:
   World() = default;
+  ~World();
+  static World& Begin();
+  struct HeldResource {
+    void* value = nullptr;
+    detail::ResourceDestroyer destroy = nullptr;
+  };
+  void* Resource(int slot, detail::ResourceMaker make, detail::ResourceDestroyer destroy);
+  friend void* detail::CurrentResource(int, detail::ResourceMaker, detail::ResourceDestroyer);
   struct RoutineRecord {
     // Kept for reuse, as the routines' frames are.
     static void* operator new(size_t size);
@@ -243,7 +261,8 @@ class World {
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<InvokeRecord> invokes_;
   FrameList fixedUpdates_, updates_, lateUpdates_;
-  std::uint64_t nextObjectOrder_ = 0;  // never reset: orders only compare
+  // Carried on from world to world: orders only compare, and objectsMade() never repeats.
+  static inline std::uint64_t nextObjectOrder_ = 0;
   ScratchPool<GameObject*> objectScratch_;
   ScratchPool<ActivationItem> activationScratch_;
   int nextRoutine_ = 1;
@@ -260,6 +279,9 @@ class World {
   std::vector<InstalledSystem> systems_;  // install order
   std::array<std::vector<PhaseEntry>, static_cast<size_t>(Phase::Count)> phases_;
   std::vector<std::type_index> missingReported_;
+  std::vector<HeldResource> resources_;  // by slot
+  std::vector<int> resourcesMade_;       // slots, in the order they were made
+  static inline World* current_ = nullptr;
   friend class GameObject;
 };
 

@@ -554,7 +554,7 @@ void BulletScene::PushDynamics(BodyProxy& b) {
   b.body->setAngularFactor(Bt(angular));
   b.body->setLinearVelocity(Bt(rb.velocity_));
   b.body->setAngularVelocity(Bt(rb.angularVelocity_));
-  b.body->setGravity(rb.useGravity_ ? Bt(Physics::gravity) : btVector3(0, 0, 0));
+  b.body->setGravity(rb.useGravity_ ? Bt(Physics::gravity()) : btVector3(0, 0, 0));
   b.body->applyCentralForce(Bt(rb.force_));
   b.body->applyTorque(Bt(rb.torque_));
   b.body->applyTorqueImpulse(Bt(rb.torqueImpulse_));

@@ -5,7 +5,7 @@
 
 #include "engine/core/BlockPool.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Reset.h"
+#include "engine/core/Resource.h"
 #include "engine/physics/BulletScene.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -37,16 +37,18 @@ std::array<std::string, Physics::kLayerCount> DefaultLayerNames() {
   return n;
 }
 
+// A resource of the world.
 struct Settings {
+  Vector3 gravity{0, -9.81f, 0};
+  bool queriesHitTriggers = true;
   std::array<std::string, Physics::kLayerCount> names = DefaultLayerNames();
   std::array<std::uint32_t, Physics::kLayerCount> ignored{};  // bit b of [a]: a and b do not meet
-  unsigned version = 0;
+  // Rises with every change of the matrix; above the 0 a new physics scene starts from, so the
+  // scene takes the matrix in at its first sync.
+  unsigned version = 1;
 };
 
-Settings& settings() {
-  static Settings s;
-  return s;
-}
+Settings& settings() { return WorldResource<Settings>::Get(); }
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < Physics::kLayerCount; }
 
@@ -123,20 +125,14 @@ int Physics::GetMask(std::initializer_list<std::string_view> names) {
   return mask;
 }
 
-void Physics::ResetSettings() {
-  gravity = Vector3(0, -9.81f, 0);
-  queriesHitTriggers = true;
-  Settings& s = settings();
-  s.names = DefaultLayerNames();
-  s.ignored = {};
-  ++s.version;
-}
+Vector3 Physics::gravity() { return settings().gravity; }
+void Physics::setGravity(const Vector3& gravity) { settings().gravity = gravity; }
+bool Physics::queriesHitTriggers() { return settings().queriesHitTriggers; }
+void Physics::setQueriesHitTriggers(bool hit) { settings().queriesHitTriggers = hit; }
 
 void Physics::SetHeapHooks(void* (*allocate)(size_t), void (*release)(void*)) {
   (void)g_bulletPooled;
   BulletPool().SetUpstream(allocate, release);
 }
-
-SD_ON_RESET(Physics, ResetOrder::Engine, &Physics::ResetSettings)
 
 }  // namespace sd

@@ -1,5 +1,6 @@
 #pragma once
-// Scene queries and the settings shared by the whole physics world.
+// Scene queries and the physics settings of the current world (gravity, the trigger setting of
+// queries, layer names and the layer collision matrix), which begin afresh with every world.
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -15,7 +16,7 @@ class Rigidbody;
 class Transform;
 
 enum class QueryTriggerInteraction {
-  UseGlobal,  // as Physics::queriesHitTriggers says
+  UseGlobal,  // as Physics::queriesHitTriggers() says
   Ignore,
   Collide,
 };
@@ -38,9 +39,12 @@ class Physics {
   static constexpr int AllLayers = ~0;
   static constexpr float Infinity = std::numeric_limits<float>::infinity();
 
-  // Read at every fixed step.
-  static inline Vector3 gravity{0, -9.81f, 0};
-  static inline bool queriesHitTriggers = true;
+  // Read at every fixed step; (0, -9.81, 0) in a new world.
+  static Vector3 gravity();
+  static void setGravity(const Vector3& gravity);
+  // Whether queries that say UseGlobal hit triggers; on in a new world.
+  static bool queriesHitTriggers();
+  static void setQueriesHitTriggers(bool hit);
 
   // The first collider along the ray within maxDistance whose layer is in layerMask. A collider
   // that contains the origin is not hit. Queries see the poses of the last fixed step (colliders
@@ -64,9 +68,6 @@ class Physics {
   static void SetLayerName(int layer, std::string name);
   // Mask of the named layers; unknown names are left out.
   static int GetMask(std::initializer_list<std::string_view> names);
-
-  // Back to the defaults above (tests and fresh starts).
-  static void ResetSettings();
 
   // Routes the physics library's own heap use through these (tools that count allocations): the
   // slabs of its block pool and its large blocks. Set before the first physics object is made;

@@ -163,7 +163,7 @@ bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, Rayca
   const Vector3 dir = direction / length;
   const float reach = std::min(maxDistance, kMaxRayLength);
   const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
-                           (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+                           (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers());
   const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
   ClosestAccepted cb(from, to, reach, layerMask, hitTriggers);
   rayCandidates_.clear();

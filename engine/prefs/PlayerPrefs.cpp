@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
-#include "engine/core/Reset.h"
+#include "engine/core/Resource.h"
 #include "engine/prefs/MemoryPrefs.h"
 
 namespace sd {
@@ -25,6 +25,7 @@ bool PrefsBackend::Apply(const std::vector<PrefChange>& changes) {
 
 namespace {
 
+// A resource of the world: a new world starts with an empty in-memory store and no observers.
 struct State {
   std::unique_ptr<PrefsBackend> backend = std::make_unique<MemoryPrefs>();
   PlayerPrefs::WriteObserver onWrite;
@@ -34,10 +35,7 @@ struct State {
   std::vector<PrefChange> held;  // their writes, in order
 };
 
-State& state() {
-  static State s;
-  return s;
-}
+State& state() { return WorldResource<State>::Get(); }
 
 // The value under key as the store will hold it once the held writes are applied; `held` says
 // whether it is one of them.
@@ -159,11 +157,8 @@ void PlayerPrefs::SetDeleteObserver(DeleteObserver observer) { state().onDelete 
 PrefsTransaction::PrefsTransaction() { ++state().open; }
 
 PrefsTransaction::~PrefsTransaction() {
-  if (state().open == 0 || --state().open > 0) return;  // a reset in between dropped what it held
+  if (state().open == 0 || --state().open > 0) return;  // a new world in between dropped what it held
   Commit(std::exchange(state().held, {}));
 }
-
-// A fresh in-memory store with no observers.
-SD_ON_RESET(PlayerPrefs, ResetOrder::Services, [] { state() = State{}; })
 
 }  // namespace sd

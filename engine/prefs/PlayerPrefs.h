@@ -1,6 +1,7 @@
 #pragma once
 // The game's preference store: typed values under text keys, kept across runs by the installed
-// backend. Main thread only.
+// backend. The store, its observers and its open transactions are the current world's: a new
+// world starts with an empty in-memory store until the program installs its own. Main thread only.
 //
 // A typed read of a key stored under another type returns the default, as does a read of an
 // absent key. Every write goes to the backend at once, unless a PrefsTransaction is open.

@@ -43,12 +43,12 @@ void RefHolder::Register(sd::TypeBuilder<RefHolder>& t) {
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    sd::World::Reset();
+    sd::World::Renew();
     oldRoot_ = sd::Assets::Root();
     sd::Assets::SetRoot(std::string(SD_SOURCE_DIR) + "/tests/engine/data");
   }
   void TearDown() override {
-    sd::World::Reset();
+    sd::World::Renew();
     sd::Assets::SetRoot(oldRoot_);
   }
   static sd::GameObject* Find(const char* path) { return sd::World::Get().Find(path); }

@@ -49,45 +49,46 @@ class WorldSystems : public ::testing::Test {
     hooks.clear();
   }
   void TearDown() override { sd::ResetAll(); }
-  sd::World& w = sd::World::Get();
+  sd::World& world() { return sd::World::Get(); }  // the reset above begins a new one
 };
 
 TEST_F(WorldSystems, PhasesRunByOrderThenInstallOrderAndStepNeverDraws) {
-  w.CreateObject("probe")->AddComponent<HookOrderProbe>();
-  w.Install<Probe<2>>({{sd::Phase::BeginFrame, 5}, {sd::Phase::PostUpdate, -1}, {sd::Phase::Render, 0}});
-  w.Install<Probe<1>>({{sd::Phase::BeginFrame, 5}, {sd::Phase::PostUpdate, 3}, {sd::Phase::Render, 0}});
-  w.Install<Probe<3>>({{sd::Phase::BeginFrame, -7}});
-  w.Install<Installer>({{sd::Phase::PreUpdate, 0}});
-  w.Step(1.0 / 60);
+  world().CreateObject("probe")->AddComponent<HookOrderProbe>();
+  world().Install<Probe<2>>(
+      {{sd::Phase::BeginFrame, 5}, {sd::Phase::PostUpdate, -1}, {sd::Phase::Render, 0}});
+  world().Install<Probe<1>>({{sd::Phase::BeginFrame, 5}, {sd::Phase::PostUpdate, 3}, {sd::Phase::Render, 0}});
+  world().Install<Probe<3>>({{sd::Phase::BeginFrame, -7}});
+  world().Install<Installer>({{sd::Phase::PreUpdate, 0}});
+  world().Step(1.0 / 60);
   EXPECT_EQ(hooks, (std::vector<std::string>{"begin3", "begin2", "begin1", "pre", "Update", "post2", "post1",
                                              "post9", "LateUpdate"}));
   hooks.clear();
-  w.Render();
+  world().Render();
   EXPECT_EQ(hooks, (std::vector<std::string>{"render2", "render1"}));
 }
 
 TEST_F(WorldSystems, InstallingATypeAgainReplacesItAndResetUninstallsEverything) {
-  w.Install<Probe<1>>({{sd::Phase::BeginFrame, 0}});
-  auto& second = w.Install<Probe<1>>({{sd::Phase::PostUpdate, 0}});
-  EXPECT_EQ(w.Find<Probe<1>>(), &second);
-  w.Step(1.0 / 60);
+  world().Install<Probe<1>>({{sd::Phase::BeginFrame, 0}});
+  auto& second = world().Install<Probe<1>>({{sd::Phase::PostUpdate, 0}});
+  EXPECT_EQ(world().Find<Probe<1>>(), &second);
+  world().Step(1.0 / 60);
   EXPECT_EQ(hooks, (std::vector<std::string>{"post1"}));
   sd::ResetAll();
-  EXPECT_EQ(w.Find<Probe<1>>(), nullptr);
+  EXPECT_EQ(world().Find<Probe<1>>(), nullptr);
 }
 
 TEST_F(WorldSystems, AMissingSystemIsOneErrorNotANewSystem) {
   sd::LogCapture log(sd::LogLevel::Error);
-  EXPECT_EQ(w.Need<Missing>(), nullptr);
-  EXPECT_EQ(w.Need<Missing>(), nullptr);
-  EXPECT_EQ(w.Find<Missing>(), nullptr);
+  EXPECT_EQ(world().Need<Missing>(), nullptr);
+  EXPECT_EQ(world().Need<Missing>(), nullptr);
+  EXPECT_EQ(world().Find<Missing>(), nullptr);
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_NE(log.lines()[0].find("no missing system is installed"), std::string::npos);
 }
 
 TEST_F(WorldSystems, ComponentsWithoutTheirSystemSayWhichOneIsMissing) {
   sd::LogCapture log(sd::LogLevel::Error);
-  sd::GameObject* go = w.CreateObject("go");
+  sd::GameObject* go = world().CreateObject("go");
   go->AddComponent<sd::BoxCollider>();
   go->AddComponent<sd::Animator>();
   go->AddComponent<sd::AudioSource>();

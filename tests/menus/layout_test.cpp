@@ -73,10 +73,6 @@ class Layout : public menus_test::MenuFixture {
     Frames(2);
     ASSERT_TRUE(canvasmanager::Instance);
   }
-  void TearDown() override {
-    sd::Screen::Reset();
-    MenuFixture::TearDown();
-  }
 
   // Every object of the level's canvas and the persistent root, shown or not.
   static std::vector<sd::GameObject*> Interface() {

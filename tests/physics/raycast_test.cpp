@@ -55,7 +55,7 @@ TEST_F(RaycastTest, FirstAcceptedColliderAlongTheRay) {
   BuildLane();
   for (const RayCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Physics::queriesHitTriggers = c.globalHitsTriggers;
+    Physics::setQueriesHitTriggers(c.globalHitsTriggers);
     RaycastHit hit;
     const bool got = Physics::Raycast({0, 0, c.originZ}, {0, 0, 1}, hit, c.maxDistance, c.mask, c.triggers);
     EXPECT_EQ(got, Physics::Raycast({0, 0, c.originZ}, {0, 0, 1}, c.maxDistance, c.mask, c.triggers));
@@ -164,7 +164,7 @@ TEST_F(RaycastTest, PartsOfABodyAreMaskedOneByOne) {
 }
 
 TEST(PhysicsLayers, BuiltInNamesAndRenaming) {
-  Physics::ResetSettings();
+  sd::ResetAll();
   EXPECT_EQ(Physics::LayerToName(0), "Default");
   EXPECT_EQ(Physics::LayerToName(2), "Ignore Raycast");
   EXPECT_EQ(Physics::NameToLayer("Water"), 4);
@@ -175,7 +175,7 @@ TEST(PhysicsLayers, BuiltInNamesAndRenaming) {
   Physics::SetLayerName(9, "Hazard");
   EXPECT_EQ(Physics::NameToLayer("Hazard"), 9);
   EXPECT_EQ(Physics::GetMask({"Hazard", "Water", "Nope"}), (1 << 9) | (1 << 4));
-  Physics::ResetSettings();
+  sd::World::Renew();  // names belong to the world
   EXPECT_EQ(Physics::NameToLayer("Hazard"), -1);
 }
 

@@ -98,7 +98,7 @@ TEST_F(RigidbodyTest, GravitySettingAndFrozenAxes) {
   frozen->setConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
   frozen->setVelocity({1, 3, 0});
   frozen->setAngularVelocity({2, 2, 2});
-  Physics::gravity = {0, 0, -10};
+  Physics::setGravity({0, 0, -10});
   Rigidbody* sideways = FreeBody({-5, 0, 0});
   Steps(10);
   EXPECT_EQ(off->transform().position(), Vector3(0));
@@ -164,7 +164,6 @@ TEST_F(RigidbodyTest, KinematicBodyPushesDynamicOnes) {
 // Positions of a small pile after some seconds.
 std::vector<Vector3> RunPile() {
   sd::FreshStart();
-  Physics::ResetSettings();
   auto* floor = World::Get().CreateObject("floor")->AddComponent<BoxCollider>();
   floor->setSize({20, 1, 20});
   floor->transform().setPosition({0, -0.5f, 0});
