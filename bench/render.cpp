@@ -12,7 +12,7 @@
 #include <iostream>
 #include <memory>
 
-#include "apps/sim/Extensions.h"
+#include "apps/common/Extensions.h"
 #include "engine/ads/AdsSystem.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Engine.h"

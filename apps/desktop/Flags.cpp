@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "apps/sim/Extensions.h"
+#include "apps/common/Extensions.h"
 #include "engine/prefs/PrefsPath.h"
 
 namespace stickdash {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "apps/desktop/BackAction.h"
+#include "apps/common/BackAction.h"
 #include "apps/desktop/Flags.h"
 #include "apps/desktop/Screenshot.h"
 #include "engine/ads/AdsSystem.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "apps/desktop/BackAction.h"
+#include "apps/common/BackAction.h"
 #include "apps/web/Finger.h"
 #include "apps/web/LateOutput.h"
 #include "apps/web/PageEvents.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "apps/sim/EventLog.h"
+#include "apps/common/EventLog.h"
 
 namespace sd::sim {
 

@@ -37,8 +37,6 @@ struct Options {
   std::optional<std::tm> today;
 };
 
-extern const char* const kUsage;
-
 // Frames one run may take (--max-seconds / --dt), and warning or error lines printed in full.
 constexpr long long kMaxFrames = 20'000'000;
 constexpr int kMaxLogLines = 200;
@@ -85,9 +83,6 @@ class BoundedLines {
   int printed_ = 0;
 };
 
-// Parses argv; nullopt with `error` set on a bad flag.
-std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
-
 // What a program that embeds the simulator adds to a run.
 struct Hooks {
   // The name messages start with.
@@ -126,7 +121,5 @@ class Session {
   class Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-int Main(int argc, char** argv);
 
 }  // namespace sd::sim
