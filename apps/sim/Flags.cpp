@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 
-#include "apps/common/Extensions.h"
+#include "apps/common/CommandLine.h"
+#include "apps/common/play/RunFlags.h"
 #include "apps/sim/Validate.h"
 #include "engine/core/Assets.h"
 
@@ -58,112 +58,55 @@ const char* const kUsage =
     "Exit status: 0 when the run ends by time or --until; 2 on a bad flag, script line or scene, or\n"
     "when the game asks for a scene that is not in the build list; 1 otherwise.\n";
 
-namespace {
-bool ParseNumber(const std::string& s, double& out) {
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == '\0' && std::isfinite(out);
-}
-bool ParseInt(const std::string& s, long long& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-}  // namespace
-
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= argc) {
-        error = flag + " needs a value";
-        return false;
-      }
-      v = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (flag == "--help" || flag == "-h") {
-      o.help = true;
-    } else if (flag == "--events") {
-      o.events = true;
-    } else if (flag == "--log") {
-      o.log = true;
-    } else if (flag == "--dump-prefs") {
-      o.dumpPrefs = true;
-    } else if (flag == "--validate") {
-      o.validate = true;
-      while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0)
-        o.validateScenes.push_back(argv[++i]);
-    } else if (flag == "--prefs") {
-      if (!value(v)) return std::nullopt;
-      if (v.empty()) return error = "--prefs needs a file path", std::nullopt;
-      o.prefs = v;
-    } else if (flag == "--assets") {
-      if (!value(v)) return std::nullopt;
-      if (v.empty()) return error = "--assets needs a folder", std::nullopt;
-      o.assets = v;
-    } else if (flag == "--start") {
-      long long n = 0;
-      if (!value(v)) return std::nullopt;
-      if (!ParseInt(v, n) || n < 0 || n > 1000)
-        return error = "--start needs a build index, not '" + v + "'", std::nullopt;
-      o.start = static_cast<int>(n);
-    } else if (flag == "--scene") {
-      if (!value(v)) return std::nullopt;
-      if (v.empty()) return error = "--scene needs a scene file below the assets folder", std::nullopt;
-      o.scene = v;
-    } else if (flag == "--seed") {
-      long long n = 0;
-      if (!value(v)) return std::nullopt;
-      if (!ParseInt(v, n) || n < 0 || n > 0xffffffffLL)
-        return error = "--seed needs a whole number 0 to 4294967295, not '" + v + "'", std::nullopt;
-      o.seed = static_cast<unsigned>(n);
-    } else if (flag == "--dt") {
-      if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, o.dt) || o.dt <= 0 || o.dt > 1)
-        return error = "--dt needs seconds between 0 and 1, not '" + v + "'", std::nullopt;
-    } else if (flag == "--max-seconds") {
-      if (!value(v)) return std::nullopt;
-      if (!ParseNumber(v, o.maxSeconds) || o.maxSeconds < 0)
-        return error = "--max-seconds needs seconds >= 0, not '" + v + "'", std::nullopt;
-    } else if (flag == "--script") {
-      if (!value(v)) return std::nullopt;
-      if (v.empty()) return error = "--script needs a file path", std::nullopt;
-      o.script = v;
-    } else if (flag == "--bot") {
-      if (!value(v)) return std::nullopt;
-      if (!BotFactories().count(v)) {
-        std::string names;
-        for (auto& [n, f] : BotFactories()) names += (names.empty() ? "" : ", ") + n;
-        return error = "--bot: no bot named '" + v + "' (there are: " + names + ")", std::nullopt;
-      }
-      o.bot = v;
-    } else if (flag == "--ads") {
-      if (!value(v)) return std::nullopt;
-      auto parsed = ads::Overrides::Parse(v, error);
-      if (!parsed) return error = "--ads: " + error, std::nullopt;
-      o.ads = *parsed;
-    } else if (flag == "--today") {
-      if (!value(v)) return std::nullopt;
-      int y = 0, m = 0, d = 0;
-      char tail = 0;
-      if (std::sscanf(v.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || y < 1900 || m < 1 || m > 12 ||
-          d < 1 || d > 31)
-        return error = "--today needs a date as YYYY-MM-DD, not '" + v + "'", std::nullopt;
-      std::tm day{};
-      day.tm_year = y - 1900;
-      day.tm_mon = m - 1;
-      day.tm_mday = d;
-      o.today = day;
-    } else if (flag == "--until") {
-      if (!value(v)) return std::nullopt;
-      o.until = v;
-    } else {
-      error = "unknown flag '" + flag + "' (see --help)";
-      return std::nullopt;
-    }
-  }
+  app::CommandLine line;
+  AddRunFlags(line, {&o.help, &o.prefs, &o.assets, &o.start, &o.seed, &o.bot, &o.ads});
+  line.Switch({"--events"}, [&] { o.events = true; });
+  line.Switch({"--log"}, [&] { o.log = true; });
+  line.Switch({"--dump-prefs"}, [&] { o.dumpPrefs = true; });
+  line.Words("--validate", [&](std::vector<std::string> scenes) {
+    o.validate = true;
+    o.validateScenes.insert(o.validateScenes.end(), scenes.begin(), scenes.end());
+  });
+  line.Value("--scene", [&](const std::string& v) -> std::string {
+    if (v.empty()) return "--scene needs a scene file below the assets folder";
+    o.scene = v;
+    return "";
+  });
+  line.Value("--dt", [&](const std::string& v) -> std::string {
+    if (!app::flags::Number(v, o.dt) || o.dt <= 0 || o.dt > 1)
+      return "--dt needs seconds between 0 and 1, not '" + v + "'";
+    return "";
+  });
+  line.Value("--max-seconds", [&](const std::string& v) -> std::string {
+    if (!app::flags::Number(v, o.maxSeconds) || o.maxSeconds < 0)
+      return "--max-seconds needs seconds >= 0, not '" + v + "'";
+    return "";
+  });
+  line.Value("--script", [&](const std::string& v) -> std::string {
+    if (v.empty()) return "--script needs a file path";
+    o.script = v;
+    return "";
+  });
+  line.Value("--today", [&](const std::string& v) -> std::string {
+    int y = 0, m = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(v.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || y < 1900 || m < 1 || m > 12 ||
+        d < 1 || d > 31)
+      return "--today needs a date as YYYY-MM-DD, not '" + v + "'";
+    std::tm day{};
+    day.tm_year = y - 1900;
+    day.tm_mon = m - 1;
+    day.tm_mday = d;
+    o.today = day;
+    return "";
+  });
+  line.Value("--until", [&](const std::string& v) -> std::string {
+    o.until = v;
+    return "";
+  });
+  if (!line.Parse(argc, argv, error)) return std::nullopt;
   // A frame time so small that the run would never end (or the clock would stop moving).
   if (o.maxSeconds / o.dt > static_cast<double>(kMaxFrames) || o.dt < 1e-6) {
     error = fmt::format(

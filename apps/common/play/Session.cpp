@@ -1,14 +1,9 @@
 #include "apps/common/play/Session.h"
 
-#include <fmt/format.h>
-
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <iostream>
 #include <memory>
 #include <set>
 
+#include "apps/common/Boot.h"
 #include "apps/common/EventLog.h"
 #include "apps/common/Extensions.h"
 #include "apps/common/play/Script.h"
@@ -25,11 +20,8 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsDump.h"
 #include "engine/prefs/sqlite/SqlitePrefs.h"
-#include "engine/runtime/GameSettings.h"
-#include "engine/runtime/StandardSystems.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
-#include "game/menus/StartScene.h"
 
 namespace sd::sim {
 
@@ -41,7 +33,7 @@ class Session::Impl {
 
   std::optional<int> Begin(const nlohmann::json* scene) {
     ResetAll();
-    InstallStandardSystems();  // headless: the silent output, with the same playing state
+    boot::InstallSystems(nullptr);  // headless: the silent output, with the same playing state
     if (hooks_.install) hooks_.install();
     Random::InitState(o_.seed);
     if (o_.today) SetTodayOverride(*o_.today);
@@ -76,12 +68,9 @@ class Session::Impl {
     });
 
     std::string error;
-    if (!LoadGameSettings("settings.json", error)) return Fail(2, error);
+    if (!boot::ReadSettings(std::nullopt, error)) return Fail(2, error);
     // Adverts fill, load and play as the settings say, and close or finish by themselves.
-    auto adSettings = ads::Settings::Load("ads.json", error);
-    if (!adSettings) return Fail(2, error);
-    o_.ads.ApplyTo(*adSettings);
-    World::Get().Install<ads::AdsSystem>({{Phase::BeginFrame, 20}}, *adSettings, ads::Options{o_.seed, true});
+    if (!boot::InstallAdverts(o_.ads, ads::Options{o_.seed, true}, error)) return Fail(2, error);
     if (o_.script) {
       auto text = Assets::ReadUserFile(*o_.script, error);
       if (!text) return Fail(2, "--script: " + error);
@@ -120,10 +109,7 @@ class Session::Impl {
       auto r = SceneLoader::Load(*o_.scene);
       if (!r.ok) return Fail(2, r.message());
       log_.Emit("scene_loaded", {{"index", -1}, {"file", *o_.scene}});
-    } else if (o_.start != 0) {
-      // A level on its own gets the start scene's persistent root first.
-      if (!StartScene::EnterLevelOnItsOwn(o_.start, error)) return Fail(2, error);
-    } else if (!SceneManager::LoadNow(o_.start, error)) {
+    } else if (!boot::LoadFirstScene(o_.start, false, error)) {
       return Fail(2, error);
     }
     return std::nullopt;
