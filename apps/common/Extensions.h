@@ -1,7 +1,8 @@
 #pragma once
-// Extension points of the simulator: observers that watch the game after every frame and turn
-// what they see into events, and bots that drive the finger. Both register by name from their
-// own file, so the game code carries nothing for the simulator.
+// Extension points of the event log and of scripted play: observers that watch the game after
+// every frame and turn what they see into events (the simulator's and the web page's), and bots
+// that drive the finger. Both register by name from their own file, so the game code carries
+// nothing for the simulator.
 #include <functional>
 #include <map>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
-// stickdash-sim: plays the real game headlessly with a scripted or bot finger.
+// A scripted run: the real game headlessly, with a fixed frame time and a finger driven by a script
+// or a bot, its events on the event log. The simulator plays one a launch, the desktop's
+// screenshots one up to the picture, the benchmarks and the scenario tests many in one process.
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -15,10 +17,11 @@
 namespace sd::sim {
 
 struct Options {
-  std::optional<std::string> prefs;   // SQLite store; in-memory when absent
-  std::optional<std::string> assets;  // the content folder (Main finds it); beside the program when absent
-  int start = 0;                      // build index
-  std::optional<std::string> scene;   // a scene file instead of a build index
+  std::optional<std::string> prefs;  // SQLite store; in-memory when absent
+  std::optional<std::string>
+      assets;     // the content folder (the program finds it); beside the program when absent
+  int start = 0;  // build index
+  std::optional<std::string> scene;  // a scene file instead of a build index
   unsigned seed = 0;
   double dt = 1.0 / 60.0;
   double maxSeconds = 600;
@@ -28,8 +31,9 @@ struct Options {
   bool events = false;
   bool log = false;
   bool dumpPrefs = false;
+  // The simulator's own flags, which a run does not read: --help, and --validate, which checks
+  // scenes instead of playing: these (build indices or files), or the whole build list.
   bool help = false;
-  // Check scenes instead of playing: these (build indices or files), or the whole build list.
   bool validate = false;
   std::vector<std::string> validateScenes;
   ads::Overrides ads;  // changes to the advert settings for this run
