@@ -6,7 +6,7 @@
 
 namespace sd::app {
 
-void CommandLine::Switch(std::initializer_list<std::string> names, std::function<void()> set) {
+void CommandLine::Switch(std::initializer_list<std::string> names, const std::function<void()>& set) {
   for (const std::string& name : names) flags_[name] = Flag{Flag::Kind::Switch, set, {}, {}};
 }
 

@@ -24,7 +24,7 @@ class CommandLine {
   // Takes a value: "" when it is good, else the message.
   using TakeValue = std::function<std::string(const std::string& value)>;
 
-  void Switch(std::initializer_list<std::string> names, std::function<void()> set);
+  void Switch(std::initializer_list<std::string> names, const std::function<void()>& set);
   void Value(const std::string& name, TakeValue take);
   // The words after the flag that do not begin with "--" (none is fine).
   void Words(const std::string& name, std::function<void(std::vector<std::string>)> take);

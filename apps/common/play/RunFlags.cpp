@@ -5,7 +5,7 @@
 namespace sd::sim {
 
 void AddRunFlags(app::CommandLine& line, const RunFlags& f) {
-  if (f.help) line.Switch({"--help", "-h"}, [h = f.help] { *h = true; });
+  if (f.help != nullptr) line.Switch({"--help", "-h"}, [h = f.help] { *h = true; });
   if (f.prefs)
     line.Value("--prefs", [out = f.prefs](const std::string& v) -> std::string {
       if (v.empty()) return "--prefs needs a file path";
