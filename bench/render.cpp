@@ -12,8 +12,8 @@
 #include <iostream>
 #include <memory>
 
-#include "apps/sim/Extensions.h"
-#include "engine/ads/AdsSystem.h"
+#include "apps/common/Boot.h"
+#include "apps/common/Extensions.h"
 #include "engine/audio/AudioOutput.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
@@ -26,9 +26,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/egl/Headless.h"
 #include "engine/render/gl/GlBackend.h"
-#include "engine/runtime/GameSettings.h"
 #include "engine/runtime/GroundProbe.h"
-#include "engine/runtime/StandardSystems.h"
 #include "game/race/gamemanager.h"
 
 namespace {
@@ -37,19 +35,23 @@ using namespace sd;
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr double kDt = 1.0 / 60.0;
 
-// A fresh world with the standard systems and, when given, the renderer.
+// A fresh world started as the game starts, without its first scene, and, when asked, with the
+// renderer.
 gl::GlBackend* Fresh(bool draw, int samples = gl::GlRenderer::kAutoSamples) {
-  FreshStart();
-  Random::InitState(1);
-  PlayerPrefs::SetBackend(std::make_unique<MemoryPrefs>());
-  Screen::SetSize(kWidth, kHeight);
-  std::string error;
-  if (!LoadGameSettings("settings.json", error)) std::cerr << "bench_render: " << error << '\n';
-  if (auto adSettings = ads::Settings::Load("ads.json", error))
-    World::Get().Install<ads::AdsSystem>({{Phase::BeginFrame, 20}}, *adSettings, ads::Options{1, true});
-  if (!draw) return nullptr;
-  gl::GlBackend* gl = gl::InstallRenderer(samples, PhysicsGroundProbe(), error);
-  if (!gl) std::cerr << "bench_render: " << error << '\n';
+  ResetAll();
+  gl::GlBackend* gl = nullptr;
+  BootOptions boot;
+  boot.own = [&](std::string& error) {
+    Random::InitState(1);
+    PlayerPrefs::SetBackend(std::make_unique<MemoryPrefs>());
+    Screen::SetSize(kWidth, kHeight);
+    if (draw) gl = gl::InstallRenderer(samples, PhysicsGroundProbe(), error);
+    return !draw || gl;
+  };
+  boot.advertRun = ads::Options{1, true};
+  boot.firstScene = std::nullopt;
+  if (const Booted booted = Boot(std::move(boot)); !booted)
+    std::cerr << "bench_render: " << booted.error << '\n';
   return gl;
 }
 

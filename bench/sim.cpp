@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/sim/Extensions.h"
-#include "apps/sim/Simulator.h"
+#include "apps/common/Extensions.h"
+#include "apps/common/play/Session.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"

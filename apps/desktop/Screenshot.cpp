@@ -3,7 +3,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "apps/sim/Simulator.h"
+#include "apps/common/play/Session.h"
 #include "engine/render/Png.h"
 #include "engine/render/Screen.h"
 #include "engine/render/egl/Headless.h"

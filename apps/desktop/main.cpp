@@ -10,27 +10,25 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "apps/desktop/BackAction.h"
+#include "apps/common/AdvertPress.h"
+#include "apps/common/BackAction.h"
+#include "apps/common/Boot.h"
 #include "apps/desktop/Flags.h"
 #include "apps/desktop/Screenshot.h"
-#include "engine/ads/AdsSystem.h"
 #include "engine/audio/openal/OpenALOutput.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
-#include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/prefs/PrefsPath.h"
 #include "engine/prefs/sqlite/SqlitePrefs.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlBackend.h"
-#include "engine/runtime/GameSettings.h"
 #include "engine/runtime/GroundProbe.h"
-#include "engine/runtime/StandardSystems.h"
-#include "engine/ui/TextTable.h"
 
 namespace {
 
@@ -48,14 +46,12 @@ void LogToStderr() {
       min);
 }
 
-// The display texts in the system's language when there is a table for it (the player's own
-// choice in the settings, once made, wins when the start scene loads).
-void UseSystemLanguage() {
+// The system's locale, for the display texts when there is a table for its language (the
+// player's own choice in the settings, once made, wins when the start scene loads).
+std::optional<std::string> SystemLocale() {
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
-    if (const char* v = std::getenv(var); v && *v) {
-      sd::TextTable::SetLanguage(sd::TextTable::ForLocale(v));
-      return;
-    }
+    if (const char* v = std::getenv(var); v && *v) return std::string(v);
+  return std::nullopt;
 }
 
 struct WindowState {
@@ -65,7 +61,7 @@ struct WindowState {
   // A press since the last frame: a click quicker than a frame still reaches the game as a press
   // in one frame and a release in the next.
   bool pressed = false;
-  bool wasDown = false;
+  sd::AdvertPress advertPress;
 };
 
 void ToggleFullscreen(GLFWwindow* w, WindowState& s) {
@@ -144,40 +140,31 @@ int Play(const stickdash::Flags& flags) {
   if (flags.fullscreen) ToggleFullscreen(window, state);
 
   // Sound through the default device at the stored volumes, or silence and one log line.
-  sd::InstallStandardSystems({sd::Audio::Choose(std::getenv("SD_AUDIO"), [](std::string& why) {
+  sd::BootOptions boot;
+  boot.audio = sd::Audio::Choose(std::getenv("SD_AUDIO"), [](std::string& why) {
     return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
-  })});
-  std::string error;
-  sd::gl::GlBackend* renderer = sd::gl::InstallRenderer(flags.samples, sd::PhysicsGroundProbe(), error);
-  if (!renderer) {
-    std::cerr << "stickdash: " << error << '\n';
-    glfwTerminate();
-    return 1;
-  }
-  sd::Log::Info("====> renderer: {}", renderer->Describe());
-
-  const std::string prefs = flags.prefs ? *flags.prefs : sd::DefaultPrefsPath();
-  sd::PlayerPrefs::SetBackend(std::make_unique<sd::SqlitePrefs>(prefs));
+  });
+  sd::gl::GlBackend* renderer = nullptr;
   int fw = 0, fh = 0;
-  glfwGetFramebufferSize(window, &fw, &fh);
-  sd::Screen::SetSize(fw, fh);
-  sd::Screen::SetSafeInsets(flags.safeInsets[0], flags.safeInsets[1], flags.safeInsets[2],
-                            flags.safeInsets[3]);
-  auto adSettings = sd::ads::Settings::Load("ads.json", error);
-  if (!adSettings) {
-    std::cerr << "stickdash: " << error << '\n';
+  boot.own = [&](std::string& error) {
+    renderer = sd::gl::InstallRenderer(flags.samples, sd::PhysicsGroundProbe(), error);
+    if (!renderer) return false;
+    sd::Log::Info("====> renderer: {}", renderer->Describe());
+    sd::PlayerPrefs::SetBackend(
+        std::make_unique<sd::SqlitePrefs>(flags.prefs ? *flags.prefs : sd::DefaultPrefsPath()));
+    glfwGetFramebufferSize(window, &fw, &fh);
+    sd::Screen::SetSize(fw, fh);
+    sd::Screen::SetSafeInsets(flags.safeInsets[0], flags.safeInsets[1], flags.safeInsets[2],
+                              flags.safeInsets[3]);
+    return true;
+  };
+  boot.locale = SystemLocale();
+  boot.advertRun = sd::ads::Options{static_cast<std::uint64_t>(std::time(nullptr))};
+  const sd::Booted booted = sd::Boot(std::move(boot));
+  if (!booted) {
+    std::cerr << "stickdash: " << booted.error << '\n';
     glfwTerminate();
-    return 2;
-  }
-  sd::ads::AdsSystem& ads = sd::World::Get().Install<sd::ads::AdsSystem>(
-      {{sd::Phase::BeginFrame, 20}}, *adSettings,
-      sd::ads::Options{static_cast<std::uint64_t>(std::time(nullptr))});
-  const bool settingsRead = sd::LoadGameSettings("settings.json", error);
-  if (settingsRead) UseSystemLanguage();
-  if (!settingsRead || !sd::SceneManager::LoadNow(0, error)) {
-    std::cerr << "stickdash: " << error << '\n';
-    glfwTerminate();
-    return 2;
+    return booted.failure;
   }
 
   double last = glfwGetTime();
@@ -207,15 +194,7 @@ int Play(const stickdash::Flags& flags) {
     bool down = state.pressed || glfwGetMouseButton(window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS ||
                 glfwGetKey(window, GLFW_KEY_SPACE) == GLFW_PRESS;
     state.pressed = false;
-    // An advert on screen takes the pointer: a press goes to its close control, not to the game.
-    if (ads.overlay()) {
-      if (down && !state.wasDown && ww > 0 && wh > 0)
-        ads.Click({static_cast<float>(cx / ww), static_cast<float>((wh - cy) / wh)});
-      state.wasDown = down;
-      down = false;
-    } else {
-      state.wasDown = down;
-    }
+    down = state.advertPress.Pass(booted.adverts, down, cx, cy, ww, wh);
     sd::Input::SetPointer(down, {static_cast<float>(cx * sx), static_cast<float>(fh - cy * sy)});
 
     const double now = glfwGetTime();

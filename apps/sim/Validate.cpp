@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "apps/common/Boot.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -15,8 +16,6 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 #include "engine/physics/Collider.h"
-#include "engine/runtime/GameSettings.h"
-#include "engine/runtime/StandardSystems.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
@@ -536,9 +535,9 @@ void CheckRoot(const Scene& s, Faults& f, int levelsInBuild) {
 
 int Validate(const std::vector<std::string>& wanted, std::ostream& out, std::ostream& err) {
   ResetAll();
-  InstallStandardSystems();
+  boot::InstallSystems(nullptr);
   std::string error;
-  if (!LoadGameSettings("settings.json", error)) {
+  if (!boot::ReadSettings(std::nullopt, error)) {
     err << "stickdash-sim: " << error << '\n';
     ResetAll();
     return 2;
@@ -575,8 +574,8 @@ int Validate(const std::vector<std::string>& wanted, std::ostream& out, std::ost
   for (const auto& [index, file] : scenes) {
     // Each scene from a fresh world, as it would load; built, never woken.
     ResetAll();
-    InstallStandardSystems();
-    LoadGameSettings("settings.json", error);
+    boot::InstallSystems(nullptr);
+    boot::ReadSettings(std::nullopt, error);
     Faults f(file, out);
     BuiltScene built = SceneLoader::Build(file);
     // The loader's own messages start with the file's name.

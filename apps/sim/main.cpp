@@ -1,6 +1,6 @@
 #include <csignal>
 
-#include "apps/sim/Simulator.h"
+#include "apps/sim/Flags.h"
 
 int main(int argc, char** argv) {
   // A write past a file-size limit then fails with a message instead of ending the program.

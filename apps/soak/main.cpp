@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "apps/sim/Simulator.h"
+#include "apps/common/play/Session.h"
 #include "engine/core/Assets.h"
 
 namespace {

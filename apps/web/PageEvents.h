@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "apps/sim/EventLog.h"
-#include "apps/sim/Extensions.h"
+#include "apps/common/EventLog.h"
+#include "apps/common/Extensions.h"
 
 namespace sd::web {
 

@@ -1,6 +1,6 @@
 // The page's own event beside the simulator's: how far along the course the player's runner is,
 // a few times a second while the race runs ("progress", with "percent" from 0 to 1).
-#include "apps/sim/Extensions.h"
+#include "apps/common/Extensions.h"
 #include "engine/core/Engine.h"
 #include "engine/spline/SplineFollower.h"
 #include "game/race/gamemanager.h"

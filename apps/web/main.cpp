@@ -11,7 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "apps/desktop/BackAction.h"
+#include "apps/common/AdvertPress.h"
+#include "apps/common/BackAction.h"
+#include "apps/common/Boot.h"
 #include "apps/web/Finger.h"
 #include "apps/web/LateOutput.h"
 #include "apps/web/PageEvents.h"
@@ -26,13 +28,10 @@
 #include "engine/prefs/web/BrowserPrefs.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlBackend.h"
-#include "engine/runtime/GameSettings.h"
 #include "engine/runtime/GroundProbe.h"
-#include "engine/runtime/StandardSystems.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SpriteAtlas.h"
-#include "engine/ui/TextTable.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ struct Page {
   sd::gl::GlBackend* renderer = nullptr;
   sd::web::Finger finger;
   sd::ads::AdsSystem* ads = nullptr;
-  bool wasDown = false;  // the finger in the last frame, for presses on an advert
+  sd::AdvertPress advertPress;
   std::unique_ptr<sd::web::PageEvents> events;
   double lastMs = 0;
   double ratio = 1;  // canvas pixels per CSS pixel
@@ -204,17 +203,8 @@ void Frame() {
   page.back = page.hidden = false;
   FitCanvas();
   const sd::web::Finger::State f = page.finger.Sample();
-  bool down = f.down;
-  // An advert on screen takes the finger: a press goes to its close control, not to the game.
-  if (page.ads && page.ads->overlay()) {
-    if (down && !page.wasDown && page.width > 0 && page.height > 0)
-      page.ads->Click({f.position.x / static_cast<float>(page.width),
-                       1.0f - f.position.y / static_cast<float>(page.height)});
-    page.wasDown = down;
-    down = false;
-  } else {
-    page.wasDown = down;
-  }
+  const bool down =
+      page.advertPress.Pass(page.ads, f.down, f.position.x, f.position.y, page.width, page.height);
   sd::Input::SetPointer(down, {f.position.x, static_cast<float>(page.height) - f.position.y});
 
   const double now = emscripten_get_now();
@@ -319,7 +309,7 @@ bool StartUp() {
         return std::unique_ptr<sd::AudioOutput>(sd::OpenALOutput::OpenDefault(why));
       });
       page.sound = sound.get();
-      sd::InstallStandardSystems({std::move(sound)});
+      sd::boot::InstallSystems(std::move(sound));
       // Scenes load in smaller shares a frame than on the desktop: a phone's frame stays short.
       if (auto* scenes = sd::World::Get().Find<sd::SceneSystem>()) {
         scenes->objectsPerFrame = kSceneObjectsPerFrame;
@@ -355,33 +345,30 @@ bool StartUp() {
         return false;
       }
       sd::Log::Info("====> renderer: {}", page.renderer->Describe());
-      // The browser gives the page no threads: the advert stand-in raises its events between
-      // frames, and the advert service still hands them to the next frame through the main-thread
-      // queue.
-      auto adSettings = sd::ads::Settings::Load("ads.json", error);
-      if (!adSettings) {
-        Fail(error);
-        return false;
-      }
-      page.ads = &sd::World::Get().Install<sd::ads::AdsSystem>(
-          {{sd::Phase::BeginFrame, 20}}, *adSettings,
-          sd::ads::Options{static_cast<std::uint64_t>(emscripten_get_now()), false, false});
-      if (!sd::LoadGameSettings("settings.json", error)) {
-        Fail(error);
-        return false;
-      }
       {
         // The browser's language when there is a table for it; the player's choice wins later.
         char language[64] = {0};
         sd_page_language(language, sizeof language);
-        sd::TextTable::SetLanguage(sd::TextTable::ForLocale(language));
+        if (!sd::boot::ReadSettings(std::string(language), error)) {
+          Fail(error);
+          return false;
+        }
       }
+      // The browser gives the page no threads: the advert stand-in raises its events between
+      // frames, and the advert service still hands them to the next frame through the main-thread
+      // queue.
+      page.ads = sd::boot::InstallAdverts(
+          {}, sd::ads::Options{static_cast<std::uint64_t>(emscripten_get_now()), false, false}, error);
+      if (!page.ads) Fail(error);
       return false;
     }
     case 4:
       // The interface's sprites, drawn now rather than in the start scene's first frame.
       (void)sd::SpriteAtlas::Get().texture()->pixels();
-      sd::SceneManager::LoadSceneAsync(0);
+      if (!sd::boot::LoadFirstScene(0, true, error)) {
+        Fail(error);
+        return false;
+      }
       page.startStep = -1;
       page.lastMs = emscripten_get_now();
       return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The advert stand-in as a system the program installs with its settings:
 //
-//   World::Get().Install<ads::AdsSystem>({{Phase::BeginFrame, 20}}, settings, ads::Options{seed, true});
+//   World::Get().Install<ads::AdsSystem>({order::kAdverts}, settings, ads::Options{seed, true});
 //
 // The SDK keeps its own clock, which the system moves to the frame's unscaled time at the start of
 // every frame; its thread then raises every event that has come due and the frame goes on once it

@@ -12,11 +12,11 @@ namespace sd {
 
 void InstallStandardSystems(StandardSystemsOptions options) {
   World& w = World::Get();
-  w.Install<EventSystem>({{Phase::BeginFrame, 0}});
-  w.Install<AudioSystem>({{Phase::BeginFrame, 10}}, std::move(options.audio));
-  w.Install<PhysicsWorld>({{Phase::FixedStep, 0}});
-  w.Install<AnimationSystem>({{Phase::PostUpdate, 0}});
-  w.Install<SceneSystem>({{Phase::EndFrame, 0}});
+  w.Install<EventSystem>({order::kEvents});
+  w.Install<AudioSystem>({order::kAudio}, std::move(options.audio));
+  w.Install<PhysicsWorld>({order::kPhysics});
+  w.Install<AnimationSystem>({order::kAnimation});
+  w.Install<SceneSystem>({order::kScenes});
 }
 
 void FreshStart(StandardSystemsOptions options) {

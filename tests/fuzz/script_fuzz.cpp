@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "apps/sim/Script.h"
+#include "apps/common/play/Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string error;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/common/Boot.h"
 #include "engine/ads/AdsSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/MainThread.h"
@@ -38,8 +39,7 @@ class AdsService : public ::testing::Test {
       s.fillRate = fill;
       s.loadLatency = latency;
       s.duration = duration;
-      sdk = &sd::World::Get().Install<sd::ads::AdsSystem>({{sd::Phase::BeginFrame, 20}}, s,
-                                                          sd::ads::Options{1, true});
+      sdk = &sd::boot::InstallAdverts(s, sd::ads::Options{1, true});
     }
     log = std::make_unique<sd::LogCapture>();
     ads = sd::World::Get().CreateObject("Ads")->AddComponent<AdmobAds>();

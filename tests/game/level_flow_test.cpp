@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/Boot.h"
 #include "engine/ads/AdsSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
@@ -59,8 +60,7 @@ class LevelFlow : public ::testing::Test {
     s.fillRate = fill;
     s.loadLatency = 0;
     s.duration = 1;
-    sdk = &sd::World::Get().Install<sd::ads::AdsSystem>({{sd::Phase::BeginFrame, 20}}, s,
-                                                        sd::ads::Options{5, true});
+    sdk = &sd::boot::InstallAdverts(s, sd::ads::Options{5, true});
   }
   void Load(int level, Round r = {}) {
     gamemanager::levelRepeat = r.repeat;

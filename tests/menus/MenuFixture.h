@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "apps/common/Boot.h"
 #include "engine/ads/AdsSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Reset.h"
@@ -41,7 +42,7 @@ class MenuFixture : public ::testing::Test {
     s.fillRate = 1;
     s.loadLatency = latency;
     s.duration = 1;
-    sd::World::Get().Install<sd::ads::AdsSystem>({{sd::Phase::BeginFrame, 20}}, s, sd::ads::Options{1, true});
+    sd::boot::InstallAdverts(s, sd::ads::Options{1, true});
   }
 
   // The sound service of the start scene, then the root from its prefab; `firstRun` runs the

@@ -1,7 +1,7 @@
 // The home menu of a generated level and the persistent panels it opens.
 #include <gtest/gtest.h>
 
-#include "apps/desktop/BackAction.h"
+#include "apps/common/BackAction.h"
 #include "engine/core/SceneManager.h"
 #include "game/menus/HomePanel.h"
 #include "game/race/canvasmanager.h"

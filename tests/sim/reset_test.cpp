@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "apps/sim/Simulator.h"
+#include "apps/sim/Flags.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/race/gamemanager.h"

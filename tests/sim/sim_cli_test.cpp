@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "apps/sim/Simulator.h"
+#include "apps/common/play/Session.h"
 #include "tests/sim/SimProcess.h"
 
 namespace {

@@ -8,7 +8,8 @@ folder it builds, the platform libraries it wraps and the parts it may use). The
 
   - a platform header (SQLite, Bullet, OpenAL, GL/GLES/EGL, GLFW, emscripten) is included only by
     the part that wraps that library; engine modules may also include emscripten's headers for
-    their web-only code. The game, the simulator, the benchmarks and the tests include none,
+    their web-only code, the desktop and web programs for their window or page. The game,
+    apps/common/, the simulator, the benchmarks and the tests include none,
     except the backend tests listed in tests/CMakeLists.txt, for their backend's library;
   - an engine module includes only its own headers and those of the modules it uses;
   - the engine includes nothing of the game, the programs or the tests; the game includes no
@@ -17,7 +18,11 @@ folder it builds, the platform libraries it wraps and the parts it may use). The
     subfolder would silently not be built);
   - the drawing backend reaches neither the adverts, nor physics, nor the start-up systems, not even
     through the parts it uses (NEVER_REACHES): it draws what the render system and the interface
-    give it.
+    give it;
+  - no program reaches another program's folder: a file in apps/<program>/ includes only its own
+    folder's headers and those of apps/common/ (what the programs share), a file in apps/common/
+    none of a program's, and a program built from apps/<program>/ links no part of another
+    program's folder (the "programs" of parts.json).
 
 Prints one line per broken rule (file:line: what and why) and exits with 1 when there is any.
 With file arguments only those files are checked.
@@ -39,7 +44,12 @@ PLATFORM = {
 SHOWN = {"sqlite": "SQLite", "bullet": "Bullet", "openal": "OpenAL", "gl": "GL", "glfw": "GLFW",
          "emscripten": "emscripten"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-SCANNED = ("engine", "game", "apps/sim", "tests", "bench")
+SCANNED = ("engine", "game", "apps", "tests", "bench")
+# The folder below apps/ that every program shares, and the programs that open a window or a page
+# themselves (their units include GLFW, GL and emscripten; the parts in their folders are kept
+# clean by the build, sd_no_platform_headers).
+SHARED_APPS = "common"
+WINDOWED = ("desktop", "web")
 # Parts that must not reach others, directly or through what they use.
 NEVER_REACHES = {"render_gl": ("ads", "physics", "runtime")}
 SOURCE = (".h", ".hpp", ".cpp", ".cc", ".inl")
@@ -92,6 +102,7 @@ class Rules:
             allowed_platform.add("emscripten")
         if top == "tests":
             allowed_platform |= set(self.platform_tests.get(path, []))
+        program = program_of(path)
         for number, line in enumerate(lines, 1):
             m = INCLUDE.match(line)
             if not m:
@@ -99,6 +110,8 @@ class Rules:
             header = m.group(2)
             shown = m.group(1) + header + (">" if m.group(1) == "<" else '"')
             platform = platform_of(header)
+            if platform and program in WINDOWED:
+                platform = None  # the window, the page and the loop are the program's own
             if platform and platform not in allowed_platform:
                 if top == "engine":
                     why = f"engine part '{part}' does not wrap {platform} (only a part declared with " \
@@ -113,6 +126,15 @@ class Rules:
             if m.group(1) != '"':
                 continue
             target_top = header.split("/")[0]
+            reached = program_of(header)
+            if program and reached and reached not in (program, SHARED_APPS):
+                if program == SHARED_APPS:
+                    why = f"apps/{SHARED_APPS}/ is shared by every program and reaches none of their folders"
+                else:
+                    why = f"a program reaches only its own folder and apps/{SHARED_APPS}/ (apps/{program}/ is " \
+                          f"one program, apps/{reached}/ another)"
+                problems.append((number, f"includes {shown}: {why}"))
+                continue
             if top == "engine" and target_top in ("game", "apps", "tests", "bench"):
                 problems.append((number, f"includes {shown}: the engine knows nothing of {target_top}/"))
                 continue
@@ -130,6 +152,27 @@ class Rules:
                 problems.append((number, f"includes {shown}: backend '{used}' is picked by the program, never "
                                          "used by the game"))
         return problems
+
+
+def program_of(path):
+    """The folder below apps/ that `path` is in ("desktop", "common", ...), or None."""
+    parts = path.split("/")
+    return parts[1] if len(parts) > 2 and parts[0] == "apps" else None
+
+
+def linking_problems(parts, programs):
+    """A program of apps/<name>/ that links a part of another program's folder."""
+    problems = []
+    for name, program in sorted(programs.items()):
+        own = program_of(program["folder"] + "/x")
+        if not own:
+            continue
+        for part in program["parts"]:
+            other = program_of(parts.get(part, {}).get("folder", "") + "/x")
+            if other and other not in (own, SHARED_APPS):
+                problems.append(f"program '{name}' ({program['folder']}/) links part '{part}' of apps/{other}/: "
+                                f"a program links only its own folder's parts and those of apps/{SHARED_APPS}/")
+    return problems
 
 
 def files_under(root, folders):
@@ -160,6 +203,10 @@ def main():
                 print(f"engine/CMakeLists.txt: part '{part}' reaches '{other}' (it uses: {', '.join(uses)}); "
                       f"it must reach none of {', '.join(banned)}")
                 count += 1
+    if not args.files:
+        for message in linking_problems(data["parts"], data.get("programs", {})):
+            print(f"apps/CMakeLists.txt: {message}")
+            count += 1
     for path in paths:
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             lines = f.read().splitlines()

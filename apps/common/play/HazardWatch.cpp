@@ -1,4 +1,4 @@
-#include "apps/sim/HazardWatch.h"
+#include "apps/common/play/HazardWatch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "apps/desktop/BackAction.h"
+#include "apps/common/BackAction.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "apps/sim/Extensions.h"
+#include "apps/common/Extensions.h"
 
 namespace sd::sim {
 

@@ -1,8 +1,8 @@
 // Finger policies for the simulator's --bot flag.
 #include <array>
 
-#include "apps/sim/Extensions.h"
-#include "apps/sim/HazardWatch.h"
+#include "apps/common/Extensions.h"
+#include "apps/common/play/HazardWatch.h"
 #include "engine/core/Engine.h"
 #include "engine/spline/SplineFollower.h"
 #include "game/race/gamemanager.h"

@@ -1,4 +1,4 @@
-#include "apps/sim/Script.h"
+#include "apps/common/play/Script.h"
 
 #include <algorithm>
 #include <cstdint>

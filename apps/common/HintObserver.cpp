@@ -1,5 +1,5 @@
 // The hint the game shows a new player: "hint" when it shows (with its text) and when it goes.
-#include "apps/sim/Extensions.h"
+#include "apps/common/Extensions.h"
 #include "engine/ui/Text.h"
 #include "game/race/LetGoHint.h"
 

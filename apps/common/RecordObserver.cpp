@@ -2,7 +2,7 @@
 // of the best run setting off with the race.
 #include <cmath>
 
-#include "apps/sim/Extensions.h"
+#include "apps/common/Extensions.h"
 #include "engine/core/Engine.h"
 #include "game/race/RaceRecord.h"
 

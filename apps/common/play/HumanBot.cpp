@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "apps/sim/Extensions.h"
+#include "apps/common/Extensions.h"
 #include "engine/core/CachedComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"

@@ -1,5 +1,5 @@
 // Watches the advert overlay: adverts coming on screen and going, and rewards paid by the SDK.
-#include "apps/sim/Extensions.h"
+#include "apps/common/Extensions.h"
 #include "engine/ads/AdsSystem.h"
 #include "engine/core/Engine.h"
 

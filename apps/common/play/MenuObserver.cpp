@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "apps/sim/Extensions.h"
+#include "apps/common/Extensions.h"
 #include "engine/core/Engine.h"
 #include "engine/device/Application.h"
 #include "engine/render/SkinnedMeshRenderer.h"

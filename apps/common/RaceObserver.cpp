@@ -2,7 +2,7 @@
 // and the start of the race.
 #include <array>
 
-#include "apps/sim/Extensions.h"
+#include "apps/common/Extensions.h"
 #include "engine/core/Engine.h"
 #include "game/race/CameraFollow.h"
 #include "game/race/gamemanager.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/sim/Extensions.h"
+#include "apps/common/Extensions.h"
 #include "engine/core/Engine.h"
 #include "game/menus/DontDestroy.h"
 #include "game/menus/LevelPanel.h"

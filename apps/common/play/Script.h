@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/sim/EventLog.h"
+#include "apps/common/EventLog.h"
 
 namespace sd {
 class GameObject;

@@ -1,13 +1,14 @@
 #pragma once
-// Extension points of the simulator: observers that watch the game after every frame and turn
-// what they see into events, and bots that drive the finger. Both register by name from their
-// own file, so the game code carries nothing for the simulator.
+// Extension points of the event log and of scripted play: observers that watch the game after
+// every frame and turn what they see into events (the simulator's and the web page's), and bots
+// that drive the finger. Both register by name from their own file, so the game code carries
+// nothing for the simulator.
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "apps/sim/EventLog.h"
+#include "apps/common/EventLog.h"
 
 namespace sd::sim {
 

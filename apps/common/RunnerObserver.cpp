@@ -2,7 +2,7 @@
 // ahead, retirements, and the player's loss.
 #include <map>
 
-#include "apps/sim/Extensions.h"
+#include "apps/common/Extensions.h"
 #include "engine/core/CachedComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/spline/SplineFollower.h"

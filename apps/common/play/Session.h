@@ -1,5 +1,7 @@
 #pragma once
-// stickdash-sim: plays the real game headlessly with a scripted or bot finger.
+// A scripted run: the real game headlessly, with a fixed frame time and a finger driven by a script
+// or a bot, its events on the event log. The simulator plays one a launch, the desktop's
+// screenshots one up to the picture, the benchmarks and the scenario tests many in one process.
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -15,10 +17,11 @@
 namespace sd::sim {
 
 struct Options {
-  std::optional<std::string> prefs;   // SQLite store; in-memory when absent
-  std::optional<std::string> assets;  // the content folder (Main finds it); beside the program when absent
-  int start = 0;                      // build index
-  std::optional<std::string> scene;   // a scene file instead of a build index
+  std::optional<std::string> prefs;  // SQLite store; in-memory when absent
+  std::optional<std::string>
+      assets;     // the content folder (the program finds it); beside the program when absent
+  int start = 0;  // build index
+  std::optional<std::string> scene;  // a scene file instead of a build index
   unsigned seed = 0;
   double dt = 1.0 / 60.0;
   double maxSeconds = 600;
@@ -28,16 +31,15 @@ struct Options {
   bool events = false;
   bool log = false;
   bool dumpPrefs = false;
+  // The simulator's own flags, which a run does not read: --help, and --validate, which checks
+  // scenes instead of playing: these (build indices or files), or the whole build list.
   bool help = false;
-  // Check scenes instead of playing: these (build indices or files), or the whole build list.
   bool validate = false;
   std::vector<std::string> validateScenes;
   ads::Overrides ads;  // changes to the advert settings for this run
   // The calendar day the game sees (the day checks, the daily reward); the clock's when absent.
   std::optional<std::tm> today;
 };
-
-extern const char* const kUsage;
 
 // Frames one run may take (--max-seconds / --dt), and warning or error lines printed in full.
 constexpr long long kMaxFrames = 20'000'000;
@@ -85,9 +87,6 @@ class BoundedLines {
   int printed_ = 0;
 };
 
-// Parses argv; nullopt with `error` set on a bad flag.
-std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
-
 // What a program that embeds the simulator adds to a run.
 struct Hooks {
   // The name messages start with.
@@ -126,7 +125,5 @@ class Session {
   class Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-int Main(int argc, char** argv);
 
 }  // namespace sd::sim

@@ -1,4 +1,4 @@
-#include "apps/sim/EventLog.h"
+#include "apps/common/EventLog.h"
 
 #include "engine/core/Time.h"
 
