@@ -3,11 +3,12 @@
 // event system, scene loading, drawing).
 //
 // The program installs the systems it wants at start-up, each in the phases it takes part in with
-// an explicit order (lower runs first within a phase), and hands them what they need:
+// an explicit order (lower runs first within a phase; the standard places are named in
+// sd::order), and hands them what they need:
 //
 //   World& w = World::Get();
-//   w.Install<PhysicsWorld>({{Phase::FixedStep, 0}});
-//   w.Install<AudioSystem>({{Phase::BeginFrame, 20}}, std::move(output));
+//   w.Install<PhysicsWorld>({order::kPhysics});
+//   w.Install<AudioSystem>({order::kAudio}, std::move(output));
 //
 // Components find their system with World::Need<S>(): a system the program did not install is one
 // clear error in the log (once per kind), never a silent new one.

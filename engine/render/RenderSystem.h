@@ -4,7 +4,7 @@
 // view from every camera through the kinds' builders, then the layers it was given, such as the
 // interface) and hands it to the backend, which only draws (OpenGL on the desktop and the web).
 //
-//   auto& r = World::Get().Install<RenderSystem>({{Phase::Render, 0}}, std::move(backend));
+//   auto& r = World::Get().Install<RenderSystem>({order::kRender}, std::move(backend));
 //   r.AddLayer(std::make_unique<InterfaceLayer>());
 //
 // Install it before loading scenes. A program that never draws (the simulator) does not install
@@ -19,6 +19,10 @@
 #include "engine/render/SceneBuilders.h"
 
 namespace sd {
+
+namespace order {
+inline constexpr SystemSlot kRender{Phase::Render, 0};  // the frame is built and drawn
+}  // namespace order
 
 class RenderBackend {
  public:

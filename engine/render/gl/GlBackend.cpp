@@ -35,7 +35,7 @@ GlBackend* StartRenderer(int samples, GroundProbe ground, std::string& error) {
   auto backend = std::make_unique<GlBackend>(samples);
   if (!backend->Start(error)) return nullptr;
   GlBackend* gl = backend.get();
-  RenderSystem& r = World::Get().Install<RenderSystem>({{Phase::Render, 0}}, std::move(backend));
+  RenderSystem& r = World::Get().Install<RenderSystem>({order::kRender}, std::move(backend));
   r.SetGroundProbe(std::move(ground));
   r.AddLayer(std::make_unique<InterfaceLayer>());
   return gl;
