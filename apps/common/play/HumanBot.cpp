@@ -118,6 +118,12 @@ class HumanBot : public Bot {
       pending_ = false;
     }
     Look(*p, dt, now);
+    if (p->isHit()) {
+      // Knocked down: the player lets go and looks again from the respawn point before running on.
+      if (finger_ ? !(pending_ && !pendingDown_) : (pending_ && pendingDown_)) Decide(false, now);
+      waitingSince_ = now;
+      return finger_;
+    }
     if (p->onTreadmill()) {
       // Letting go here throws the runner back: the player keeps the finger down.
       if (!finger_ && !(pending_ && pendingDown_)) Decide(true, now);
