@@ -202,8 +202,11 @@ format-check: deps
 
 # Every level with each bot over ten seeds: docs/balance.md, docs/balance.png and the contact sheet
 # docs/levels.png (one simulator or screenshot process per run, all cores).
+# The pictures need Pillow and matplotlib: the first python3 on the path that has both (Debian's
+# packages are in /usr/bin's when another python3 comes first on the path).
+PLOT_PYTHON = $(firstword $(foreach p,python3 /usr/bin/python3,$(shell $(p) -c 'import PIL, matplotlib' >/dev/null 2>&1 && echo $(p))) python3)
 balance: build
-	python3 tools/balance/balance.py --jobs $(JOBS) --sim $(BUILD)/apps/stickdash-sim --desktop $(BUILD)/apps/stickdash
+	$(PLOT_PYTHON) tools/balance/balance.py --jobs $(JOBS) --sim $(BUILD)/apps/stickdash-sim --desktop $(BUILD)/apps/stickdash
 
 # Fails when a committed level scene differs from what its recipe generates.
 levels-check: deps
