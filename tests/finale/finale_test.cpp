@@ -363,4 +363,29 @@ TEST_F(FinaleTest, WhatComesBetweenTheCameraAndThePlayerFades) {
   EXPECT_FALSE(wall->hasMaterialInstance()) << "back on the shared material";
 }
 
+// A moving part whose box reaches the view only through its parents' stretch and turn (a long
+// arm swung round a hub) fades like a plain wall: its box is found through the whole chain.
+TEST_F(FinaleTest, AStretchedPartSwungIntoTheViewFades) {
+  Load({3});
+  std::string error;
+  const sd::Vector3 runner = Runner(0).transform().position();
+  sd::GameObject* hub = sd::World::Get().CreateObject("Hub");
+  hub->transform().setPosition(runner + sd::Vector3(8, 3.6f, -4.5f));
+  hub->transform().setLocalScale({6, 1, 1});
+  sd::GameObject* arm = sd::World::Get().CreateObject("Arm", &hub->transform());
+  arm->transform().setLocalPosition({0.7f, 0, 0});
+  arm->transform().setLocalScale({2, 0.5f, 0.5f});
+  arm->AddComponent<sd::MeshFilter>()->mesh = sd::meshes::ByName("mesh/box", error);
+  arm->AddComponent<sd::MeshRenderer>();
+  sd::GameObject* camera = sd::World::Get().CreateObject("Camera");
+  camera->transform().setPosition(runner + sd::Vector3(0, 6, -9));
+  const OccluderFade* fade = camera->AddComponent<OccluderFade>();
+  Seconds(0.3);
+  EXPECT_FLOAT_EQ(fade->FadeOf(*arm), 0) << "pointing away from the view";
+  // Swung round: the arm's middle is 3.8 units beside the view, its far end 2.2 beyond it.
+  hub->transform().setRotation(sd::math::Euler({0, 180, 0}));
+  Seconds(0.5);
+  EXPECT_FLOAT_EQ(fade->FadeOf(*arm), 1);
+}
+
 }  // namespace
