@@ -1,5 +1,6 @@
 // Finger policies for the simulator's --bot flag.
 #include <array>
+#include <cmath>
 
 #include "apps/sim/Extensions.h"
 #include "apps/sim/HazardWatch.h"
@@ -60,12 +61,16 @@ bool Touches(const SeenHazard& h, const Quaternion& inverse, const Vector3& cent
   return false;
 }
 
-// Whether the volume is too far from the body for Touches to find anything, whatever its turn:
-// every point of the body lies within kBodyHeight / 2 - kBodyRadius of its middle, and every
-// point of the volume within the length of its half extents of its centre (with room to spare
-// for rounding).
-bool Clear(const SeenHazard& h, const Vector3& centre, const Vector3& feet) {
-  const float reach = glm::length(h.half) + kBodyRadius + kMargin + (kBodyHeight / 2 - kBodyRadius) + 0.05f;
+// How far from the body's middle a volume's centre must be for Touches to find nothing, whatever
+// its turn: every point of the body lies within kBodyHeight / 2 - kBodyRadius of its middle, and
+// every point of the volume within the length of its half extents of its centre (with room to
+// spare for rounding).
+float Reach(const SeenHazard& h) {
+  return glm::length(h.half) + kBodyRadius + kMargin + (kBodyHeight / 2 - kBodyRadius) + 0.05f;
+}
+
+// Whether a volume of that reach centred there is too far from the body to touch it.
+bool Clear(float reach, const Vector3& centre, const Vector3& feet) {
   const Vector3 middle = feet + Vector3(0, kBodyHeight / 2, 0);
   return glm::length(middle - centre) > reach * 1.001f;
 }
@@ -98,34 +103,47 @@ class SmartBot : public Bot {
     // for a moment only once a hazard comes near enough then to matter.
     const Vector3 here = p->transform().position();
     const Moments& moments = TheMoments();
+    const double length = path ? path->length() : 0.0;
+    const double percent = follower ? follower->clampedPercent() : 0.0;
+    const float speed = follower ? follower->followSpeed : 0.0f;
+    const Vector2 offset = follower ? follower->motion().offset : Vector2(0);
     size_t known = 0;
     auto ahead = [&](size_t k) -> const Vector3& {
       for (; known <= k; ++known) {
         const float t = moments.t[known];
-        if (!path || path->length() <= 0) {
+        if (!path || length <= 0) {
           ahead_[known] = here + p->transform().forward() * (10.0f * t);
           continue;
         }
-        const double percent = follower->clampedPercent() + follower->followSpeed * t / path->length();
         Vector3 point, dir;
-        path->EvaluatePointAndDirection(percent, point, dir);
+        path->EvaluatePointAndDirection(percent + speed * t / length, point, dir);
         dir.y = 0;
         dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : math::forward();
         const Vector3 right(dir.z, 0, -dir.x);
-        const Vector2 offset = follower->motion().offset;
         ahead_[known] = point + right * offset.x + Vector3(0, offset.y, 0);
       }
       return ahead_[k];
     };
+    // How far the way ahead can have gone from its first point `time` seconds on, with room to
+    // spare: the path's percent maps to its length through a dense table, and the sideways offset
+    // turns with the path.
+    const float wayStep = path && length > 0 ? std::fabs(speed) : 10.0f;
+    auto wayReach = [&](float time) { return 1.25f * wayStep * time + 2 * std::fabs(offset.x) + 0.5f; };
 
     float runHit = 1e9f, stopHit = 1e9f;
     for (const SeenHazard& s : hazards_.Look(here, kSight, dt)) {
+      const float reach = Reach(s);
       for (size_t k = 0; k < moments.count; ++k) {
         const float time = static_cast<float>(k) * kStep;
         if (time >= runHit && time >= stopHit) break;
         const Vector3 centre = HazardWatch::CentreAt(s, time);
-        const bool run = time < runHit && !Clear(s, centre, ahead(k));
-        const bool stop = time < stopHit && !Clear(s, centre, here);
+        // A volume further from the way's first point than the way can have gone by then is clear
+        // of it, without the point being worked out.
+        const bool run = time < runHit &&
+                         glm::length(ahead(0) + Vector3(0, kBodyHeight / 2, 0) - centre) - wayReach(time) <=
+                             reach * 1.001f + 1e-3f &&
+                         !Clear(reach, centre, ahead(k));
+        const bool stop = time < stopHit && !Clear(reach, centre, here);
         if (!run && !stop) continue;
         const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
         if (run && Touches(s, inverse, centre, ahead(k))) runHit = time;
