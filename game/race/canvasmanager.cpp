@@ -231,13 +231,16 @@ namespace {
 
 // Room between a hat's top and the crown above it.
 constexpr float kCrownClearance = 0.1f;
+// Meshes whose bounds are kept at once.
+constexpr size_t kMeshBoundsRoom = 32;
 
 }  // namespace
 
 const canvasmanager::MeshBounds& canvasmanager::BoundsOf(const std::shared_ptr<sd::Mesh>& mesh) {
   for (const MeshBounds& b : meshBounds_)
     if (!b.mesh.owner_before(mesh) && !mesh.owner_before(b.mesh) && !b.mesh.expired()) return b;
-  if (meshBounds_.size() >= 32) meshBounds_.clear();  // meshes of skins long gone
+  if (meshBounds_.size() >= kMeshBoundsRoom) meshBounds_.clear();  // meshes of skins long gone
+  meshBounds_.reserve(kMeshBoundsRoom);                            // made once, never grown in a race
   return meshBounds_.emplace_back(MeshBounds{mesh, mesh->boundsMin(), mesh->boundsMax()});
 }
 
