@@ -115,8 +115,13 @@ class SmartBot : public Bot {
           ahead_[known] = here + p->transform().forward() * (10.0f * t);
           continue;
         }
+        const double at = percent + speed * t / length;
+        if (offset.x == 0) {  // on the path's own line: its direction does not matter
+          ahead_[known] = path->Evaluate(at) + Vector3(0, offset.y, 0);
+          continue;
+        }
         Vector3 point, dir;
-        path->EvaluatePointAndDirection(percent + speed * t / length, point, dir);
+        path->EvaluatePointAndDirection(at, point, dir);
         dir.y = 0;
         dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : math::forward();
         const Vector3 right(dir.z, 0, -dir.x);
