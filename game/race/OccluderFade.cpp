@@ -98,9 +98,21 @@ bool OccluderFade::InTheWay(Watched& w, const Sight& sight) {
   // origin, so the box in the world lies within √3 times that: when the segments pass clear of
   // that ball (with room for rounding), the box is not in the way and need not be worked out.
   if (version != w.ballVersion) {
-    w.origin = t.position();
-    const float radius = 1.7321f * w.reach * MostStretch(t);
-    w.clear = radius * 1.001f + 1e-3f + 1e-5f * glm::length(w.origin);
+    if (!BallFromAnchor(w, t)) {
+      w.origin = t.position();
+      const float radius = 1.7321f * w.reach * MostStretch(t);
+      w.clear = radius * 1.001f + 1e-3f + 1e-5f * glm::length(w.origin);
+      // The lowest ancestor that did not move with this change anchors the next balls.
+      w.anchor = nullptr;
+      for (const sd::Transform* a = t.parent(); a; a = a->parent())
+        if (const std::uint64_t v = a->worldVersion(); v < version) {
+          w.anchor = a;
+          w.anchorVersion = v;
+          w.anchorAt = a->position();
+          w.anchorStretch = MostStretch(*a);
+          break;
+        }
+    }
     w.ballVersion = version;
   }
   for (int i = 0; i < 3; ++i)
@@ -127,6 +139,27 @@ bool OccluderFade::InTheWay(Watched& w, const Sight& sight) {
   for (int i = 0; i < sight.segments; ++i)
     if (SegmentHitsBox(sight.eye, sight.ends[i], w.lo, w.hi)) return true;
   return false;
+}
+
+bool OccluderFade::BallFromAnchor(Watched& w, const sd::Transform& t) {
+  if (!w.anchor) return false;
+  // Up to the anchor: how far the object's origin can lie from the anchor's, in the anchor's
+  // own units (each local offset, stretched by the transforms between it and the anchor), and
+  // how much those transforms stretch the mesh.
+  float offset = 0, stretch = 1;
+  const sd::Transform* c = &t;
+  for (; c && c != w.anchor; c = c->parent()) {
+    const sd::Vector3 s = glm::abs(c->localScale());
+    const float most = std::max({s.x, s.y, s.z});
+    offset = glm::length(c->localPosition()) + most * offset;
+    stretch *= most;
+  }
+  if (!c || w.anchor->worldVersion() != w.anchorVersion) return false;
+  const float above = w.anchorStretch;
+  w.origin = w.anchorAt;
+  const float radius = 1.7321f * w.reach * stretch * above + offset * above;
+  w.clear = radius * 1.001f + 1e-3f + 1e-5f * glm::length(w.origin);
+  return true;
 }
 
 void OccluderFade::LateUpdate() {

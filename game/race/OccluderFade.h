@@ -41,6 +41,13 @@ class OccluderFade : public sd::Behaviour {
     std::uint64_t ballVersion = 0;
     sd::Vector3 origin{0};
     float clear = 0;
+    // An ancestor that stood still when the object last moved, its world version and position
+    // then: while it stays so, the ball can be had from it and the local poses below it, without
+    // the world pose of what moves in between.
+    const sd::Transform* anchor = nullptr;
+    std::uint64_t anchorVersion = 0;
+    sd::Vector3 anchorAt{0};
+    float anchorStretch = 1;
   };
   // The segments from the camera towards the runner this frame, and the box holding them.
   struct Sight {
@@ -52,6 +59,9 @@ class OccluderFade : public sd::Behaviour {
   void Collect();
   // Whether a segment of the sight passes through the watched mesh's box in the world.
   static bool InTheWay(Watched& w, const Sight& sight);
+  // The ball holding the watched mesh's box, from its anchor; false when the anchor moved or is
+  // no longer above it.
+  static bool BallFromAnchor(Watched& w, const sd::Transform& t);
   void Apply(Watched& w) const;
 
   std::vector<Watched> watched_;
