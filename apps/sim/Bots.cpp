@@ -136,7 +136,10 @@ class SmartBot : public Bot {
     auto wayReach = [&](float time) { return 1.25f * wayStep * time + 2 * std::fabs(offset.x) + 0.5f; };
 
     float runHit = 1e9f, stopHit = 1e9f;
-    for (const SeenHazard& s : hazards_.Look(here, kSight, dt)) {
+    const std::vector<SeenHazard>& seen = hazards_.Look(here, kSight, dt);
+    // The body's middle where the way starts.
+    const Vector3 startMiddle = seen.empty() ? here : ahead(0) + Vector3(0, kBodyHeight / 2, 0);
+    for (const SeenHazard& s : seen) {
       const float reach = Reach(s);
       for (size_t k = 0; k < moments.count; ++k) {
         const float time = static_cast<float>(k) * kStep;
@@ -145,8 +148,7 @@ class SmartBot : public Bot {
         // A volume further from the way's first point than the way can have gone by then is clear
         // of it, without the point being worked out.
         const bool run = time < runHit &&
-                         glm::length(ahead(0) + Vector3(0, kBodyHeight / 2, 0) - centre) - wayReach(time) <=
-                             reach * 1.001f + 1e-3f &&
+                         glm::length(startMiddle - centre) - wayReach(time) <= reach * 1.001f + 1e-3f &&
                          !Clear(reach, centre, ahead(k));
         const bool stop = time < stopHit && !Clear(reach, centre, here);
         if (!run && !stop) continue;

@@ -50,11 +50,9 @@ class HazardWatch {
     Ref<GameObject> object;
     CachedComponent<BoxCollider> box;
     CachedComponent<SphereCollider> ball;
-    // Last measured beyond the radius: by how much, less what a hazard jumps at once and has moved
-    // at most since, and where the runner stood then. Such a volume is measured again only once it
-    // could be in.
-    float clearBy = 0;
-    Vector3 from{0};
+    // Last measured beyond the radius: the budget (below) up to which it cannot have come in,
+    // however it and the runner moved; measured again once the budget passes it.
+    double until = -1;
   };
   void Find();
   const SeenHazard* Last(const GameObject* h) const;
@@ -63,6 +61,11 @@ class HazardWatch {
   std::uint64_t madeWhenFound_ = 0;
   bool found_ = false;
   std::vector<SeenHazard> last_, seen_;  // kept between frames so their room is reused
+  // Units a hazard and the runner may have closed between them since the scene was found: what a
+  // hazard moves at most in the time, and the length of the runner's own way, look to look.
+  double budget_ = 0;
+  Vector3 lastHere_{0};
+  bool looked_ = false;
 };
 
 }  // namespace sd::sim
