@@ -69,10 +69,11 @@ float Reach(const SeenHazard& h) {
   return glm::length(h.half) + kBodyRadius + kMargin + (kBodyHeight / 2 - kBodyRadius) + 0.05f;
 }
 
-// Whether a volume of that reach centred there is too far from the body to touch it.
+// Whether a volume of that reach (with room for rounding) centred there is too far from the body
+// to touch it.
 bool Clear(float reach, const Vector3& centre, const Vector3& feet) {
   const Vector3 middle = feet + Vector3(0, kBodyHeight / 2, 0);
-  return glm::length(middle - centre) > reach * 1.001f;
+  return glm::length(middle - centre) > reach;
 }
 
 // A skilled player: holds unless holding on would run the runner into a hazard volume within the
@@ -137,10 +138,19 @@ class SmartBot : public Bot {
 
     float runHit = 1e9f, stopHit = 1e9f;
     const std::vector<SeenHazard>& seen = hazards_.Look(here, kSight, dt);
-    // The body's middle where the way starts.
+    // The body's middle where it stands and where the way starts.
+    const Vector3 hereMiddle = here + Vector3(0, kBodyHeight / 2, 0);
     const Vector3 startMiddle = seen.empty() ? here : ahead(0) + Vector3(0, kBodyHeight / 2, 0);
+    const float horizon = kHorizon + kStep;  // past the last moment
     for (const SeenHazard& s : seen) {
-      const float reach = Reach(s);
+      const float reach = Reach(s) * 1.001f;
+      // A volume that stays too far from the body, and from the way, whatever it does over the
+      // whole horizon (it moves at most `sweep`) is clear of both at every moment.
+      const float sweep =
+          glm::length(s.velocity) * horizon + 0.5f * glm::length(s.acceleration) * horizon * horizon + 0.01f;
+      if (glm::length(hereMiddle - s.position) - sweep > reach + 0.01f &&
+          glm::length(startMiddle - s.position) - sweep - wayReach(horizon) > reach + 0.01f)
+        continue;
       for (size_t k = 0; k < moments.count; ++k) {
         const float time = static_cast<float>(k) * kStep;
         if (time >= runHit && time >= stopHit) break;
@@ -148,9 +158,9 @@ class SmartBot : public Bot {
         // A volume further from the way's first point than the way can have gone by then is clear
         // of it, without the point being worked out.
         const bool run = time < runHit &&
-                         glm::length(startMiddle - centre) - wayReach(time) <= reach * 1.001f + 1e-3f &&
+                         glm::length(startMiddle - centre) - wayReach(time) <= reach + 1e-3f &&
                          !Clear(reach, centre, ahead(k));
-        const bool stop = time < stopHit && !Clear(reach, centre, here);
+        const bool stop = time < stopHit && !(glm::length(hereMiddle - centre) > reach);
         if (!run && !stop) continue;
         const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
         if (run && Touches(s, inverse, centre, ahead(k))) runHit = time;

@@ -93,10 +93,6 @@ const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radi
   return last_;
 }
 
-Vector3 HazardWatch::CentreAt(const SeenHazard& h, float time) {
-  return h.position + h.velocity * time + h.acceleration * (0.5f * time * time);
-}
-
 Quaternion HazardWatch::RotationAt(const SeenHazard& h, float time) {
   const float spun = glm::length(h.spin) * time;
   return spun > 1e-5f ? glm::angleAxis(spun, glm::normalize(h.spin)) * h.rotation : h.rotation;

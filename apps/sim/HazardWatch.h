@@ -42,7 +42,9 @@ class HazardWatch {
   // A new scene: what was seen and found belongs to objects that are gone.
   void Forget();
   // Where the volume will be `time` seconds on, going by its motion.
-  static Vector3 CentreAt(const SeenHazard& h, float time);
+  static Vector3 CentreAt(const SeenHazard& h, float time) {
+    return h.position + h.velocity * time + h.acceleration * (0.5f * time * time);
+  }
   static Quaternion RotationAt(const SeenHazard& h, float time);
 
  private:
