@@ -108,7 +108,7 @@ class SmartBot : public Bot {
     const double percent = follower ? follower->clampedPercent() : 0.0;
     const float speed = follower ? follower->followSpeed : 0.0f;
     const Vector2 offset = follower ? follower->motion().offset : Vector2(0);
-    size_t known = 0;
+    size_t known = 0, hint = 0;
     auto ahead = [&](size_t k) -> const Vector3& {
       for (; known <= k; ++known) {
         const float t = moments.t[known];
@@ -118,7 +118,7 @@ class SmartBot : public Bot {
         }
         const double at = percent + speed * t / length;
         if (offset.x == 0) {  // on the path's own line: its direction does not matter
-          ahead_[known] = path->Evaluate(at) + Vector3(0, offset.y, 0);
+          ahead_[known] = path->EvaluateNear(at, hint) + Vector3(0, offset.y, 0);
           continue;
         }
         Vector3 point, dir;
