@@ -54,6 +54,12 @@ class PairFilter final : public btOverlapFilterCallback {
   }
 };
 
+// A bit standing for an object in a 64-bit filter of objects.
+std::uint64_t BodyBit(const GameObject* go) {
+  const auto a = reinterpret_cast<std::uintptr_t>(go);
+  return std::uint64_t{1} << (((a >> 4) ^ (a >> 10)) & 63);
+}
+
 Pose LocalPose(const Transform& t) { return {t.localPosition(), t.localRotation(), t.localScale()}; }
 
 Pose WorldPose(const Transform& t) {
@@ -277,6 +283,7 @@ void BulletScene::RemoveBody(BodyProxy& b) {
 
 BodyProxy* BulletScene::LiveBodyOf(const GameObject* go) const {
   // The first live body of the object, as a walk over liveBodies_ would find it.
+  if (!(bodyFilter_ & BodyBit(go))) return nullptr;
   auto it = std::lower_bound(bodyIndex_.begin(), bodyIndex_.end(), go,
                              [](const std::pair<const GameObject*, size_t>& e, const GameObject* g) {
                                return std::less<const GameObject*>()(e.first, g);
@@ -312,9 +319,11 @@ void BulletScene::Sync() {
   if (bodiesChanged) {
     liveBodies_.clear();
     bodyIndex_.clear();
+    bodyFilter_ = 0;
     for (auto& b : bodies_)
       if (b->want) {
         bodyIndex_.emplace_back(b->go, liveBodies_.size());
+        bodyFilter_ |= BodyBit(b->go);
         liveBodies_.push_back(b.get());
       }
     std::sort(bodyIndex_.begin(), bodyIndex_.end(), [](const auto& x, const auto& y) {

@@ -242,6 +242,7 @@ class BulletScene {
   std::vector<std::unique_ptr<BodyProxy>> bodies_;
   std::vector<BodyProxy*> liveBodies_;                           // in the order bodies_ has them
   std::vector<std::pair<const GameObject*, size_t>> bodyIndex_;  // into liveBodies_, by object
+  std::uint64_t bodyFilter_ = 0;  // a bit per live body's object (BodyBit): most objects own none
   std::vector<ColliderProxy*> followers_;
   std::vector<ColliderProxy*> stale_;                       // static colliders whose broad-phase boxes wait
   std::vector<std::pair<btVector3, btVector3>> nearBoxes_;  // bodies' and followers' boxes, widened

@@ -87,7 +87,7 @@ void SplinePath::Refresh() const {
   }
 }
 
-SplinePath::Location SplinePath::Locate(double percent) const {
+SplinePath::Location SplinePath::Locate(double percent, size_t* hint) const {
   percent = std::clamp(percent, 0.0, 1.0);
   const double total = table_.back().distance;
   const double nseg = static_cast<double>(segments_.size());
@@ -95,8 +95,19 @@ SplinePath::Location SplinePath::Locate(double percent) const {
   double dParam = nseg;
   if (total > 1e-12) {
     const double s = percent * total;
-    auto it = std::lower_bound(table_.begin(), table_.end(), s,
-                               [](const Sample& a, double d) { return a.distance < d; });
+    auto before = [](const Sample& a, double d) { return a.distance < d; };
+    // The first sample at least s along. Every sample before a hint that lies short of s does too
+    // (the table only grows), so the search can start at the hint: a short look past it first.
+    auto it = table_.begin();
+    if (hint && *hint > 0 && *hint <= table_.size() && table_[*hint - 1].distance < s) {
+      const auto from = table_.begin() + static_cast<std::ptrdiff_t>(*hint);
+      const auto near = table_.end() - from > 32 ? from + 32 : table_.end();
+      it = near != table_.end() && (near - 1)->distance < s ? std::lower_bound(near, table_.end(), s, before)
+                                                            : std::lower_bound(from, near, s, before);
+    } else {
+      it = std::lower_bound(table_.begin(), table_.end(), s, before);
+    }
+    if (hint) *hint = static_cast<size_t>(it - table_.begin());
     if (it == table_.begin()) ++it;
     if (it == table_.end()) --it;
     const Sample& lo = *(it - 1);
@@ -114,6 +125,13 @@ Vector3 SplinePath::Evaluate(double percent) const {
   Refresh();
   if (segments_.empty()) return transform().position();
   const Location l = Locate(percent);
+  return Vector3(segments_[l.segment].At(l.u));
+}
+
+Vector3 SplinePath::EvaluateNear(double percent, size_t& hint) const {
+  Refresh();
+  if (segments_.empty()) return transform().position();
+  const Location l = Locate(percent, &hint);
   return Vector3(segments_[l.segment].At(l.u));
 }
 

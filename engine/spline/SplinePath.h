@@ -49,6 +49,10 @@ class SplinePath : public Component {
 
   // World point at `percent` (clamped to 0..1). With no control points, the object's position.
   Vector3 Evaluate(double percent) const;
+  // Evaluate for a run of percents that mostly grow from one to the next (points along the way
+  // ahead): `hint` keeps where the last one was found (start it at 0), so that the search of the
+  // path starts there. The point is the one Evaluate gives.
+  Vector3 EvaluateNear(double percent, size_t& hint) const;
   // Derivative of the world point with respect to percent; its length is about length().
   Vector3 EvaluateTangent(double percent) const;
   // Unit direction of travel at `percent`; the object's forward where the path has no length.
@@ -86,7 +90,8 @@ class SplinePath : public Component {
 
   // Rebuilds the segments and the table when the points or the object's placement changed.
   void Refresh() const;
-  Location Locate(double percent) const;
+  // `hint`, when given, is where to start looking, and is set to where the percent was found.
+  Location Locate(double percent, size_t* hint = nullptr) const;
 
   std::vector<Vector3> points_;
   bool closed_ = false;

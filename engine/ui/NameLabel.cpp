@@ -14,10 +14,16 @@ void NameLabel::Register(TypeBuilder<NameLabel>& t) {
 
 void NameLabel::LateUpdate() {
   const GameObject* named = target ? target.get() : gameObject().parentObject();
-  Text* label = GetComponent<Text>();
+  Text* label = label_.Get(gameObject());
   if (!named || !label) return;
-  std::string shown = prefix + named->name + suffix;
-  if (label->text != shown) label->text = std::move(shown);
+  // Compared piece by piece: the label is asked every frame and seldom changes.
+  const std::string& text = label->text;
+  const std::string& name = named->name;
+  if (text.size() == prefix.size() + name.size() + suffix.size() &&
+      text.compare(0, prefix.size(), prefix) == 0 && text.compare(prefix.size(), name.size(), name) == 0 &&
+      text.compare(prefix.size() + name.size(), suffix.size(), suffix) == 0)
+    return;
+  label->text = prefix + name + suffix;
 }
 
 }  // namespace sd

@@ -92,6 +92,8 @@ bool GhostTrack::Add(const GhostSample& s) {
     overflow_ = true;
     return false;
   }
+  // All the room a track can take, at its first sample: a race then records without growing it.
+  if (samples_.empty()) samples_.reserve(kMaxSamples);
   const float yaw = std::isfinite(s.yaw) ? WrapDegrees(s.yaw) : 0;
   float phase = std::isfinite(s.phase) ? std::max(0.0f, s.phase) : 0;
   phase = std::fmod(phase, kPhaseSpan);

@@ -34,6 +34,25 @@ bool SegmentHitsBox(const sd::Vector3& a, const sd::Vector3& b, const sd::Vector
   return true;
 }
 
+// The distance from p to the segment from a to b.
+float DistanceToSegment(const sd::Vector3& p, const sd::Vector3& a, const sd::Vector3& b) {
+  const sd::Vector3 d = b - a;
+  const float dd = glm::dot(d, d);
+  const float t = dd > 0 ? std::clamp(glm::dot(p - a, d) / dd, 0.0f, 1.0f) : 0.0f;
+  return glm::length(p - (a + d * t));
+}
+
+// At least the largest factor by which the object's transforms stretch a length: the product of
+// each transform's largest scale on the way to the root.
+float MostStretch(const sd::Transform& t) {
+  float most = 1;
+  for (const sd::Transform* c = &t; c; c = c->parent()) {
+    const sd::Vector3 s = glm::abs(c->localScale());
+    most *= std::max({s.x, s.y, s.z});
+  }
+  return most;
+}
+
 // Under the runners' container: a runner, its clothes and its crown.
 bool OnARunner(const sd::Transform& t) {
   for (const sd::Transform* p = &t; p; p = p->parent())
@@ -51,8 +70,12 @@ void OccluderFade::Collect() {
     const auto* filter = o->GetComponent<sd::MeshFilter>();
     if (!renderer || !filter || !filter->mesh || OnARunner(o->transform())) continue;
     const sd::Material* m = renderer->activeMaterial();
-    watched_.push_back(
-        {renderer, filter->mesh->boundsMin(), filter->mesh->boundsMax(), m ? m->color.a : 1.0f, 0.0f});
+    Watched& w = watched_.emplace_back();
+    w.renderer = renderer;
+    w.localMin = filter->mesh->boundsMin();
+    w.localMax = filter->mesh->boundsMax();
+    w.baseAlpha = m ? m->color.a : 1.0f;
+    w.reach = glm::length(glm::max(glm::abs(w.localMin), glm::abs(w.localMax)));
   }
 }
 
@@ -68,37 +91,102 @@ void OccluderFade::Apply(Watched& w) const {
   r->material()->color.a = alpha;
 }
 
+bool OccluderFade::InTheWay(Watched& w, const Sight& sight) {
+  const sd::Transform& t = w.renderer->transform();
+  const std::uint64_t version = t.worldVersion();
+  // Every corner of the mesh's box lies within its reach times the stretch of the object's
+  // origin, so the box in the world lies within √3 times that: when the segments pass clear of
+  // that ball (with room for rounding), the box is not in the way and need not be worked out.
+  if (version != w.ballVersion) {
+    if (!BallFromAnchor(w, t)) {
+      w.origin = t.position();
+      const float radius = 1.7321f * w.reach * MostStretch(t);
+      w.clear = radius * 1.001f + 1e-3f + 1e-5f * glm::length(w.origin);
+      // The lowest ancestor that did not move with this change anchors the next balls.
+      w.anchor = nullptr;
+      for (const sd::Transform* a = t.parent(); a; a = a->parent())
+        if (const std::uint64_t v = a->worldVersion(); v < version) {
+          w.anchor = a;
+          w.anchorVersion = v;
+          w.anchorAt = a->position();
+          w.anchorStretch = MostStretch(*a);
+          break;
+        }
+    }
+    w.ballVersion = version;
+  }
+  for (int i = 0; i < 3; ++i)
+    if (w.origin[i] + w.clear < sight.lo[i] || w.origin[i] - w.clear > sight.hi[i]) return false;
+  bool near = false;
+  for (int i = 0; i < sight.segments && !near; ++i)
+    near = DistanceToSegment(w.origin, sight.eye, sight.ends[i]) <= w.clear;
+  if (!near) return false;
+  if (version != w.boxVersion) {
+    // The mesh's box in the world: its eight corners through the object's matrix.
+    const glm::mat4& m = t.localToWorld();
+    sd::Vector3 lo(1e9f), hi(-1e9f);
+    for (int k = 0; k < 8; ++k) {
+      const sd::Vector3 c((k & 1) ? w.localMax.x : w.localMin.x, (k & 2) ? w.localMax.y : w.localMin.y,
+                          (k & 4) ? w.localMax.z : w.localMin.z);
+      const sd::Vector3 p = sd::Vector3(m * glm::vec4(c, 1));
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    w.lo = lo;
+    w.hi = hi;
+    w.boxVersion = version;
+  }
+  for (int i = 0; i < sight.segments; ++i)
+    if (SegmentHitsBox(sight.eye, sight.ends[i], w.lo, w.hi)) return true;
+  return false;
+}
+
+bool OccluderFade::BallFromAnchor(Watched& w, const sd::Transform& t) {
+  if (!w.anchor) return false;
+  // Up to the anchor: how far the object's origin can lie from the anchor's, in the anchor's
+  // own units (each local offset, stretched by the transforms between it and the anchor), and
+  // how much those transforms stretch the mesh.
+  float offset = 0, stretch = 1;
+  const sd::Transform* c = &t;
+  for (; c && c != w.anchor; c = c->parent()) {
+    const sd::Vector3 s = glm::abs(c->localScale());
+    const float most = std::max({s.x, s.y, s.z});
+    offset = glm::length(c->localPosition()) + most * offset;
+    stretch *= most;
+  }
+  if (!c || w.anchor->worldVersion() != w.anchorVersion) return false;
+  const float above = w.anchorStretch;
+  w.origin = w.anchorAt;
+  const float radius = 1.7321f * w.reach * stretch * above + offset * above;
+  w.clear = radius * 1.001f + 1e-3f + 1e-5f * glm::length(w.origin);
+  return true;
+}
+
 void OccluderFade::LateUpdate() {
   const playerScript* player = playerScript::Instacne.get();
   if (!player) return;
   if (!collected_) Collect();
-  const sd::Vector3 eye = transform().position();
+  Sight sight;
+  sight.eye = transform().position();
   const sd::Vector3 feet = player->transform().position();
   // The runner's chest and head; the segments stop short of the runner, clear of the floor it stands on.
   const sd::Vector3 targets[] = {feet + sd::Vector3(0, 1.0f, 0), feet + sd::Vector3(0, 1.8f, 0)};
+  sight.lo = sight.hi = sight.eye;
+  for (const sd::Vector3& target : targets) {
+    const sd::Vector3 to = target - sight.eye;
+    const float length = glm::length(to);
+    if (length < 0.6f) continue;
+    const sd::Vector3 end = sight.eye + to * ((length - 0.6f) / length);
+    sight.ends[sight.segments++] = end;
+    sight.lo = glm::min(sight.lo, end);
+    sight.hi = glm::max(sight.hi, end);
+  }
   const float step = fadeSpeed * sd::Time::deltaTime();
   for (Watched& w : watched_) {
     const sd::Renderer* r = w.renderer.get();
     if (!r) continue;
-    bool between = false;
-    if (r->enabled() && r->gameObject().activeInHierarchy()) {
-      // The mesh's box in the world: its eight corners through the object's matrix.
-      const glm::mat4& m = r->transform().localToWorld();
-      sd::Vector3 lo(1e9f), hi(-1e9f);
-      for (int k = 0; k < 8; ++k) {
-        const sd::Vector3 c((k & 1) ? w.localMax.x : w.localMin.x, (k & 2) ? w.localMax.y : w.localMin.y,
-                            (k & 4) ? w.localMax.z : w.localMin.z);
-        const sd::Vector3 p = sd::Vector3(m * glm::vec4(c, 1));
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-      }
-      for (const sd::Vector3& target : targets) {
-        const sd::Vector3 to = target - eye;
-        const float length = glm::length(to);
-        if (length < 0.6f) continue;
-        if (SegmentHitsBox(eye, eye + to * ((length - 0.6f) / length), lo, hi)) between = true;
-      }
-    }
+    const bool between =
+        sight.segments > 0 && r->enabled() && r->gameObject().activeInHierarchy() && InTheWay(w, sight);
     const float before = w.fade;
     w.fade = std::clamp(w.fade + (between ? step : -step), 0.0f, 1.0f);
     if (w.fade != before) Apply(w);

@@ -231,10 +231,22 @@ namespace {
 
 // Room between a hat's top and the crown above it.
 constexpr float kCrownClearance = 0.1f;
+// Meshes whose bounds are kept at once.
+constexpr size_t kMeshBoundsRoom = 32;
+
+}  // namespace
+
+const canvasmanager::MeshBounds& canvasmanager::BoundsOf(const std::shared_ptr<sd::Mesh>& mesh) {
+  for (const MeshBounds& b : meshBounds_)
+    if (!b.mesh.owner_before(mesh) && !mesh.owner_before(b.mesh) && !b.mesh.expired()) return b;
+  if (meshBounds_.size() >= kMeshBoundsRoom) meshBounds_.clear();  // meshes of skins long gone
+  meshBounds_.reserve(kMeshBoundsRoom);                            // made once, never grown in a race
+  return meshBounds_.emplace_back(MeshBounds{mesh, mesh->boundsMin(), mesh->boundsMax()});
+}
 
 // The highest point of what is drawn under this object (a worn hat's parts), or far below when
 // nothing is.
-float TopOf(const sd::Transform& t) {
+float canvasmanager::TopOf(const sd::Transform& t) {
   float top = -1e9f;
   const sd::GameObject& o = t.gameObject();
   if (o.activeInHierarchy()) {
@@ -242,7 +254,8 @@ float TopOf(const sd::Transform& t) {
     const sd::MeshRenderer* r = o.GetComponent<sd::MeshRenderer>();
     if (f && f->mesh && r && r->enabled()) {
       const glm::mat4& m = t.localToWorld();
-      const sd::Vector3 lo = f->mesh->boundsMin(), hi = f->mesh->boundsMax();
+      const MeshBounds& b = BoundsOf(f->mesh);
+      const sd::Vector3 lo = b.lo, hi = b.hi;
       for (int k = 0; k < 8; ++k) {
         const sd::Vector3 c((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
         top = std::max(top, (m * glm::vec4(c, 1)).y);
@@ -252,8 +265,6 @@ float TopOf(const sd::Transform& t) {
   for (int i = 0; i < t.childCount(); ++i) top = std::max(top, TopOf(*t.GetChild(i)));
   return top;
 }
-
-}  // namespace
 
 void canvasmanager::PlaceCrown() {
   if (sliders.empty() || !crownPos) return;
@@ -277,7 +288,7 @@ void canvasmanager::PlaceCrown() {
   // Never through the leader's hat: the crown's lowest point stays above the hat's top.
   float bottom = 0;
   if (const sd::MeshFilter* f = crownMesh_.Get(*crownPos); f && f->mesh)
-    bottom = f->mesh->boundsMin().y * crownPos->transform().lossyScale().y;
+    bottom = BoundsOf(f->mesh).lo.y * crownPos->transform().lossyScale().y;
   if (const PosSkin* anchors = body->skinAnchors(); anchors && anchors->posSkin)
     at.y = std::max(at.y, TopOf(*anchors->posSkin) + kCrownClearance - bottom);
   crownPos->transform().setPosition(at);

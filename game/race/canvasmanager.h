@@ -3,6 +3,7 @@
 // results screens of one level scene, and the moves they lead to: round 2, the next level, round 1
 // again, the shop, the pause panel.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class gamemanager;
 class playerScript;
 namespace sd {
 class AudioSource;
+class Mesh;
 class MeshFilter;
 class MeshRenderer;
 class Button;
@@ -149,4 +151,12 @@ class canvasmanager : public sd::Behaviour {
   sd::CachedComponent<enemyscript> crownAi_;
   sd::CachedComponent<sd::MeshFilter> crownMesh_;
   sd::CachedComponent<sd::MeshRenderer> crownRenderer_;
+  // The bounds of the crown's and hats' meshes, worked out once each (meshes do not change).
+  struct MeshBounds {
+    std::weak_ptr<const sd::Mesh> mesh;
+    sd::Vector3 lo{0}, hi{0};
+  };
+  std::vector<MeshBounds> meshBounds_;
+  const MeshBounds& BoundsOf(const std::shared_ptr<sd::Mesh>& mesh);
+  float TopOf(const sd::Transform& t);
 };

@@ -363,4 +363,47 @@ TEST_F(FinaleTest, WhatComesBetweenTheCameraAndThePlayerFades) {
   EXPECT_FALSE(wall->hasMaterialInstance()) << "back on the shared material";
 }
 
+// A moving part whose box reaches the view only through its parents' stretch and turn (a long
+// arm swung round a hub on a base) fades like a plain wall: its box is found through the whole
+// chain, also while the base that stood still when it last moved anchors where it can be, and
+// once that base moves too.
+TEST_F(FinaleTest, AStretchedPartSwungIntoTheViewFades) {
+  Load({3});
+  std::string error;
+  const sd::Vector3 runner = Runner(0).transform().position();
+  // The arm's middle is 7.2 units from the base's, its box reaches 1.8 units either way.
+  auto swing = [&](const char* name, const sd::Vector3& at) {
+    sd::GameObject* base = sd::World::Get().CreateObject(name);
+    base->transform().setPosition(at);
+    sd::GameObject* hub = sd::World::Get().CreateObject("Hub", &base->transform());
+    hub->transform().setLocalScale({6, 1, 1});
+    sd::GameObject* arm = sd::World::Get().CreateObject("Arm", &hub->transform());
+    arm->transform().setLocalPosition({1.2f, 0, 0});
+    arm->transform().setLocalScale({0.6f, 0.5f, 0.5f});
+    arm->AddComponent<sd::MeshFilter>()->mesh = sd::meshes::ByName("mesh/box", error);
+    arm->AddComponent<sd::MeshRenderer>();
+    return std::pair{&hub->transform(), arm};
+  };
+  const auto [hub, arm] = swing("Base", runner + sd::Vector3(7, 3.6f, -4.5f));
+  const auto [farHub, farArm] = swing("FarBase", runner + sd::Vector3(40, 3.6f, -4.5f));
+  sd::GameObject* camera = sd::World::Get().CreateObject("Camera");
+  camera->transform().setPosition(runner + sd::Vector3(0, 6, -9));
+  const OccluderFade* fade = camera->AddComponent<OccluderFade>();
+  Seconds(0.3);
+  EXPECT_FLOAT_EQ(fade->FadeOf(*arm), 0) << "pointing away from the view";
+  hub->setLocalRotation(sd::math::Euler({0, 90, 0}));
+  farHub->setLocalRotation(sd::math::Euler({0, 90, 0}));
+  Seconds(0.3);
+  EXPECT_FLOAT_EQ(fade->FadeOf(*arm), 0) << "still beside the view";
+  hub->setLocalRotation(sd::math::Euler({0, 180, 0}));  // its middle 0.2 units past the view
+  Seconds(0.5);
+  EXPECT_FLOAT_EQ(fade->FadeOf(*arm), 1);
+
+  // The far base carries its arm into the view.
+  farHub->setLocalRotation(sd::math::Euler({0, 0, 0}));
+  farHub->parent()->setPosition(runner + sd::Vector3(-7.2f, 3.6f, -4.5f));
+  Seconds(0.5);
+  EXPECT_FLOAT_EQ(fade->FadeOf(*farArm), 1) << "carried in by its base";
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Finger policies for the simulator's --bot flag.
 #include <array>
+#include <cmath>
 
 #include "apps/common/Extensions.h"
 #include "apps/common/play/HazardWatch.h"
@@ -60,14 +61,19 @@ bool Touches(const SeenHazard& h, const Quaternion& inverse, const Vector3& cent
   return false;
 }
 
-// Whether the volume is too far from the body for Touches to find anything, whatever its turn:
-// every point of the body lies within kBodyHeight / 2 - kBodyRadius of its middle, and every
-// point of the volume within the length of its half extents of its centre (with room to spare
-// for rounding).
-bool Clear(const SeenHazard& h, const Vector3& centre, const Vector3& feet) {
-  const float reach = glm::length(h.half) + kBodyRadius + kMargin + (kBodyHeight / 2 - kBodyRadius) + 0.05f;
+// How far from the body's middle a volume's centre must be for Touches to find nothing, whatever
+// its turn: every point of the body lies within kBodyHeight / 2 - kBodyRadius of its middle, and
+// every point of the volume within the length of its half extents of its centre (with room to
+// spare for rounding).
+float Reach(const SeenHazard& h) {
+  return glm::length(h.half) + kBodyRadius + kMargin + (kBodyHeight / 2 - kBodyRadius) + 0.05f;
+}
+
+// Whether a volume of that reach (with room for rounding) centred there is too far from the body
+// to touch it.
+bool Clear(float reach, const Vector3& centre, const Vector3& feet) {
   const Vector3 middle = feet + Vector3(0, kBodyHeight / 2, 0);
-  return glm::length(middle - centre) > reach * 1.001f;
+  return glm::length(middle - centre) > reach;
 }
 
 // A skilled player: holds unless holding on would run the runner into a hazard volume within the
@@ -98,34 +104,63 @@ class SmartBot : public Bot {
     // for a moment only once a hazard comes near enough then to matter.
     const Vector3 here = p->transform().position();
     const Moments& moments = TheMoments();
-    size_t known = 0;
+    const double length = path ? path->length() : 0.0;
+    const double percent = follower ? follower->clampedPercent() : 0.0;
+    const float speed = follower ? follower->followSpeed : 0.0f;
+    const Vector2 offset = follower ? follower->motion().offset : Vector2(0);
+    size_t known = 0, hint = 0;
     auto ahead = [&](size_t k) -> const Vector3& {
       for (; known <= k; ++known) {
         const float t = moments.t[known];
-        if (!path || path->length() <= 0) {
+        if (!path || length <= 0) {
           ahead_[known] = here + p->transform().forward() * (10.0f * t);
           continue;
         }
-        const double percent = follower->clampedPercent() + follower->followSpeed * t / path->length();
+        const double at = percent + speed * t / length;
+        if (offset.x == 0) {  // on the path's own line: its direction does not matter
+          ahead_[known] = path->EvaluateNear(at, hint) + Vector3(0, offset.y, 0);
+          continue;
+        }
         Vector3 point, dir;
-        path->EvaluatePointAndDirection(percent, point, dir);
+        path->EvaluatePointAndDirection(at, point, dir);
         dir.y = 0;
         dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : math::forward();
         const Vector3 right(dir.z, 0, -dir.x);
-        const Vector2 offset = follower->motion().offset;
         ahead_[known] = point + right * offset.x + Vector3(0, offset.y, 0);
       }
       return ahead_[k];
     };
+    // How far the way ahead can have gone from its first point `time` seconds on, with room to
+    // spare: the path's percent maps to its length through a dense table, and the sideways offset
+    // turns with the path.
+    const float wayStep = path && length > 0 ? std::fabs(speed) : 10.0f;
+    auto wayReach = [&](float time) { return 1.25f * wayStep * time + 2 * std::fabs(offset.x) + 0.5f; };
 
     float runHit = 1e9f, stopHit = 1e9f;
-    for (const SeenHazard& s : hazards_.Look(here, kSight, dt)) {
+    const std::vector<SeenHazard>& seen = hazards_.Look(here, kSight, dt);
+    // The body's middle where it stands and where the way starts.
+    const Vector3 hereMiddle = here + Vector3(0, kBodyHeight / 2, 0);
+    const Vector3 startMiddle = seen.empty() ? here : ahead(0) + Vector3(0, kBodyHeight / 2, 0);
+    const float horizon = kHorizon + kStep;  // past the last moment
+    for (const SeenHazard& s : seen) {
+      const float reach = Reach(s) * 1.001f;
+      // A volume that stays too far from the body, and from the way, whatever it does over the
+      // whole horizon (it moves at most `sweep`) is clear of both at every moment.
+      const float sweep =
+          glm::length(s.velocity) * horizon + 0.5f * glm::length(s.acceleration) * horizon * horizon + 0.01f;
+      if (glm::length(hereMiddle - s.position) - sweep > reach + 0.01f &&
+          glm::length(startMiddle - s.position) - sweep - wayReach(horizon) > reach + 0.01f)
+        continue;
       for (size_t k = 0; k < moments.count; ++k) {
         const float time = static_cast<float>(k) * kStep;
         if (time >= runHit && time >= stopHit) break;
         const Vector3 centre = HazardWatch::CentreAt(s, time);
-        const bool run = time < runHit && !Clear(s, centre, ahead(k));
-        const bool stop = time < stopHit && !Clear(s, centre, here);
+        // A volume further from the way's first point than the way can have gone by then is clear
+        // of it, without the point being worked out.
+        const bool run = time < runHit &&
+                         glm::length(startMiddle - centre) - wayReach(time) <= reach + 1e-3f &&
+                         !Clear(reach, centre, ahead(k));
+        const bool stop = time < stopHit && !(glm::length(hereMiddle - centre) > reach);
         if (!run && !stop) continue;
         const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
         if (run && Touches(s, inverse, centre, ahead(k))) runHit = time;

@@ -17,6 +17,8 @@ void HazardWatch::Forget() {
   last_.clear();
   seen_.clear();
   found_ = false;
+  budget_ = 0;
+  looked_ = false;
 }
 
 void HazardWatch::Find() {
@@ -37,21 +39,18 @@ const SeenHazard* HazardWatch::Last(const GameObject* h) const {
 const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radius, float dt) {
   if (!found_ || madeWhenFound_ != World::Get().objectsMade()) Find();
   seen_.clear();
-  const float travel = kMostSpeed * std::max(dt, 0.0f);
+  budget_ += kMostSpeed * std::max(dt, 0.0f) + (looked_ ? glm::length(here - lastHere_) : 0.0f);
+  lastHere_ = here;
+  looked_ = true;
   for (Volume& v : volumes_) {
-    if (v.clearBy > 0) {
-      // Far away when last measured: in only once it could have come within the radius.
-      v.clearBy -= travel;
-      if (v.clearBy - glm::length(here - v.from) > 0) continue;
-    }
-    v.clearBy = 0;
+    // Far away when last measured: in only once it could have come within the radius.
+    if (v.until > budget_) continue;
     GameObject* h = v.object.get();
     if (!h || !IsHazard(*h) || !h->activeInHierarchy()) continue;
     const Transform& t = h->transform();
     const float distance = glm::length(t.position() - here);
     if (distance > radius) {
-      v.clearBy = distance - radius - kMostJump;
-      v.from = here;
+      v.until = budget_ + (distance - radius - kMostJump);
       continue;
     }
     const BoxCollider* box = v.box.Get(*h);
@@ -92,10 +91,6 @@ const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radi
   }
   last_.swap(seen_);
   return last_;
-}
-
-Vector3 HazardWatch::CentreAt(const SeenHazard& h, float time) {
-  return h.position + h.velocity * time + h.acceleration * (0.5f * time * time);
 }
 
 Quaternion HazardWatch::RotationAt(const SeenHazard& h, float time) {

@@ -42,7 +42,9 @@ class HazardWatch {
   // A new scene: what was seen and found belongs to objects that are gone.
   void Forget();
   // Where the volume will be `time` seconds on, going by its motion.
-  static Vector3 CentreAt(const SeenHazard& h, float time);
+  static Vector3 CentreAt(const SeenHazard& h, float time) {
+    return h.position + h.velocity * time + h.acceleration * (0.5f * time * time);
+  }
   static Quaternion RotationAt(const SeenHazard& h, float time);
 
  private:
@@ -50,11 +52,9 @@ class HazardWatch {
     Ref<GameObject> object;
     CachedComponent<BoxCollider> box;
     CachedComponent<SphereCollider> ball;
-    // Last measured beyond the radius: by how much, less what a hazard jumps at once and has moved
-    // at most since, and where the runner stood then. Such a volume is measured again only once it
-    // could be in.
-    float clearBy = 0;
-    Vector3 from{0};
+    // Last measured beyond the radius: the budget (below) up to which it cannot have come in,
+    // however it and the runner moved; measured again once the budget passes it.
+    double until = -1;
   };
   void Find();
   const SeenHazard* Last(const GameObject* h) const;
@@ -63,6 +63,11 @@ class HazardWatch {
   std::uint64_t madeWhenFound_ = 0;
   bool found_ = false;
   std::vector<SeenHazard> last_, seen_;  // kept between frames so their room is reused
+  // Units a hazard and the runner may have closed between them since the scene was found: what a
+  // hazard moves at most in the time, and the length of the runner's own way, look to look.
+  double budget_ = 0;
+  Vector3 lastHere_{0};
+  bool looked_ = false;
 };
 
 }  // namespace sd::sim
