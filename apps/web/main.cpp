@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 
 #include <cmath>
 #include <cstdint>
@@ -38,9 +39,14 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr int kVibrateMs = 80;
-constexpr size_t kSceneObjectsPerFrame = 12;
-// A prefab this large (the menus', a level's interface) is parsed in a frame before the one that
-// builds it; smaller ones are parsed as they are built, costing no frame.
+// A scene's load works in slices of about this many milliseconds a frame, so that no task keeps
+// the page busy for long (a phone is several times slower than a desktop): an asynchronous load
+// builds some objects in each frame, and a plain load, or the switch to a loaded scene, holds the
+// game for a few frames, which then do nothing else.
+constexpr double kSceneSliceMs = 6;
+constexpr size_t kSceneObjectsPerFrame = 64;
+// A prefab this large (the menus', a level's interface) is parsed in a frame of its own, before
+// the one that builds it; smaller ones are parsed as they are built.
 constexpr size_t kReadApartBytes = 24 * 1024;
 
 struct Page {
@@ -48,6 +54,7 @@ struct Page {
   sd::gl::GlBackend* renderer = nullptr;
   sd::web::Finger finger;
   sd::ads::AdsSystem* ads = nullptr;
+  sd::SceneSystem* scenes = nullptr;
   bool wasDown = false;  // the finger in the last frame, for presses on an advert
   std::unique_ptr<sd::web::PageEvents> events;
   double lastMs = 0;
@@ -199,6 +206,11 @@ bool StartUp();
 
 void Frame() {
   if (page.startStep >= 0 && !StartUp()) return;
+  // A load the game waits for: this frame does the next share of it and draws nothing new.
+  if (page.scenes && page.scenes->busy()) {
+    page.scenes->Continue();
+    return;
+  }
   if (page.back) stickdash::Back();
   if (page.hidden) stickdash::PauseRace();
   page.back = page.hidden = false;
@@ -290,9 +302,10 @@ int Fail(const std::string& message) {
 }
 
 // One step of start-up a frame; true once the game runs. Each step is a few milliseconds to a few
-// tens on a phone: the drawing surface, the systems and the font, the renderer's shaders handed to
-// the driver, their checks (one a frame, compiled meanwhile), the settings, the interface's
-// sprites, then the start scene, which loads over the next frames.
+// tens on a phone: the drawing surface, the systems, the font, the renderer's shaders handed to
+// the driver, their checks (one a frame, compiled meanwhile), the advert service and the
+// settings, the texts' language, the interface's sprites, then the start scene, which loads over
+// the next frames.
 bool StartUp() {
   std::string error;
   switch (page.startStep++) {
@@ -313,6 +326,9 @@ bool StartUp() {
         return false;
       }
       glfwMakeContextCurrent(page.window);
+      // The renderer checks its shaders without waiting for the compiler where the browser can.
+      emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                        "KHR_parallel_shader_compile");
       return false;
     case 1: {
       auto sound = std::make_unique<sd::web::LateOutput>([](std::string& why) {
@@ -321,9 +337,11 @@ bool StartUp() {
       page.sound = sound.get();
       sd::InstallStandardSystems({std::move(sound)});
       // Scenes load in smaller shares a frame than on the desktop: a phone's frame stays short.
-      if (auto* scenes = sd::World::Get().Find<sd::SceneSystem>()) {
-        scenes->objectsPerFrame = kSceneObjectsPerFrame;
-        scenes->readPrefabsApartOver = kReadApartBytes;
+      page.scenes = sd::World::Get().Find<sd::SceneSystem>();
+      if (page.scenes) {
+        page.scenes->objectsPerFrame = kSceneObjectsPerFrame;
+        page.scenes->readPrefabsApartOver = kReadApartBytes;
+        page.scenes->sliceMilliseconds = kSceneSliceMs;
       }
       sd::PlayerPrefs::SetBackend(sd::OpenBrowserPrefs());
       sd::Handheld::SetVibrateHook([] { emscripten_vibrate(kVibrateMs); });
@@ -331,15 +349,15 @@ bool StartUp() {
       page.events->SetInteractiveHook([](int index) {
         if (index >= 1) sd_page_notify("interactive", std::to_string(index).c_str());
       });
-      sd::Font::Get();
       return false;
     }
-    case 2:
+    case 2: sd::Font::Get(); return false;
+    case 3:
       page.renderer = sd::gl::StartRenderer(sd_page_software_gl() ? 1 : sd::gl::GlRenderer::kAutoSamples,
                                             sd::PhysicsGroundProbe(), error);
       if (!page.renderer) Fail(error);
       return false;
-    case 3: {
+    case 4: {
       // The shaders compile in the browser's GPU process meanwhile; one is checked a frame.
       bool done = false;
       if (!page.renderer->CheckNext(error, done)) {
@@ -347,7 +365,7 @@ bool StartUp() {
         return false;
       }
       if (!done) {
-        page.startStep = 3;  // the next one in the next frame
+        page.startStep = 4;  // the next one in the next frame
         return false;
       }
       if (!page.renderer->Finish(error)) {
@@ -355,6 +373,9 @@ bool StartUp() {
         return false;
       }
       sd::Log::Info("====> renderer: {}", page.renderer->Describe());
+      return false;
+    }
+    case 5: {
       // The browser gives the page no threads: the advert stand-in raises its events between
       // frames, and the advert service still hands them to the next frame through the main-thread
       // queue.
@@ -366,21 +387,27 @@ bool StartUp() {
       page.ads = &sd::World::Get().Install<sd::ads::AdsSystem>(
           {{sd::Phase::BeginFrame, 20}}, *adSettings,
           sd::ads::Options{static_cast<std::uint64_t>(emscripten_get_now()), false, false});
+      return false;
+    }
+    case 6: {
       if (!sd::LoadGameSettings("settings.json", error)) {
         Fail(error);
         return false;
       }
-      {
-        // The browser's language when there is a table for it; the player's choice wins later.
-        char language[64] = {0};
-        sd_page_language(language, sizeof language);
-        sd::TextTable::SetLanguage(sd::TextTable::ForLocale(language));
-      }
       return false;
     }
-    case 4:
+    case 7: {
+      // The browser's language when there is a table for it; the player's choice wins later.
+      char language[64] = {0};
+      sd_page_language(language, sizeof language);
+      sd::TextTable::SetLanguage(sd::TextTable::ForLocale(language));
+      return false;
+    }
+    case 8:
       // The interface's sprites, drawn now rather than in the start scene's first frame.
       (void)sd::SpriteAtlas::Get().texture()->pixels();
+      return false;
+    case 9:
       sd::SceneManager::LoadSceneAsync(0);
       page.startStep = -1;
       page.lastMs = emscripten_get_now();

@@ -67,7 +67,10 @@ void SceneSystem::Continue() {
       std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(sliceMilliseconds);
   const std::function<bool()> enough = [until] { return std::chrono::steady_clock::now() >= until; };
   if (!p.built) {  // a plain load, built while the world waits
-    if (!p.job) p.job = std::make_shared<SceneBuildJob>(g().build[static_cast<size_t>(p.index)]);
+    if (!p.job) {
+      p.job = std::make_shared<SceneBuildJob>(g().build[static_cast<size_t>(p.index)]);
+      if (enough()) return;
+    }
     if (!p.job->StepWithin({std::numeric_limits<size_t>::max(), sliceMilliseconds, readPrefabsApartOver}))
       return;
     p.built = p.job->Take();
@@ -111,7 +114,10 @@ void SceneSystem::EndFrame() {
   // Asynchronous: build a share of the objects each frame, then switch in a later frame. The
   // progress runs from 0.1 (requested) to 0.9 (built, waiting for the switch) and 1 (switched).
   if (p.stage == 0) {
-    if (!p.job) p.job = std::make_shared<SceneBuildJob>(g().build[static_cast<size_t>(p.index)]);
+    if (!p.job) {
+      p.job = std::make_shared<SceneBuildJob>(g().build[static_cast<size_t>(p.index)]);
+      if (sliced) return;  // reading the file was this frame's share
+    }
     const bool built = sliced ? p.job->StepWithin({objectsPerFrame, sliceMilliseconds, readPrefabsApartOver})
                               : p.job->Step(objectsPerFrame, readPrefabsApartOver);
     if (!built) {
