@@ -43,7 +43,7 @@ constexpr int kVibrateMs = 80;
 // the page busy for long (a phone is several times slower than a desktop): an asynchronous load
 // builds some objects in each frame, and a plain load, or the switch to a loaded scene, holds the
 // game for a few frames, which then do nothing else.
-constexpr double kSceneSliceMs = 8;
+constexpr double kSceneSliceMs = 5;
 constexpr size_t kSceneObjectsPerFrame = 64;
 // A prefab this large (the menus', a level's interface) is parsed in a frame of its own, before
 // the one that builds it; smaller ones are parsed as they are built.
