@@ -6,11 +6,13 @@
 #include <emscripten/html5.h>
 #include <emscripten/html5_webgl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/desktop/BackAction.h"
 #include "apps/web/Finger.h"
@@ -294,6 +296,30 @@ EM_JS(int, sd_page_software_gl, (), {
 });
 // clang-format on
 
+// Every extension the browser's WebGL has, but those for debugging and for losing the context, as
+// emscripten turns them on while creating the context unless told not to (some change how fast it
+// draws); a frame of its own, since that takes tens of milliseconds.
+// clang-format off
+EM_JS(void, sd_page_gl_extensions, (char* out, int size), {
+  var gl = Module.ctx;
+  var names = (gl && gl.getSupportedExtensions()) || [];
+  names = names.filter(function(n) { return n.indexOf('lose_context') < 0 && n.indexOf('debug') < 0; });
+  stringToUTF8(names.join(' '), out, size);
+});
+// clang-format on
+
+void EnableGlExtensions() {
+  std::vector<char> names(8192, '\0');
+  sd_page_gl_extensions(names.data(), static_cast<int>(names.size()));
+  const std::string all = names.data();
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = std::min(all.find(' ', at), all.size());
+    if (end > at) emscripten_webgl_enable_extension(context, all.substr(at, end - at).c_str());
+    at = end + 1;
+  }
+}
+
 int Fail(const std::string& message) {
   std::fprintf(stderr, "stickdash: %s\n", message.c_str());
   sd_page_notify("failed", message.c_str());
@@ -326,9 +352,6 @@ bool StartUp() {
         return false;
       }
       glfwMakeContextCurrent(page.window);
-      // The renderer checks its shaders without waiting for the compiler where the browser can.
-      emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
-                                        "KHR_parallel_shader_compile");
       return false;
     case 1: {
       auto sound = std::make_unique<sd::web::LateOutput>([](std::string& why) {
@@ -351,13 +374,14 @@ bool StartUp() {
       });
       return false;
     }
-    case 2: sd::Font::Get(); return false;
-    case 3:
+    case 2: EnableGlExtensions(); return false;
+    case 3: sd::Font::Get(); return false;
+    case 4:
       page.renderer = sd::gl::StartRenderer(sd_page_software_gl() ? 1 : sd::gl::GlRenderer::kAutoSamples,
                                             sd::PhysicsGroundProbe(), error);
       if (!page.renderer) Fail(error);
       return false;
-    case 4: {
+    case 5: {
       // The shaders compile in the browser's GPU process meanwhile; one is checked a frame.
       bool done = false;
       if (!page.renderer->CheckNext(error, done)) {
@@ -365,7 +389,7 @@ bool StartUp() {
         return false;
       }
       if (!done) {
-        page.startStep = 4;  // the next one in the next frame
+        page.startStep = 5;  // the next one in the next frame
         return false;
       }
       if (!page.renderer->Finish(error)) {
@@ -375,7 +399,7 @@ bool StartUp() {
       sd::Log::Info("====> renderer: {}", page.renderer->Describe());
       return false;
     }
-    case 5: {
+    case 6: {
       // The browser gives the page no threads: the advert stand-in raises its events between
       // frames, and the advert service still hands them to the next frame through the main-thread
       // queue.
@@ -389,25 +413,25 @@ bool StartUp() {
           sd::ads::Options{static_cast<std::uint64_t>(emscripten_get_now()), false, false});
       return false;
     }
-    case 6: {
+    case 7: {
       if (!sd::LoadGameSettings("settings.json", error)) {
         Fail(error);
         return false;
       }
       return false;
     }
-    case 7: {
+    case 8: {
       // The browser's language when there is a table for it; the player's choice wins later.
       char language[64] = {0};
       sd_page_language(language, sizeof language);
       sd::TextTable::SetLanguage(sd::TextTable::ForLocale(language));
       return false;
     }
-    case 8:
+    case 9:
       // The interface's sprites, drawn now rather than in the start scene's first frame.
       (void)sd::SpriteAtlas::Get().texture()->pixels();
       return false;
-    case 9:
+    case 10:
       sd::SceneManager::LoadSceneAsync(0);
       page.startStep = -1;
       page.lastMs = emscripten_get_now();
