@@ -64,6 +64,8 @@ struct Page {
   bool started = false;
   // Start-up runs over the first frames, a step a frame, so no task keeps the page busy for long.
   int startStep = 0;
+  bool startWaits = false;  // the step in progress waits for the next frame
+  bool failed = false;
   sd::web::LateOutput* sound = nullptr;
   // Set by the page's callbacks, acted on at the start of the next frame.
   bool hidden = false, back = false;
@@ -207,7 +209,16 @@ int Fail(const std::string& message);
 bool StartUp();
 
 void Frame() {
-  if (page.startStep >= 0 && !StartUp()) return;
+  if (page.startStep >= 0) {
+    // As many steps as fit in a slice (one at least): a few on a fast computer, one on a phone.
+    const double begun = emscripten_get_now();
+    bool running = false;
+    page.startWaits = false;
+    do {
+      running = StartUp();
+    } while (!running && !page.failed && !page.startWaits && emscripten_get_now() - begun < kSceneSliceMs);
+    if (!running) return;
+  }
   // A load the game waits for: this frame does the next share of it and draws nothing new.
   if (page.scenes && page.scenes->busy()) {
     page.scenes->Continue();
@@ -321,17 +332,17 @@ void EnableGlExtensions() {
 }
 
 int Fail(const std::string& message) {
+  page.failed = true;
   std::fprintf(stderr, "stickdash: %s\n", message.c_str());
   sd_page_notify("failed", message.c_str());
   emscripten_cancel_main_loop();
   return 1;
 }
 
-// One step of start-up a frame; true once the game runs. Each step is a few milliseconds to a few
-// tens on a phone: the drawing surface, the systems, the font, the renderer's shaders handed to
-// the driver, their checks (one a frame, compiled meanwhile), the advert service and the
-// settings, the texts' language, the interface's sprites, then the start scene, which loads over
-// the next frames.
+// One step of start-up; true once the game runs. A frame runs one or a few of them. Each step is a few
+// milliseconds to a few tens on a phone: the drawing surface, the systems, the font, the renderer's shaders
+// handed to the driver, their checks (one a frame, compiled meanwhile), the advert service and the settings,
+// the texts' language, the interface's sprites, then the start scene, which loads over the next frames.
 bool StartUp() {
   std::string error;
   switch (page.startStep++) {
@@ -390,6 +401,7 @@ bool StartUp() {
       }
       if (!done) {
         page.startStep = 5;  // the next one in the next frame
+        page.startWaits = true;
         return false;
       }
       if (!page.renderer->Finish(error)) {
