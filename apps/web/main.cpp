@@ -47,6 +47,8 @@ constexpr int kVibrateMs = 80;
 // game for a few frames, which then do nothing else.
 constexpr double kSceneSliceMs = 5;
 constexpr size_t kSceneObjectsPerFrame = 64;
+// Start-up steps that took less than this together are followed by the next in the same frame.
+constexpr double kStartShareMs = 2;
 // A prefab this large (the menus', a level's interface) is parsed in a frame of its own, before
 // the one that builds it; smaller ones are parsed as they are built.
 constexpr size_t kReadApartBytes = 24 * 1024;
@@ -210,13 +212,14 @@ bool StartUp();
 
 void Frame() {
   if (page.startStep >= 0) {
-    // As many steps as fit in a slice (one at least): a few on a fast computer, one on a phone.
+    // The next step too while the frame has done little (one step at least): the cheap steps share
+    // a frame, each costly one has its own.
     const double begun = emscripten_get_now();
     bool running = false;
     page.startWaits = false;
     do {
       running = StartUp();
-    } while (!running && !page.failed && !page.startWaits && emscripten_get_now() - begun < kSceneSliceMs);
+    } while (!running && !page.failed && !page.startWaits && emscripten_get_now() - begun < kStartShareMs);
     if (!running) return;
   }
   // A load the game waits for: this frame does the next share of it and draws nothing new.
@@ -339,10 +342,11 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// One step of start-up; true once the game runs. A frame runs one or a few of them. Each step is a few
-// milliseconds to a few tens on a phone: the drawing surface, the systems, the font, the renderer's shaders
-// handed to the driver, their checks (one a frame, compiled meanwhile), the advert service and the settings,
-// the texts' language, the interface's sprites, then the start scene, which loads over the next frames.
+// One step of start-up; true once the game runs. A frame runs one or, when they are cheap, a few. Each step
+// is a few milliseconds to a few tens on a phone: the drawing surface, the systems, the font, the renderer's
+// shaders handed to the driver, their checks (one a frame, compiled meanwhile), the advert service and the
+// settings, the texts' language, the interface's sprites, then the start scene, which loads over the next
+// frames.
 bool StartUp() {
   std::string error;
   switch (page.startStep++) {
