@@ -4,12 +4,15 @@
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/common/AdvertPress.h"
 #include "apps/common/BackAction.h"
@@ -37,9 +40,16 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr int kVibrateMs = 80;
-constexpr size_t kSceneObjectsPerFrame = 12;
-// A prefab this large (the menus', a level's interface) is parsed in a frame before the one that
-// builds it; smaller ones are parsed as they are built, costing no frame.
+// A scene's load works in slices of about this many milliseconds a frame, so that no task keeps
+// the page busy for long (a phone is several times slower than a desktop): an asynchronous load
+// builds some objects in each frame, and a plain load, or the switch to a loaded scene, holds the
+// game for a few frames, which then do nothing else.
+constexpr double kSceneSliceMs = 5;
+constexpr size_t kSceneObjectsPerFrame = 64;
+// Start-up steps that took less than this together are followed by the next in the same frame.
+constexpr double kStartShareMs = 2;
+// A prefab this large (the menus', a level's interface) is parsed in a frame of its own, before
+// the one that builds it; smaller ones are parsed as they are built.
 constexpr size_t kReadApartBytes = 24 * 1024;
 
 struct Page {
@@ -48,12 +58,15 @@ struct Page {
   sd::web::Finger finger;
   sd::ads::AdsSystem* ads = nullptr;
   sd::AdvertPress advertPress;
+  sd::SceneSystem* scenes = nullptr;
   std::unique_ptr<sd::web::PageEvents> events;
   double lastMs = 0;
   double ratio = 1;  // canvas pixels per CSS pixel
   bool started = false;
   // Start-up runs over the first frames, a step a frame, so no task keeps the page busy for long.
   int startStep = 0;
+  bool startWaits = false;  // the step in progress waits for the next frame
+  bool failed = false;
   sd::web::LateOutput* sound = nullptr;
   // Set by the page's callbacks, acted on at the start of the next frame.
   bool hidden = false, back = false;
@@ -197,7 +210,22 @@ int Fail(const std::string& message);
 bool StartUp();
 
 void Frame() {
-  if (page.startStep >= 0 && !StartUp()) return;
+  if (page.startStep >= 0) {
+    // The next step too while the frame has done little (one step at least): the cheap steps share
+    // a frame, each costly one has its own.
+    const double begun = emscripten_get_now();
+    bool running = false;
+    page.startWaits = false;
+    do {
+      running = StartUp();
+    } while (!running && !page.failed && !page.startWaits && emscripten_get_now() - begun < kStartShareMs);
+    if (!running) return;
+  }
+  // A load the game waits for: this frame does the next share of it and draws nothing new.
+  if (page.scenes && page.scenes->busy()) {
+    page.scenes->Continue();
+    return;
+  }
   if (page.back) stickdash::Back();
   if (page.hidden) stickdash::PauseRace();
   page.back = page.hidden = false;
@@ -272,17 +300,43 @@ EM_JS(int, sd_page_software_gl, (), {
 });
 // clang-format on
 
+// Every extension the browser's WebGL has, but those for debugging and for losing the context, as
+// emscripten turns them on while creating the context unless told not to (some change how fast it
+// draws); a frame of its own, since that takes tens of milliseconds.
+// clang-format off
+EM_JS(void, sd_page_gl_extensions, (char* out, int size), {
+  var gl = Module.ctx;
+  var names = (gl && gl.getSupportedExtensions()) || [];
+  names = names.filter(function(n) { return n.indexOf('lose_context') < 0 && n.indexOf('debug') < 0; });
+  stringToUTF8(names.join(' '), out, size);
+});
+// clang-format on
+
+void EnableGlExtensions() {
+  std::vector<char> names(8192, '\0');
+  sd_page_gl_extensions(names.data(), static_cast<int>(names.size()));
+  const std::string all = names.data();
+  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = std::min(all.find(' ', at), all.size());
+    if (end > at) emscripten_webgl_enable_extension(context, all.substr(at, end - at).c_str());
+    at = end + 1;
+  }
+}
+
 int Fail(const std::string& message) {
+  page.failed = true;
   std::fprintf(stderr, "stickdash: %s\n", message.c_str());
   sd_page_notify("failed", message.c_str());
   emscripten_cancel_main_loop();
   return 1;
 }
 
-// One step of start-up a frame; true once the game runs. Each step is a few milliseconds to a few
-// tens on a phone: the drawing surface, the systems and the font, the renderer's shaders handed to
-// the driver, their checks (one a frame, compiled meanwhile), the settings, the interface's
-// sprites, then the start scene, which loads over the next frames.
+// One step of start-up; true once the game runs. A frame runs one or, when they are cheap, a few. Each step
+// is a few milliseconds to a few tens on a phone: the drawing surface, the systems, the font, the renderer's
+// shaders handed to the driver, their checks (one a frame, compiled meanwhile), the settings and the texts'
+// language, the advert service, the interface's sprites, then the start scene, which loads over the next
+// frames.
 bool StartUp() {
   std::string error;
   switch (page.startStep++) {
@@ -311,9 +365,11 @@ bool StartUp() {
       page.sound = sound.get();
       sd::boot::InstallSystems(std::move(sound));
       // Scenes load in smaller shares a frame than on the desktop: a phone's frame stays short.
-      if (auto* scenes = sd::World::Get().Find<sd::SceneSystem>()) {
-        scenes->objectsPerFrame = kSceneObjectsPerFrame;
-        scenes->readPrefabsApartOver = kReadApartBytes;
+      page.scenes = sd::World::Get().Find<sd::SceneSystem>();
+      if (page.scenes) {
+        page.scenes->objectsPerFrame = kSceneObjectsPerFrame;
+        page.scenes->readPrefabsApartOver = kReadApartBytes;
+        page.scenes->sliceMilliseconds = kSceneSliceMs;
       }
       sd::PlayerPrefs::SetBackend(sd::OpenBrowserPrefs());
       sd::Handheld::SetVibrateHook([] { emscripten_vibrate(kVibrateMs); });
@@ -321,15 +377,16 @@ bool StartUp() {
       page.events->SetInteractiveHook([](int index) {
         if (index >= 1) sd_page_notify("interactive", std::to_string(index).c_str());
       });
-      sd::Font::Get();
       return false;
     }
-    case 2:
+    case 2: EnableGlExtensions(); return false;
+    case 3: sd::Font::Get(); return false;
+    case 4:
       page.renderer = sd::gl::StartRenderer(sd_page_software_gl() ? 1 : sd::gl::GlRenderer::kAutoSamples,
                                             sd::PhysicsGroundProbe(), error);
       if (!page.renderer) Fail(error);
       return false;
-    case 3: {
+    case 5: {
       // The shaders compile in the browser's GPU process meanwhile; one is checked a frame.
       bool done = false;
       if (!page.renderer->CheckNext(error, done)) {
@@ -337,7 +394,8 @@ bool StartUp() {
         return false;
       }
       if (!done) {
-        page.startStep = 3;  // the next one in the next frame
+        page.startStep = 5;  // the next one in the next frame
+        page.startWaits = true;
         return false;
       }
       if (!page.renderer->Finish(error)) {
@@ -345,15 +403,19 @@ bool StartUp() {
         return false;
       }
       sd::Log::Info("====> renderer: {}", page.renderer->Describe());
-      {
-        // The browser's language when there is a table for it; the player's choice wins later.
-        char language[64] = {0};
-        sd_page_language(language, sizeof language);
-        if (!sd::boot::ReadSettings(std::string(language), error)) {
-          Fail(error);
-          return false;
-        }
+      return false;
+    }
+    case 6: {
+      // The browser's language when there is a table for it; the player's choice wins later.
+      char language[64] = {0};
+      sd_page_language(language, sizeof language);
+      if (!sd::boot::ReadSettings(std::string(language), error)) {
+        Fail(error);
+        return false;
       }
+      return false;
+    }
+    case 7:
       // The browser gives the page no threads: the advert stand-in raises its events between
       // frames, and the advert service still hands them to the next frame through the main-thread
       // queue.
@@ -361,10 +423,11 @@ bool StartUp() {
           {}, sd::ads::Options{static_cast<std::uint64_t>(emscripten_get_now()), false, false}, error);
       if (!page.ads) Fail(error);
       return false;
-    }
-    case 4:
+    case 8:
       // The interface's sprites, drawn now rather than in the start scene's first frame.
       (void)sd::SpriteAtlas::Get().texture()->pixels();
+      return false;
+    case 9:
       if (!sd::boot::LoadFirstScene(0, true, error)) {
         Fail(error);
         return false;

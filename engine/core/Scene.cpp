@@ -3,12 +3,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <type_traits>
 
 #include "engine/core/Assets.h"
+#include "engine/core/Coroutine.h"
 #include "engine/core/World.h"
 
 namespace sd {
@@ -29,6 +33,66 @@ struct Scope {
   const Scope* parent = nullptr;
 };
 
+// A part of a build that may stop between two objects and carry on later (one large tree built
+// over several frames). A task awaiting another is suspended and the other pushed on the
+// builder's stack; the builder resumes whatever is on top, so a pause simply returns to it and
+// no call nests deeper than one object's build.
+using Handle = co::coroutine_handle<>;
+
+struct TaskPromiseBase {
+  std::vector<Handle>* stack = nullptr;
+  co::suspend_always initial_suspend() noexcept { return {}; }
+  co::suspend_always final_suspend() noexcept { return {}; }
+  void unhandled_exception() noexcept { std::terminate(); }
+};
+template <class T>
+struct TaskReturn : TaskPromiseBase {
+  T value{};
+  void return_value(T v) { value = std::move(v); }
+};
+template <>
+struct TaskReturn<void> : TaskPromiseBase {
+  void return_void() {}
+};
+
+template <class T = void>
+class [[nodiscard]] Task {
+ public:
+  struct promise_type;
+  using Own = co::coroutine_handle<promise_type>;
+  struct promise_type : TaskReturn<T> {
+    Task get_return_object() { return Task(Own::from_promise(*this)); }
+  };
+
+  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Task& operator=(Task&&) = delete;
+  Task(const Task&) = delete;
+  ~Task() {
+    if (h_) h_.destroy();
+  }
+
+  // The outermost task, on an empty stack.
+  void Start(std::vector<Handle>& stack) {
+    h_.promise().stack = &stack;
+    stack.push_back(h_);
+  }
+  bool done() const { return h_.done(); }
+
+  bool await_ready() const noexcept { return false; }
+  template <class P>
+  void await_suspend(co::coroutine_handle<P> parent) noexcept {
+    h_.promise().stack = parent.promise().stack;
+    h_.promise().stack->push_back(h_);
+  }
+  T await_resume() {
+    if constexpr (!std::is_void_v<T>) return std::move(h_.promise().value);
+  }
+
+ private:
+  explicit Task(Own h) : h_(h) {}
+  Own h_;
+};
+
 constexpr int kMaxPrefabDepth = 16;
 // Bounds on one load, so a hostile file cannot make the loader work or print without end.
 constexpr int kMaxObjectDepth = 100;
@@ -38,6 +102,11 @@ constexpr size_t kMaxErrors = 50;
 class Builder {
  public:
   explicit Builder(std::string file) { ctx_.file = std::move(file); }
+
+  ~Builder() {
+    // A build given up half-way: the tasks on the stack are owned by the ones below them.
+    root_.reset();
+  }
 
   BuiltScene Run(const json& doc) {
     const json* roots = Begin(doc);
@@ -58,8 +127,47 @@ class Builder {
       if (it.key() != "objects") ctx_.Error("unknown key \"" + it.key() + "\" at the top of the scene");
     return &doc["objects"];
   }
+  // Builds one root object and its tree, ignoring any limit.
   void BuildRoot(const json& o) {
-    if (GameObject* g = BuildObject(o, nullptr, scene_, 0)) out_.roots.push_back(g);
+    limited_ = false;
+    Task<> root = RootTask(o);
+    root.Start(stack_);
+    Drive();
+  }
+  // The same, stopping once the step's share is used: true when the root's tree is done, false
+  // when it stopped inside (call again to carry on; `o` must stay as it is).
+  bool BuildRootWithin(const json& o) {
+    if (!root_) {
+      root_.emplace(RootTask(o));
+      root_->Start(stack_);
+    }
+    if (!Drive()) return false;
+    root_.reset();
+    return true;
+  }
+
+  // The share of one step when building may stop inside a tree: about `objects` objects, at
+  // most `ms` milliseconds (0: no limit of time); a prefab file larger than `readApartOver` is
+  // read in a step of its own.
+  void BeginStep(size_t objects, double ms, size_t readApartOver) {
+    limited_ = true;
+    stepObjects_ = objects;
+    stepMs_ = ms;
+    readApartOver_ = readApartOver;
+    stepStart_ = out_.objects.size();
+    stepRead_ = false;
+    stepClock_ = std::chrono::steady_clock::now();
+  }
+  // True once this step did its share (and did something).
+  bool StepSpent() const {
+    if (!limited_) return false;
+    if (stepRead_) return true;
+    const size_t made = out_.objects.size() - stepStart_;
+    if (made == 0) return false;
+    if (made >= stepObjects_) return true;
+    return stepMs_ > 0 &&
+           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stepClock_).count() >=
+               stepMs_;
   }
   BuiltScene End() { return Finish(); }
   size_t objectsBuilt() const { return out_.objects.size(); }
@@ -83,11 +191,57 @@ class Builder {
     std::string file = ctx_.file;
     ctx_.file = "<instantiate>";
     prefabCache_[file] = doc;
-    if (GameObject* g = BuildObject(wrapper, nullptr, scene, 0)) out_.roots.push_back(g);
+    Task<GameObject*> root = BuildObject(wrapper, nullptr, scene, 0);
+    root.Start(stack_);
+    Drive();
+    if (GameObject* g = root.await_resume()) out_.roots.push_back(g);
     return Finish();
   }
 
  private:
+  // Resumes the task on top of the stack until the stack is empty (true) or a task pauses.
+  bool Drive() {
+    while (!stack_.empty()) {
+      Handle h = stack_.back();
+      if (h.done()) {
+        stack_.pop_back();
+        continue;
+      }
+      h.resume();
+      if (paused_) {
+        paused_ = false;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Stops the build here until the next step when this step did its share (or, `eager`, when it
+  // did anything at all).
+  struct Pause {
+    Builder& b;
+    bool eager = false;
+    bool await_ready() const noexcept {
+      return eager ? !(b.limited_ && (b.stepRead_ || b.out_.objects.size() > b.stepStart_)) : !b.StepSpent();
+    }
+    void await_suspend(Handle) const noexcept { b.paused_ = true; }
+    void await_resume() const noexcept {}
+  };
+
+  Task<> RootTask(const json& o) {
+    GameObject* g = co_await BuildObject(o, nullptr, scene_, 0);
+    if (g) out_.roots.push_back(g);
+  }
+
+  // A prefab file not read yet and larger than the step's limit for reading with other work.
+  bool LargeUnread(const std::string& path) const {
+    if (!limited_ || readApartOver_ == static_cast<size_t>(-1)) return false;
+    if (prefabCache_.count(path) || failedPrefabs_.count(path)) return false;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(Assets::PathOf(path), ec);
+    return ec || size > readApartOver_;
+  }
+
   BuiltScene Finish() {
     for (const auto& [type, n] : counted_)
       if (n > type->maxPerScene) {
@@ -141,12 +295,12 @@ class Builder {
     return &(prefabCache_[path] = std::move(*doc));
   }
 
-  GameObject* BuildObject(const json& j, Transform* parent, Scope* scope, int depth) {
-    if (aborted_) return nullptr;
+  Task<GameObject*> BuildObject(const json& j, Transform* parent, Scope* scope, int depth) {
+    if (aborted_) co_return nullptr;
     const std::string parentPath = ctx_.objectPath;
     if (nesting_ >= kMaxObjectDepth) {
       Abort("objects nested too deeply (more than " + std::to_string(kMaxObjectDepth) + " levels)");
-      return nullptr;
+      co_return nullptr;
     }
     struct Nest {
       int& n;
@@ -155,14 +309,14 @@ class Builder {
     } nest(nesting_);
     if (!j.is_object()) {
       ctx_.Error("expected an object description, found " + JsonTypeName(j));
-      return nullptr;
+      co_return nullptr;
     }
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
     GameObject* go = nullptr;
     if (j.contains("prefab")) {
       if (!j["prefab"].is_string()) {
         ctx_.Error("\"prefab\" must be a file path, found " + JsonTypeName(j["prefab"]));
-        return nullptr;
+        co_return nullptr;
       }
       const std::string path = j["prefab"].get<std::string>();
       if (std::find(chain_.begin(), chain_.end(), path) != chain_.end()) {
@@ -170,26 +324,32 @@ class Builder {
         for (auto it = std::find(chain_.begin(), chain_.end(), path); it != chain_.end(); ++it)
           chain += "\"" + *it + "\" -> ";
         ctx_.Error("prefab \"" + path + "\" includes itself: " + chain + "\"" + path + "\"");
-        return nullptr;
+        co_return nullptr;
       }
       if (depth >= kMaxPrefabDepth) {
         ctx_.Error("prefab \"" + path + "\" nests more than " + std::to_string(kMaxPrefabDepth) +
                    " deep (a cycle?)");
-        return nullptr;
+        co_return nullptr;
+      }
+      if (LargeUnread(path)) {
+        // Parsed in a step of its own: after what this step did already, before what it builds.
+        co_await Pause{*this, true};
+        Prefab(path);
+        stepRead_ = true;
       }
       const json* pj = Prefab(path);
-      if (!pj) return nullptr;
+      if (!pj) co_return nullptr;
       Scope* inner = NewScope(nullptr, true, scope);
       const std::string outerFile = ctx_.file;
       ctx_.file = path;
       chain_.push_back(path);
       --nesting_;  // the prefab's root stands in this object's place
-      go = BuildObject(*pj, parent, inner, depth + 1);
+      go = co_await BuildObject(*pj, parent, inner, depth + 1);
       ++nesting_;
       chain_.pop_back();
       ctx_.file = outerFile;
       ctx_.objectPath = parentPath;
-      if (!go) return nullptr;
+      if (!go) co_return nullptr;
       inner->root = go;
       ResolveScope(inner);
       if (!name.empty()) go->name = name;
@@ -198,12 +358,14 @@ class Builder {
         ctx_.objectPath = parentPath.empty() ? "?" : parentPath + "/?";
         ctx_.Error("every object needs a \"name\" (a non-empty text)");
         ctx_.objectPath = parentPath;
-        return nullptr;
+        co_return nullptr;
       }
+      co_await Pause{*this};
+      if (aborted_) co_return nullptr;
       if (out_.objects.size() >= kMaxObjects) {
         Abort("the scene makes more than " + std::to_string(kMaxObjects) +
               " objects (prefabs including others many times over?)");
-        return nullptr;
+        co_return nullptr;
       }
       auto owned = std::make_unique<GameObject>(name);
       go = owned.get();
@@ -211,9 +373,10 @@ class Builder {
       if (parent) go->transform().SetParent(parent, false);
     }
     ctx_.objectPath = parentPath.empty() ? go->name : parentPath + "/" + go->name;
-    ApplyKeys(j, *go, scope, depth);
+    ApplyOwnKeys(j, *go, scope);
+    co_await BuildInside(j, *go, scope, depth);
     ctx_.objectPath = parentPath;
-    return go;
+    co_return go;
   }
 
   template <class T>
@@ -223,7 +386,8 @@ class Builder {
     ctx_.fieldPath.pop_back();
   }
 
-  void ApplyKeys(const json& j, GameObject& go, Scope* scope, int depth) {
+  // The object's own keys and its components.
+  void ApplyOwnKeys(const json& j, GameObject& go, Scope* scope) {
     static const std::set<std::string> known = {"name",     "id",       "tag",   "layer",      "active",
                                                 "position", "rotation", "scale", "components", "children",
                                                 "set",      "prefab",   "add"};
@@ -270,21 +434,25 @@ class Builder {
       else
         for (const json& c : j["components"]) AddComponent(go, c, scope);
     }
+  }
+
+  // Its children, the objects an instance adds inside its prefab, then the instance's overrides.
+  Task<> BuildInside(const json& j, GameObject& go, Scope* scope, int depth) {
     if (j.contains("children")) {
       if (!j["children"].is_array())
         ctx_.Error("\"children\" must be a list");
       else
-        for (const json& c : j["children"]) BuildObject(c, &go.transform(), scope, depth);
+        for (const json& c : j["children"]) (void)co_await BuildObject(c, &go.transform(), scope, depth);
     }
-    if (j.contains("add")) AddInto(go, j["add"], scope, depth);
+    if (j.contains("add")) co_await AddInto(go, j["add"], scope, depth);
     if (j.contains("set")) ApplyOverrides(go, j["set"], scope);
   }
 
   // "Child/Path": [objects]: more children for an object inside a prefab instance, after its own.
-  void AddInto(GameObject& go, const json& add, Scope* scope, int depth) {
+  Task<> AddInto(GameObject& go, const json& add, Scope* scope, int depth) {
     if (!add.is_object()) {
       ctx_.Error("\"add\" must be an object of \"Child/Path\": [objects]");
-      return;
+      co_return;
     }
     for (auto it = add.begin(); it != add.end(); ++it) {
       const std::string& path = it.key();
@@ -299,7 +467,7 @@ class Builder {
       }
       const std::string saved = ctx_.objectPath;
       if (target != &go.transform()) ctx_.objectPath = saved + "/" + path;
-      for (const json& c : it.value()) BuildObject(c, target, scope, depth);
+      for (const json& c : it.value()) (void)co_await BuildObject(c, target, scope, depth);
       ctx_.objectPath = saved;
     }
   }
@@ -369,7 +537,7 @@ class Builder {
       if (objectKey) {
         const std::string k = key.substr(colon + 1);
         if (k != "name")
-          ApplyKeys(json{{k, it.value()}}, target->gameObject(), scope, 0);
+          ApplyOwnKeys(json{{k, it.value()}}, target->gameObject(), scope);
         else if (!it.value().is_string() || it.value().get<std::string>().empty())
           ctx_.Error("override \"" + key + "\": a name must be a non-empty text");
         else
@@ -449,6 +617,16 @@ class Builder {
   std::vector<std::string> chain_;  // the prefab files being built, outermost first
   int nesting_ = 0;                 // objects between the scene root and the one being built
   bool aborted_ = false;
+  // The tasks under way, innermost on top, and the root being built in steps.
+  std::vector<Handle> stack_;
+  std::optional<Task<>> root_;
+  bool paused_ = false;
+  // The current step's share, when building may stop inside a tree.
+  bool limited_ = false;
+  size_t stepObjects_ = 0, stepStart_ = 0, readApartOver_ = static_cast<size_t>(-1);
+  double stepMs_ = 0;
+  bool stepRead_ = false;
+  std::chrono::steady_clock::time_point stepClock_;
 };
 
 }  // namespace
@@ -510,6 +688,19 @@ bool SceneBuildJob::Step(size_t objectBudget, size_t readApartOver) {
            !(apart && m.builder.UnreadPrefab((*m.roots)[m.next], readApartOver)));
   if (m.next >= m.roots->size()) m.result = m.builder.End();
   return m.result.has_value();
+}
+
+bool SceneBuildJob::StepWithin(const Share& share) {
+  Impl& m = *impl_;
+  if (m.result) return true;
+  m.builder.BeginStep(std::max<size_t>(1, share.objects), share.milliseconds, share.readApartOver);
+  while (m.next < m.roots->size()) {
+    if (!m.builder.BuildRootWithin((*m.roots)[m.next])) return false;
+    ++m.next;
+    if (m.builder.StepSpent()) return false;
+  }
+  m.result = m.builder.End();
+  return true;
 }
 
 float SceneBuildJob::progress() const {

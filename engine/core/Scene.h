@@ -76,6 +76,20 @@ class SceneBuildJob {
   // more steps.
   static constexpr size_t kNeverApart = static_cast<size_t>(-1);
   bool Step(size_t objectBudget, size_t readApartOver = kNeverApart);
+
+  // What one step of StepWithin may do: build about `objects` objects, for about `milliseconds`
+  // at most (0: no limit of time), and parse any prefab file larger than `readApartOver` bytes
+  // in a step of its own.
+  struct Share {
+    size_t objects = 24;
+    double milliseconds = 0;
+    size_t readApartOver = kNeverApart;
+  };
+  // Like Step, but a step may stop between any two objects, inside a root's tree: one large
+  // tree is built over several steps. The references are resolved in a step of their own when
+  // the last objects used up the share. The same objects and errors as a build in one go. A job
+  // is stepped one way or the other, not both.
+  bool StepWithin(const Share& share);
   // The share of the root objects built, 0 to 1.
   float progress() const;
   bool done() const;

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+#include <limits>
+
 #include "engine/core/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reset.h"
@@ -24,20 +27,100 @@ Globals& g() {
 }
 }  // namespace
 
+// A switch to a built scene in slices: the old scene's roots destroyed one by one, then the new
+// objects handed to the world and woken, in the order a switch in one go has.
+struct SceneSystem::Switching {
+  Switching(int i, BuiltScene b) : index(i), built(std::move(b)) {
+    for (GameObject* root : World::Get().Roots()) old.emplace_back(root);
+  }
+  // True once done.
+  bool Continue(const std::function<bool()>& enough) {
+    World& w = World::Get();
+    while (next < old.size()) {
+      GameObject* root = old[next++].get();
+      if (!root || root->dontDestroyOnLoad()) continue;
+      w.DestroyNow(root);
+      if (enough()) return false;
+    }
+    if (!adopted) {
+      adopted = true;
+      g().active = index;
+      activation = w.BeginActivation(w.Adopt(std::move(built.objects)));
+      if (enough()) return false;
+    }
+    if (!w.ContinueActivation(activation, enough)) return false;
+    if (g().loaded) g().loaded(index);
+    return true;
+  }
+  int index;
+  BuiltScene built;
+  std::vector<Ref<GameObject>> old;
+  size_t next = 0;
+  bool adopted = false;
+  World::Activation activation;
+};
+
+void SceneSystem::Continue() {
+  if (!busy()) return;
+  Pending& p = pending.front();
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(sliceMilliseconds);
+  const std::function<bool()> enough = [until] { return std::chrono::steady_clock::now() >= until; };
+  if (!p.built) {  // a plain load, built while the world waits
+    if (!p.job) {
+      p.job = std::make_shared<SceneBuildJob>(g().build[static_cast<size_t>(p.index)]);
+      if (enough()) return;
+    }
+    if (!p.job->StepWithin({std::numeric_limits<size_t>::max(), sliceMilliseconds, readPrefabsApartOver}))
+      return;
+    p.built = p.job->Take();
+    p.job.reset();
+    if (!p.built->errors.empty()) {  // the current scene stays, as with a load in one go
+      Fail(p.index, *p.built);
+      pending.pop_front();
+      return;
+    }
+    if (enough()) return;
+  }
+  if (!p.switching) p.switching = std::make_shared<Switching>(p.index, std::move(*p.built));
+  if (!p.switching->Continue(enough)) return;
+  if (p.op) {
+    p.op->progress_ = 1;
+    p.op->done_ = true;
+  }
+  pending.pop_front();
+}
+
 void SceneSystem::EndFrame() {
   if (pending.empty()) return;
   Pending& p = pending.front();
+  // A load the world should have waited for: a program that steps it anyway still gets it done.
+  if (p.holds) {
+    Continue();
+    return;
+  }
+  const bool sliced = sliceMilliseconds > 0;
   if (!p.op) {
+    if (sliced) {
+      p.holds = true;
+      Continue();
+      return;
+    }
     std::string error;
     SceneManager::LoadNow(p.index, error);
-    pending.erase(pending.begin());
+    pending.pop_front();
     return;
   }
   // Asynchronous: build a share of the objects each frame, then switch in a later frame. The
   // progress runs from 0.1 (requested) to 0.9 (built, waiting for the switch) and 1 (switched).
   if (p.stage == 0) {
-    if (!p.job) p.job = std::make_shared<SceneBuildJob>(g().build[static_cast<size_t>(p.index)]);
-    if (!p.job->Step(objectsPerFrame, readPrefabsApartOver)) {
+    if (!p.job) {
+      p.job = std::make_shared<SceneBuildJob>(g().build[static_cast<size_t>(p.index)]);
+      if (sliced) return;  // reading the file was this frame's share
+    }
+    const bool built = sliced ? p.job->StepWithin({objectsPerFrame, sliceMilliseconds, readPrefabsApartOver})
+                              : p.job->Step(objectsPerFrame, readPrefabsApartOver);
+    if (!built) {
       p.op->progress_ = 0.1f + 0.8f * p.job->progress();
       return;
     }
@@ -49,15 +132,21 @@ void SceneSystem::EndFrame() {
       Fail(p.index, *p.built);
       p.op->failed_ = true;
       p.op->done_ = true;
-      pending.erase(pending.begin());
+      pending.pop_front();
     }
     return;
   }
   if (!p.op->allowSceneActivation) return;
+  if (sliced) {
+    p.holds = true;
+    Continue();
+    return;
+  }
+  const std::shared_ptr<AsyncOperation> op = p.op;  // a hook of the switch may ask for another load
   Switch(p.index, std::move(*p.built));
-  p.op->progress_ = 1;
-  p.op->done_ = true;
-  pending.erase(pending.begin());
+  op->progress_ = 1;
+  op->done_ = true;
+  pending.pop_front();
 }
 
 void SceneSystem::Fail(int index, const BuiltScene& b) {

@@ -2,6 +2,7 @@
 // Scenes by build index (0 the start scene, 1-30 the levels), from the build list in the settings
 // file. A load requested during a frame happens at the end of that frame: objects marked to
 // survive loads stay, every other object is destroyed, statics keep their values.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -62,12 +63,15 @@ class SceneManager {
 class SceneSystem : public System {
  public:
   static constexpr std::string_view kName = "scene loading";
+  struct Switching;
   struct Pending {
     int index = -1;
     std::shared_ptr<AsyncOperation> op;  // null for a plain load
     int stage = 0;
     std::optional<BuiltScene> built;
     std::shared_ptr<SceneBuildJob> job;  // an asynchronous build in progress
+    bool holds = false;                  // the world waits for it (see sliceMilliseconds)
+    std::shared_ptr<Switching> switching;
   };
   // How many objects an asynchronous load builds in one frame (at least one root object with all
   // its children); a program that must keep its frames short may ask for fewer.
@@ -76,8 +80,19 @@ class SceneSystem : public System {
   // Root prefabs whose file is larger than this are read in a frame of their own
   // (SceneBuildJob::Step); by default none.
   size_t readPrefabsApartOver = SceneBuildJob::kNeverApart;
-  std::vector<Pending> pending;
+  // Above 0, a load's work is cut into slices of about this many milliseconds (a program whose
+  // frames must stay short, the web build's): an asynchronous load's build may stop inside an
+  // object tree; a plain load's build, and the switch of any load to its new scene (the old
+  // objects destroyed, the new ones woken), run in slices while the world waits. busy() then says
+  // so, and the program calls Continue() in its frames instead of stepping the world, until it is
+  // done: for the game the load still happens between two of its frames. 0: in one go.
+  double sliceMilliseconds = 0;
+  // Loads waiting, the first under way. A deque: a hook run by a load may ask for another.
+  std::deque<Pending> pending;
 
+  bool busy() const { return !pending.empty() && pending.front().holds; }
+  // The next slice of the load the world waits for.
+  void Continue();
   void EndFrame() override;
   static void Fail(int index, const BuiltScene& b);
   static void Switch(int index, BuiltScene built);

@@ -157,11 +157,30 @@ std::vector<GameObject*> World::Adopt(std::vector<std::unique_ptr<GameObject>> o
 }
 
 void World::Activate(const std::vector<GameObject*>& created) {
+  Lease<ActivationItem> items(activationScratch_);
+  OrderActivation(created, *items);
+  for (const ActivationItem& item : *items) RunActivation(item);
+}
+
+World::Activation World::BeginActivation(const std::vector<GameObject*>& created) {
+  Activation a;
+  OrderActivation(created, a.items_);
+  return a;
+}
+
+bool World::ContinueActivation(Activation& a, const std::function<bool()>& enough) {
+  while (!a.done()) {
+    RunActivation(a.items_[a.next_++]);
+    if (enough && enough()) break;
+  }
+  return a.done();
+}
+
+void World::OrderActivation(const std::vector<GameObject*>& created, std::vector<ActivationItem>& items) {
   // Creation hooks by (execution order, position): objects in the order given (a scene file's
   // order, parents before children), components in their order on the object.
   // Destroyed components and objects stay in memory until the end of the frame, so the plain
   // pointers below stay readable; alive() and live_ tell whether they are gone.
-  Lease<ActivationItem> items(activationScratch_);
   bool ordered = false;
   for (GameObject* g : created) {
     if (!g || !g->live_ || !g->activeInHierarchy()) continue;
@@ -169,28 +188,28 @@ void World::Activate(const std::vector<GameObject*>& created) {
       if (Behaviour* b = c->asBehaviour()) {
         const int order = b->type().executionOrder;
         ordered = ordered || order != 0;
-        items->push_back({order, b});
+        items.push_back({order, b});
       }
   }
   auto earlier = [](const ActivationItem& a, const ActivationItem& b) { return a.order < b.order; };
-  if (ordered && items->size() > 32) {
-    std::stable_sort(items->begin(), items->end(), earlier);
+  if (ordered && items.size() > 32) {
+    std::stable_sort(items.begin(), items.end(), earlier);
   } else if (ordered) {  // a stable insertion sort: no buffer to allocate
-    for (size_t i = 1; i < items->size(); ++i)
-      for (size_t j = i; j > 0 && earlier((*items)[j], (*items)[j - 1]); --j)
-        std::swap((*items)[j], (*items)[j - 1]);
+    for (size_t i = 1; i < items.size(); ++i)
+      for (size_t j = i; j > 0 && earlier(items[j], items[j - 1]); --j) std::swap(items[j], items[j - 1]);
   }
-  for (const ActivationItem& item : *items) {
-    Behaviour* b = item.behaviour;
-    // An earlier hook may have destroyed or deactivated it; its siblings carry on.
-    if (!b->alive() || !b->gameObject().live_ || !b->gameObject().activeInHierarchy()) continue;
-    if (!b->awoken_) {
-      b->awoken_ = true;
-      b->Awake();
-    }
-    if (!b->alive() || !b->gameObject().live_ || !b->gameObject().activeInHierarchy()) continue;
-    if (b->enabled_ && !b->enabledCalled_) EnableBehaviour(*b);
+}
+
+void World::RunActivation(const ActivationItem& item) {
+  Behaviour* b = item.behaviour;
+  // An earlier hook may have destroyed or deactivated it; its siblings carry on.
+  if (!b->alive() || !b->gameObject().live_ || !b->gameObject().activeInHierarchy()) return;
+  if (!b->awoken_) {
+    b->awoken_ = true;
+    b->Awake();
   }
+  if (!b->alive() || !b->gameObject().live_ || !b->gameObject().activeInHierarchy()) return;
+  if (b->enabled_ && !b->enabledCalled_) EnableBehaviour(*b);
 }
 
 void World::EnableBehaviour(Behaviour& b) {

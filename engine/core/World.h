@@ -122,6 +122,25 @@ class World {
   std::vector<GameObject*> Adopt(std::vector<std::unique_ptr<GameObject>> objects);
   // Awake and OnEnable, in order, for those of `created` that are active.
   void Activate(const std::vector<GameObject*>& created);
+  // The same in slices, for a load spread over frames: BeginActivation puts the hooks in the order
+  // Activate runs them; each ContinueActivation runs them on, one at least, until `enough` says
+  // so, and is true once all ran. Activate's order holds only if the world runs nothing else
+  // (no frame) between two slices.
+  class Activation {
+   public:
+    bool done() const { return next_ >= items_.size(); }
+
+   private:
+    friend class World;
+    struct Item {
+      int order;
+      Behaviour* behaviour;
+    };
+    std::vector<Item> items_;
+    size_t next_ = 0;
+  };
+  Activation BeginActivation(const std::vector<GameObject*>& created);
+  bool ContinueActivation(Activation& a, const std::function<bool()>& enough);
   void OnActiveChanged(GameObject& go, bool wasActive);
   void OnEnabledChanged(Behaviour& b, bool wasEnabled);
   void DestroyNow(GameObject* go);  // used for scene unloads
@@ -216,10 +235,9 @@ class World {
     ScratchPool<T>& pool_;
     std::vector<T>* v_;
   };
-  struct ActivationItem {
-    int order;
-    Behaviour* behaviour;
-  };
+  using ActivationItem = Activation::Item;
+  static void OrderActivation(const std::vector<GameObject*>& created, std::vector<ActivationItem>& items);
+  void RunActivation(const ActivationItem& item);
 
   GameObject* InstantiateImpl(const GameObject& original, const Vector3& position, const Quaternion& rotation,
                               Transform* parent, bool worldPose);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "engine/core/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
@@ -215,6 +218,106 @@ TEST_F(SceneFiles, RootPrefabsReadApartGiveTheSameSceneInMoreSteps) {
   EXPECT_EQ(apart.errors, together.errors);
   ASSERT_EQ(apart.errors.size(), 1u);
   EXPECT_NE(apart.errors[0].find("prefabs/missing.json"), std::string::npos) << apart.errors[0];
+}
+
+// Building in slices that may stop inside a tree (the web build's loads) makes the same objects,
+// references and errors as a build in one go; a share of one object makes one object a step.
+TEST_F(SceneFiles, ATreeBuiltInSlicesIsTheSameAsInOneGo) {
+  struct Built {
+    int steps = 0;
+    std::string scene;
+    std::vector<std::string> names, errors;
+  };
+  auto build = [](const char* file, std::optional<sd::SceneBuildJob::Share> share) {
+    sd::SceneBuildJob job(file);
+    Built b;
+    while (!(share ? job.StepWithin(*share) : job.Step(1000))) ++b.steps;
+    ++b.steps;
+    sd::BuiltScene scene = job.Take();
+    for (const auto& o : scene.objects) b.names.push_back(o->name);
+    b.scene = sd::SceneWriter::Write(scene.roots).dump();
+    b.errors = scene.errors;
+    return b;
+  };
+  struct Case {
+    const char* file;
+    sd::SceneBuildJob::Share share;
+  };
+  const Case cases[] = {
+      {"tree.json", {1, 0, sd::SceneBuildJob::kNeverApart}},
+      {"tree.json", {3, 0, 0}},  // every prefab file parsed in a step of its own
+      {"tree.json", {1000, 0, sd::SceneBuildJob::kNeverApart}},
+      {"prefab_roots.json", {1, 0, 0}},
+      {"prefab_roots.json", {2, 0, sd::SceneBuildJob::kNeverApart}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " share " + std::to_string(c.share.objects));
+    const Built whole = build(c.file, std::nullopt), sliced = build(c.file, c.share);
+    EXPECT_EQ(sliced.names, whole.names);
+    EXPECT_EQ(sliced.scene, whole.scene);
+    EXPECT_EQ(sliced.errors, whole.errors);
+    if (c.share.objects == 1) {
+      EXPECT_GT(sliced.steps, static_cast<int>(whole.names.size()));
+    } else if (c.share.objects == 1000) {
+      EXPECT_EQ(sliced.steps, 1);
+    }
+  }
+  const Built tree = build("tree.json", std::nullopt);
+  EXPECT_TRUE(tree.errors.empty()) << tree.errors[0];
+  EXPECT_EQ(tree.names.size(), 11u);
+}
+
+// A job given up half-way through a tree frees what it built.
+TEST_F(SceneFiles, ABuildGivenUpInsideATreeLeavesNothingBehind) {
+  {
+    sd::SceneBuildJob job("tree.json");
+    EXPECT_FALSE(job.StepWithin({2, 0, sd::SceneBuildJob::kNeverApart}));
+    EXPECT_FALSE(job.StepWithin({2, 0, sd::SceneBuildJob::kNeverApart}));
+  }
+  EXPECT_TRUE(sd::World::Get().Objects().empty());
+}
+
+// A plain load cut into slices holds the world: the old scene stays until the new one is built,
+// and the hooks run as in a load in one go, every Awake before any Start.
+TEST_F(SceneFiles, ALoadInSlicesHoldsTheWorldAndWakesAsInOneGo) {
+  auto journal = [](bool sliced, int* slices, int* oldStays) {
+    const std::string root = sd::Assets::Root();
+    sd::FreshStart();
+    sd::Assets::SetRoot(root);
+    sd::SceneManager::SetBuildList({"one.json", "tree.json"});
+    std::string error;
+    EXPECT_TRUE(sd::SceneManager::LoadNow(0, error)) << error;
+    int loaded = 0;
+    sd::SceneManager::SetLoadedObserver([&](int) { ++loaded; });
+    auto* scenes = sd::World::Get().Find<sd::SceneSystem>();
+    // The shortest slices: one object built, one root destroyed or one hook run in each.
+    if (sliced) scenes->sliceMilliseconds = 1e-9;
+    sdtest::Journal().clear();
+    sd::SceneManager::LoadScene(1);
+    sd::World::Get().Step(0.02);
+    while (scenes->busy()) {
+      if (sd::World::Get().Find("first")) ++*oldStays;
+      EXPECT_EQ(loaded, 0);
+      scenes->Continue();
+      ++*slices;
+      if (*slices > 100) break;
+    }
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(sd::World::Get().Find("first"), nullptr);
+    EXPECT_EQ(sd::SceneManager::activeBuildIndex(), 1);
+    sd::World::Get().Step(0.02);
+    return sdtest::Journal();
+  };
+  int slicesWhole = 0, slices = 0, oldStays = 0;
+  const std::vector<std::string> whole = journal(false, &slicesWhole, &oldStays);
+  const std::vector<std::string> sliced = journal(true, &slices, &oldStays);
+  EXPECT_EQ(slicesWhole, 0);
+  EXPECT_GE(oldStays, 11) << "the old scene stays while the new one is built, an object a slice";
+  EXPECT_GT(slices, oldStays);
+  EXPECT_EQ(sliced, whole);
+  ASSERT_GE(whole.size(), 3u);
+  EXPECT_EQ(whole[0], "before.Awake");
+  EXPECT_EQ(std::find(whole.begin(), whole.end(), "cell.Awake"), whole.end()) << "inactive objects sleep";
 }
 
 TEST_F(SceneFiles, ARefusedSceneLeavesTheCurrentOneInPlace) {

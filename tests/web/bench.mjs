@@ -3,7 +3,8 @@
 //   - a first visit (fresh browser profile, nothing cached), RUNS times: what it downloads before
 //     the game is interactive, as sent (brotli where the browser takes it); the time from the start
 //     of navigation to the first interactive frame (the first frame of the level, whose Play button
-//     takes taps); the longest task of the page's main thread before then;
+//     takes taps); the longest task of the page's main thread before then, and the blocking time
+//     its tasks make four times longer (Lighthouse's TBT from a trace of this run);
 //   - the page's main thread per frame on the home view and mid-race on level 30, as it runs and
 //     with the CPU throttled 4x (the DevTools protocol's stand-in for a mid-range phone);
 //   - Lighthouse on its mobile profile, LIGHTHOUSE_RUNS times (3; 0 leaves it out): the four
@@ -20,7 +21,10 @@ const ms = (n) => `${n.toFixed(n < 20 ? 1 : 0)} ms`;
 const s = (n) => `${(n / 1000).toFixed(2)} s`;
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
-// The main thread's tasks (the trace's RunTask events) from the navigation to `endMark`.
+// The main thread's tasks (the trace's RunTask events) from the navigation to the time `go`
+// returns: the longest, and the blocking time they would add on a CPU four times slower (what
+// Lighthouse's mobile profile simulates): the sum over tasks of 4 × length − 50 ms, where positive.
+// It moves much less with the machine's load than Lighthouse's own figure.
 async function traced(page, cdp, go) {
   const events = [];
   cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
@@ -31,11 +35,17 @@ async function traced(page, cdp, go) {
   const end = await go();
   await cdp.send('Tracing.end');
   await complete;
-  const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
+  // The page's main thread: of the renderers' main threads (a browser may run several), the busiest.
+  const busy = new Map();
+  for (const e of events)
+    if (e.name === 'RunTask' && e.dur) busy.set(`${e.pid}/${e.tid}`, (busy.get(`${e.pid}/${e.tid}`) || 0) + e.dur);
+  const main = events.filter((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain')
+    .sort((a, b) => (busy.get(`${b.pid}/${b.tid}`) || 0) - (busy.get(`${a.pid}/${a.tid}`) || 0))[0];
   const start = Math.max(...events.filter((e) => e.name === 'navigationStart').map((e) => e.ts));
   const tasks = events.filter((e) => main && e.pid === main.pid && e.tid === main.tid && e.name === 'RunTask' &&
     e.dur && e.ts >= start && e.ts - start <= end * 1000);
-  return tasks.reduce((m, t) => Math.max(m, t.dur / 1000), 0);
+  return {longest: tasks.reduce((m, t) => Math.max(m, t.dur / 1000), 0),
+    blocking: tasks.reduce((n, t) => n + Math.max(0, 4 * t.dur / 1000 - 50), 0)};
 }
 
 async function visit(browser, url) {
@@ -57,7 +67,7 @@ async function visit(browser, url) {
     if (r) r.bytes = e.encodedDataLength;
   });
   let marks;
-  const longest = await traced(page, cdp, async () => {
+  const {longest, blocking} = await traced(page, cdp, async () => {
     await page.goto(url);
     await page.waitForFunction(() => performance.getEntriesByName('stickdash-interactive').length > 0,
       null, {timeout: 30000});
@@ -68,7 +78,8 @@ async function visit(browser, url) {
   const files = [...requests.values()];
   const errors = events.of('error');
   await context.close();
-  return {ms: marks.interactive, marks, files, bytes: files.reduce((n, f) => n + f.bytes, 0), errors, longest};
+  return {ms: marks.interactive, marks, files, bytes: files.reduce((n, f) => n + f.bytes, 0), errors, longest,
+    blocking};
 }
 
 // The main thread's busy time per frame over three windows of two seconds: as it runs, then with
@@ -164,6 +175,7 @@ try {
   row('first visit downloads', visits.map((r) => r.bytes), kb, '<= 900 KB', (v) => v <= 900 * 1024);
   row('first interactive frame', visits.map((r) => r.ms), ms, '<= 700 ms', (v) => v <= 700);
   row('longest task before it', visits.map((r) => r.longest), ms, '<= 50 ms', (v) => v <= 50);
+  row('  its tasks blocking, CPU 4x slower', visits.map((r) => r.blocking), ms, '<= 300 ms', (v) => v <= 300);
   row('main thread/frame, home', home[1], ms, '<= 4 ms', (v) => v <= 4);
   row('main thread/frame, level 30', race[1], ms, '<= 4 ms', (v) => v <= 4);
   row('  the same, CPU 4x slower, home', home[4], ms, '<= 10 ms', (v) => v <= 10);
