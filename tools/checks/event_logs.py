@@ -44,6 +44,9 @@ CASES = ("race", "road", "save", "replay", "campaign")
 MANIFEST = "cases.json"
 WORK = "{work}"  # the run's scratch folder in a launch's arguments, and in the logs
 SHOWN = 5  # differing logs shown with their first differing line
+# Every launch plays on the same calendar day, so that a recording made yesterday still compares
+# (the store keeps the day of the last launch, and the daily reward follows it).
+TODAY = "2027-01-02"
 # The campaign's second launch: the level road, and Play on the home view.
 HOME_PLAY = {"on": "scene_loaded", "where": {"index": 0}, "after": 0.5, "click": "btnPlay"}
 
@@ -99,7 +102,7 @@ def run_case(sim, work, name, launches):
     db = os.path.join(work, name + ".db")
     text, fault = b"", None
     for i, launch in enumerate(launches):
-        cmd = [sim, "--events", "--prefs", db] + [a.replace(WORK, work) for a in launch]
+        cmd = [sim, "--events", "--today", TODAY, "--prefs", db] + [a.replace(WORK, work) for a in launch]
         p = subprocess.run(cmd, capture_output=True, env=dict(os.environ, SD_AUDIO="silent"))
         # How the run ended belongs to the record: a script that stops a run early stops it alike.
         text += p.stdout + b"# launch %d exit %d\n" % (i + 1, p.returncode) + p.stderr
