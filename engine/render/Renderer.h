@@ -26,6 +26,10 @@ class Renderer : public Behaviour {
   // Uses `m` as it is (no copy): the same as setSharedMaterial.
   void setMaterial(std::shared_ptr<Material> m) { setSharedMaterial(std::move(m)); }
   bool hasMaterialInstance() const { return instance_ != nullptr; }
+  // Draws with `m`, a copy the caller made earlier (with material()) and kept, until another
+  // material is given: for an effect that comes and goes, which would otherwise make a new copy
+  // each time it comes back. The shared material stays the renderer's.
+  void UseMaterialInstance(std::shared_ptr<Material> m) { instance_ = std::move(m); }
 
   // What the renderer draws with: its own copy if it has one, else the shared material.
   const Material* activeMaterial() const { return instance_ ? instance_.get() : shared_.get(); }

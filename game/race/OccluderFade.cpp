@@ -88,6 +88,16 @@ void OccluderFade::Apply(Watched& w) const {
     return;
   }
   const float alpha = w.baseAlpha + (std::min(fadedAlpha, w.baseAlpha) - w.baseAlpha) * w.fade;
+  if (!r->hasMaterialInstance()) {
+    // A fade starts. A renderer with a copy of its own (given by another behaviour) fades that.
+    const sd::Material* from = r->sharedMaterial().get();
+    if (w.faded && w.fadedFrom == from) {
+      r->UseMaterialInstance(w.faded);
+    } else {
+      w.faded = r->material();
+      w.fadedFrom = from;
+    }
+  }
   r->material()->color.a = alpha;
 }
 

@@ -3,13 +3,15 @@
 // a tunnel wall, a glove's beam) fades to a ghost of itself, so the runner stays in view; it comes
 // back once the view is clear. The runners themselves and the ground under them never fade.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Engine.h"
 
 namespace sd {
+class Material;
 class Renderer;
-}
+}  // namespace sd
 
 class OccluderFade : public sd::Behaviour {
   SD_COMPONENT(OccluderFade)
@@ -31,6 +33,10 @@ class OccluderFade : public sd::Behaviour {
     sd::Vector3 localMin{0}, localMax{0};
     float baseAlpha = 1;
     float fade = 0;
+    // The see-through copy of the renderer's shared material made the first time it faded, and
+    // the material it was copied from: the next fade of the same material uses it again.
+    std::shared_ptr<sd::Material> faded;
+    const sd::Material* fadedFrom = nullptr;
     // The mesh's box in the world, made for this world version of its transform (0: none yet).
     // Most of a course stands still, so most boxes are made once.
     std::uint64_t boxVersion = 0;

@@ -354,6 +354,7 @@ TEST_F(FinaleTest, WhatComesBetweenTheCameraAndThePlayerFades) {
   EXPECT_FLOAT_EQ(fade->FadeOf(wall->gameObject()), 1);
   EXPECT_NEAR(wall->activeMaterial()->color.a, fade->fadedAlpha, 1e-5);
   EXPECT_EQ(wall->sharedMaterial()->color.a, 1) << "the shared material is left as it was";
+  const std::shared_ptr<sd::Material> copy = wall->material();  // already its own copy
   EXPECT_FLOAT_EQ(fade->FadeOf(aside->gameObject()), 0);
   EXPECT_EQ(fade->FadeOf(Runner(1)), -1) << "runners are never faded";
 
@@ -361,6 +362,23 @@ TEST_F(FinaleTest, WhatComesBetweenTheCameraAndThePlayerFades) {
   Seconds(0.5);
   EXPECT_FLOAT_EQ(fade->FadeOf(wall->gameObject()), 0);
   EXPECT_FALSE(wall->hasMaterialInstance()) << "back on the shared material";
+
+  // In the way again: the copy made the first time serves again; a new shared material gets a
+  // copy of its own.
+  wall->transform().setPosition(runner + sd::Vector3(0, 3, -4.5f));
+  Seconds(0.5);
+  EXPECT_EQ(wall->activeMaterial(), copy.get());
+  EXPECT_NEAR(wall->activeMaterial()->color.a, fade->fadedAlpha, 1e-5);
+  wall->transform().setPosition(runner + sd::Vector3(-6, 3, -4.5f));
+  Seconds(0.5);
+  auto green = std::make_shared<sd::Material>();
+  green->color = {0, 1, 0, 1};
+  wall->setSharedMaterial(green);
+  wall->transform().setPosition(runner + sd::Vector3(0, 3, -4.5f));
+  Seconds(0.5);
+  EXPECT_NE(wall->activeMaterial(), green.get());
+  EXPECT_EQ(wall->activeMaterial()->color.r, 0) << "faded from the material it has now";
+  EXPECT_NEAR(wall->activeMaterial()->color.a, fade->fadedAlpha, 1e-5);
 }
 
 // A moving part whose box reaches the view only through its parents' stretch and turn (a long
