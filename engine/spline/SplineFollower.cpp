@@ -54,6 +54,9 @@ void SplineFollower::Update() {
 }
 
 void SplineFollower::Advance(float dt) {
+  // Room for every trigger of the path from the first advance on, so that a crossing later in
+  // the run does not grow the list.
+  if (crossed_.capacity() < spline->triggers.size()) crossed_.reserve(spline->triggers.size());
   const double from = percent_;
   const double length = spline->length();
   const double step = static_cast<double>(followSpeed) * dt;
