@@ -351,6 +351,7 @@ void BulletScene::Sync() {
     stale_.reserve(colliders_.size());
     touching_.reserve(room);
     nextTouching_.reserve(room);
+    entries_.reserve(room);
   }
   structureChanged_ = false;
 }
