@@ -79,6 +79,9 @@ class Transform final : public Component {
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int i) const;
   const std::vector<Transform*>& children() const { return children_; }
+  // Room for `more` children beyond those it has, for an object that will be handed from one
+  // parent to another while the game runs.
+  void ReserveChildren(int more) { children_.reserve(children_.size() + static_cast<size_t>(more)); }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int i);
   // Child by name, or by a path of names separated by '/'.

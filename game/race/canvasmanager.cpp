@@ -271,6 +271,12 @@ void canvasmanager::PlaceCrown() {
   const SliderScript* leader = sliders.front().get();
   if (!leader || !leader->Player) return;
   sd::GameObject& runner = leader->Player->gameObject();
+  if (!crownRoomMade_) {
+    // The crown moves from runner to runner as the lead changes: each has room for it from the start.
+    crownRoomMade_ = true;
+    for (const auto& bar : sliders)
+      if (bar && bar->Player) bar->Player->ReserveChildren(1);
+  }
   if (crownRunner_.get() != &runner) {  // a new leader: its parts are looked up afresh
     crownRunner_ = &runner;
     crownPlayer_ = {};

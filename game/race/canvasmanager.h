@@ -147,6 +147,7 @@ class canvasmanager : public sd::Behaviour {
 
   // The leader the crown was placed on, and its parts, asked for every frame.
   sd::Ref<sd::GameObject> crownRunner_;
+  bool crownRoomMade_ = false;  // every runner has room for the crown among its children
   sd::CachedComponent<playerScript> crownPlayer_;
   sd::CachedComponent<enemyscript> crownAi_;
   sd::CachedComponent<sd::MeshFilter> crownMesh_;
