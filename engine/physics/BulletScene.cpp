@@ -117,6 +117,23 @@ Vector3 AxisFactors(RigidbodyConstraints c, int firstBit) {
   return {bits & 1 ? 0.0f : 1.0f, bits & 2 ? 0.0f : 1.0f, bits & 4 ? 0.0f : 1.0f};
 }
 
+// The pair cache grows its list and its hash table together, one doubling at a time, as pairs
+// come. Adding then removing as many placeholder pairs as a course can hold leaves both at their
+// full size, so that no step of a race grows them. The list's order depends only on the order
+// pairs come and go, never on its size, so what a step finds is the same.
+constexpr int kPairRoom = 1024;  // level 30 holds about 20 at most
+void RoomForPairs(btOverlappingPairCache& cache) {
+  std::vector<btBroadphaseProxy> proxies(kPairRoom + 1);
+  for (size_t i = 0; i < proxies.size(); ++i) {
+    proxies[i].m_uniqueId = -1 - static_cast<int>(i);
+    proxies[i].m_collisionFilterGroup = proxies[i].m_collisionFilterMask = -1;  // they meet each other
+  }
+  for (int i = 1; i <= kPairRoom; ++i)
+    cache.addOverlappingPair(&proxies[0], &proxies[static_cast<size_t>(i)]);
+  for (int i = 1; i <= kPairRoom; ++i)
+    cache.removeOverlappingPair(&proxies[0], &proxies[static_cast<size_t>(i)], nullptr);
+}
+
 }  // namespace
 
 BulletScene::BulletScene()
@@ -127,6 +144,7 @@ BulletScene::BulletScene()
       filter_(std::make_unique<PairFilter>()),
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get())) {
+  RoomForPairs(*world_->getPairCache());
   world_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Static objects are marked sleeping and their boxes updated when they move; bodies and
   // followers never sleep, so Bullet updates theirs.
