@@ -19,6 +19,11 @@ foreach(header nlohmann/json.hpp fmt/format.h glm/glm.hpp)
   endif()
 endforeach()
 
+# A phone downloads and compiles every byte of the game before its first frame: the code is
+# optimised for size (which the frame's cost barely notices, see docs/performance.md).
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+
 # The game's scene loading reports malformed files through exceptions; emscripten's default
 # build would abort on the first one.
 add_compile_options(-fexceptions)
