@@ -20,9 +20,11 @@ foreach(header nlohmann/json.hpp fmt/format.h glm/glm.hpp)
 endforeach()
 
 # A phone downloads and compiles every byte of the game before its first frame: the code is
-# optimised for size (which the frame's cost barely notices, see docs/performance.md).
-set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+# optimised for size, with inlining left on (emscripten's size setting turns it off, which makes
+# frames much slower and leaves the scene builder's coroutines wanting tail calls that browsers do
+# not all have).
+set(CMAKE_C_FLAGS_RELEASE "-Os -finline-functions -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -finline-functions -DNDEBUG")
 
 # The game's scene loading reports malformed files through exceptions; emscripten's default
 # build would abort on the first one.
