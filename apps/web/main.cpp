@@ -43,9 +43,8 @@ constexpr int kVibrateMs = 80;
 // A scene's load works in slices of about this many milliseconds a frame, so that no task keeps
 // the page busy for long (a phone is several times slower than a desktop): an asynchronous load
 // builds some objects in each frame, and a plain load, or the switch to a loaded scene, holds the
-// game for a few frames, which then do nothing else. A slice stays well under what a phone four
-// times slower would count as a long task, while the load takes as few frames as it can.
-constexpr double kSceneSliceMs = 8;
+// game for a few frames, which then do nothing else.
+constexpr double kSceneSliceMs = 5;
 constexpr size_t kSceneObjectsPerFrame = 64;
 // Start-up steps that took less than this together are followed by the next in the same frame.
 constexpr double kStartShareMs = 2;
