@@ -19,6 +19,13 @@ foreach(header nlohmann/json.hpp fmt/format.h glm/glm.hpp)
   endif()
 endforeach()
 
+# A phone downloads and compiles every byte of the game before its first frame: the code is
+# optimised for size, with inlining left on (emscripten's size setting turns it off, which makes
+# frames much slower and leaves the scene builder's coroutines wanting tail calls that browsers do
+# not all have).
+set(CMAKE_C_FLAGS_RELEASE "-Os -finline-functions -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -finline-functions -DNDEBUG")
+
 # The game's scene loading reports malformed files through exceptions; emscripten's default
 # build would abort on the first one.
 add_compile_options(-fexceptions)
