@@ -25,11 +25,15 @@ void Renderer::setSharedMaterial(std::shared_ptr<Material> m) {
 }
 
 std::shared_ptr<Material> Renderer::material() {
-  if (!instance_) {
-    instance_ = shared_ ? shared_->Clone() : std::make_shared<Material>();
-    if (!shared_) instance_->name = "Default (Instance)";
-  }
+  if (!instance_) instance_ = CopyOfSharedMaterial();
   return instance_;
+}
+
+std::shared_ptr<Material> Renderer::CopyOfSharedMaterial() const {
+  if (shared_) return shared_->Clone();
+  auto m = std::make_shared<Material>();
+  m->name = "Default (Instance)";
+  return m;
 }
 
 }  // namespace sd

@@ -23,6 +23,9 @@ class Renderer : public Behaviour {
 
   // This renderer's own material, made from the shared one on first use.
   std::shared_ptr<Material> material();
+  // A new copy of the shared material (a default one when there is none), as material() makes;
+  // the renderer does not take it.
+  std::shared_ptr<Material> CopyOfSharedMaterial() const;
   // Uses `m` as it is (no copy): the same as setSharedMaterial.
   void setMaterial(std::shared_ptr<Material> m) { setSharedMaterial(std::move(m)); }
   bool hasMaterialInstance() const { return instance_ != nullptr; }

@@ -78,14 +78,8 @@ void OccluderFade::Collect() {
     w.reach = glm::length(glm::max(glm::abs(w.localMin), glm::abs(w.localMax)));
     // The see-through copy is made now, with the level, so that a fade starting mid-race costs
     // no allocation.
-    const std::shared_ptr<sd::Material> shared = renderer->sharedMaterial();
-    if (shared) {
-      w.faded = shared->Clone();
-    } else {
-      w.faded = std::make_shared<sd::Material>();
-      w.faded->name = "Default (Instance)";
-    }
-    w.fadedFrom = shared.get();
+    w.faded = renderer->CopyOfSharedMaterial();
+    w.fadedFrom = renderer->sharedMaterial().get();
   }
 }
 
