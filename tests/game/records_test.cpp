@@ -15,6 +15,7 @@
 #include "game/services/DailyReward.h"
 #include "game/services/DataCache.h"
 #include "game/services/RecordBook.h"
+#include "tests/support/Today.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ class Records : public ::testing::Test {
     sd::SetTodayOverride(std::nullopt);
     PlayerPrefs::SetBackend(nullptr);
   }
-  static void SetToday(int year, int month, int day) {
-    std::tm d{};
-    d.tm_year = year - 1900;
-    d.tm_mon = month - 1;
-    d.tm_mday = day;
-    sd::SetTodayOverride(d);
-  }
+  static void SetToday(int year, int month, int day) { sdtest::SetToday(year, month, day); }
 };
 
 // Launches on set days, each claiming what the home view offers: the coins paid and the day of

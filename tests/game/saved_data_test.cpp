@@ -14,6 +14,7 @@
 #include "game/services/CheckDay.h"
 #include "game/services/DataCache.h"
 #include "tests/support/FirstRun.h"
+#include "tests/support/Today.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ class SavedData : public ::testing::Test {
     PlayerPrefs::SetBackend(nullptr);
   }
   static nlohmann::json Dump() { return sd::DumpPrefs(PlayerPrefs::Backend()); }
-  static void SetToday(int year, int month, int day) {
-    std::tm d{};
-    d.tm_year = year - 1900;
-    d.tm_mon = month - 1;
-    d.tm_mday = day;
-    sd::SetTodayOverride(d);
-  }
+  static void SetToday(int year, int month, int day) { sdtest::SetToday(year, month, day); }
 };
 
 TEST_F(SavedData, FreshInstallReadsDefaultsAndFirstRunWritesExactlyItsKeys) {
