@@ -1,6 +1,10 @@
 #include "game/hazards/laser.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 
 SD_REGISTER_COMPONENT_BASE(laser, sd::Behaviour)
@@ -12,6 +16,64 @@ void laser::Register(sd::TypeBuilder<laser>& t) {
       .field("speed", &laser::speed)
       .field("directions", &laser::directions);
 }
+
+namespace {
+
+// How far a camera may move and turn between a gate's update and the picture of the same frame:
+// a little at any frame rate (a shake, the hand-over between the cameras), and more the longer the
+// frame. A camera that follows a runner moves with it, at well under the speed allowed here.
+constexpr float kCameraMove = 1, kCameraSpeed = 30;  // units, units/s
+constexpr float kCameraTurn = 5 * sd::math::kDeg2Rad,
+                kCameraTurnSpeed = 120 * sd::math::kDeg2Rad;  // rad, rad/s
+// Past this half-angle the widened view is taken to show everything.
+constexpr float kWidestView = 88 * sd::math::kDeg2Rad;
+
+// Whether the segment from `p` along the unit vector `d`, `length` long (may be infinite), comes into the
+// view `camera` may have by the time it draws, widened by `move` units and `turn` radians. The view is held
+// in a cone round the camera's axis, through the corners of its picture and out to them at the far plane: a
+// turn by at most `turn` keeps what it shows within the cone widened by `turn`, and a move by at most `move`
+// within that cone with its apex drawn back along the axis.
+bool SegmentMayBeSeen(const sd::Camera& camera, const sd::Vector3& p, const sd::Vector3& d, float length,
+                      float move, float turn) {
+  const float up = std::tan(camera.fieldOfView * 0.5f * sd::math::kDeg2Rad);
+  const float aspect = camera.aspect();
+  const float corner = std::atan(up * std::sqrt(1 + aspect * aspect));
+  const float half = corner + turn;
+  if (!(half < kWidestView) || !(up > 0)) return true;
+  const sd::Transform& t = camera.transform();
+  const sd::Vector3 eye = t.position();
+  const sd::Vector3 axis = t.forward();
+
+  // The part of the segment within reach of the camera: a ball round the eye through the far
+  // plane's corners.
+  const float reach = camera.farClipPlane / std::cos(corner) + move;
+  const sd::Vector3 u = p - eye;
+  const float ud = glm::dot(u, d);
+  const float disc = ud * ud - glm::dot(u, u) + reach * reach;
+  if (disc < 0) return false;
+  const float root = std::sqrt(disc);
+  const float s0 = std::max(0.0f, -ud - root), s1 = std::min(length, -ud + root);
+  if (s0 > s1) return false;
+
+  // How far inside the cone a point of the segment is: concave along the segment, so its largest
+  // value on [s0, s1] is at an end or where it stops rising.
+  const float cosHalf = std::cos(half);
+  const sd::Vector3 apex = eye - axis * (move / std::sin(half));
+  const sd::Vector3 w = p - apex;
+  const float wf = glm::dot(w, axis), wd = glm::dot(w, d), df = glm::dot(d, axis);
+  auto inside = [&](float s) { return wf + s * df - cosHalf * glm::length(w + d * s); };
+  float best = std::max(inside(s0), inside(s1));
+  const float k = df / cosHalf;
+  if (std::fabs(k) < 1) {
+    const float off = std::sqrt(std::max(0.0f, glm::dot(w, w) - wd * wd));
+    const float s = std::clamp(off * k / std::sqrt(1 - k * k) - wd, s0, s1);
+    best = std::max(best, inside(s));
+  }
+  // A little slack for rounding.
+  return best >= -1e-3f * (1 + glm::length(w) + s1);
+}
+
+}  // namespace
 
 void laser::Start() {
   line = GetComponent<sd::LineRenderer>();
@@ -40,13 +102,66 @@ void laser::Movement() {
   if (sd::math::Distance(transform().position(), goal) < 0.1f) change = !change;
 }
 
-// The beam is recast every frame, also while paused: a ray cast takes no frame time.
+// The beam is recast every frame that may show it, also while paused: a ray cast takes no frame
+// time.
 void laser::RayMethod() {
-  if (!rayPos) return;
+  cast_ = false;
+  if (!rayPos || !line) return;
   const sd::Vector3 from = rayPos->position();
+  if (MayBeSeen(from))
+    Cast(from);
+  else
+    ShowLine(false);
+}
+
+// A camera can still jump after the gate's update, as when the runner it follows is sent back to a
+// respawn point: a beam it now shows is cast before the picture is drawn.
+void laser::LateUpdate() {
+  if (cast_ || !rayPos || !line) return;
+  const sd::Vector3 from = rayPos->position();
+  if (MayBeSeen(from)) Cast(from);
+}
+
+// A cast that meets nothing leaves the line as it was.
+void laser::Cast(const sd::Vector3& from) {
+  cast_ = true;
   sd::RaycastHit hit;
   if (!sd::Physics::Raycast(from, dir, hit, sd::Physics::Infinity, sd::Physics::DefaultRaycastLayers)) return;
-  if (!line) return;
   line->SetPosition(0, from);
   line->SetPosition(1, hit.point);
+  ShowLine(true);
+}
+
+bool laser::MayBeSeen(const sd::Vector3& from) {
+  const sd::World& world = sd::World::Get();
+  if (!camerasFound_ || camerasFoundAt_ != world.objectsMade()) {
+    camerasFound_ = true;
+    camerasFoundAt_ = world.objectsMade();
+    cameras_.clear();
+    for (sd::GameObject* go : world.Objects())
+      for (sd::Camera* c : go->GetComponents<sd::Camera>()) cameras_.emplace_back(c);
+  }
+  const float dt = sd::Time::deltaTime();
+  const float move = kCameraMove + kCameraSpeed * dt + line->startWidth + line->endWidth;
+  const float turn = kCameraTurn + kCameraTurnSpeed * dt;
+  const int layer = 1 << (gameObject().layer & 31);
+  bool anyCamera = false;
+  for (const sd::Ref<sd::Camera>& ref : cameras_) {
+    const sd::Camera* c = ref.get();
+    if (!c || !c->isActiveAndEnabled()) continue;
+    anyCamera = true;
+    if ((c->cullingMask & layer) != 0 && SegmentMayBeSeen(*c, from, dir, sd::Physics::Infinity, move, turn))
+      return true;
+  }
+  return !anyCamera;
+}
+
+void laser::ShowLine(bool show) {
+  if (show) {
+    if (lineHidden_) line->setEnabled(true);
+    lineHidden_ = false;
+  } else if (!lineHidden_ && line->enabled()) {
+    line->setEnabled(false);
+    lineHidden_ = true;
+  }
 }

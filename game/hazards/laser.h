@@ -2,13 +2,21 @@
 // A laser gate: slides back and forth between two points and draws a beam from its emitter to
 // whatever the beam meets first. It reports hits to no one: the runners react to the gate's
 // trigger volumes themselves.
+//
+// The beam's end only matters to the picture, so the beam is cast only while some camera could
+// show it: out of every camera's view (with room for the camera's move before the picture is
+// drawn) it is not cast, and its line is switched off until it is cast again, so it never shows
+// the ends of an earlier frame. With no camera at all the beam is cast every frame.
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
 namespace sd {
+class Camera;
 class LineRenderer;
-}
+}  // namespace sd
 
 class laser : public sd::Behaviour {
   SD_COMPONENT(laser)
@@ -26,18 +34,33 @@ class laser : public sd::Behaviour {
 
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
 
   // False while heading for LastPos, true while heading for startPos.
   bool headingForStart() const { return change; }
   sd::Vector3 beamDirection() const { return dir; }
+  // Whether the beam was cast this frame (false: no camera could show it).
+  bool beamCast() const { return cast_; }
 
  private:
   void Movement();
   void RayMethod();
+  void Cast(const sd::Vector3& from);
+  // Whether a camera that may draw this frame could show some of the beam's path from `from`;
+  // true when there is no camera.
+  bool MayBeSeen(const sd::Vector3& from);
+  void ShowLine(bool show);
 
   sd::Ref<sd::LineRenderer> line;
   bool change = false;
   sd::Vector3 dir{0, 0, 0};
+  bool cast_ = false;
+  // The line was switched off here because its ends are not this frame's.
+  bool lineHidden_ = false;
+  // The world's cameras, found again whenever the world has made an object since.
+  std::vector<sd::Ref<sd::Camera>> cameras_;
+  std::uint64_t camerasFoundAt_ = 0;
+  bool camerasFound_ = false;
 };
 
 inline std::array<sd::EnumEntry, 5> sd_enum_entries(laser::Directions*) {

@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/hazards/DropStones.h"
@@ -17,6 +18,21 @@ namespace {
 using sd::Vector3;
 
 class PhysicalHazards : public sdtest::HazardTest {};
+
+// Turns its object to `to` in its late update once armed: a camera that jumps after the hazards'
+// updates, as one following a runner sent back to a respawn point does.
+class CameraJump : public sd::Behaviour {
+  SD_COMPONENT(CameraJump)
+ public:
+  bool armed = false;
+  sd::Vector3 to{0, 0, 0};
+  void LateUpdate() override {
+    if (armed) transform().setEulerAngles(to);
+    armed = false;
+  }
+};
+SD_REGISTER_COMPONENT_BASE(CameraJump, sd::Behaviour)
+void CameraJump::Register(sd::TypeBuilder<CameraJump>&) {}
 
 // A runner as the course has them: a kinematic body tagged on the root, its collider a trigger
 // on a child.
@@ -99,6 +115,71 @@ TEST_F(PhysicalHazards, TheBeamAxisIsTakenOnceFromTheGate) {
     const Vector3 d = Get<laser>("gate").beamDirection();
     EXPECT_NEAR(glm::distance(d, expected), 0, 1e-5) << name;
   }
+}
+
+TEST_F(PhysicalHazards, ABeamNoCameraShowsIsNotCastAndComesBackFreshInView) {
+  // The camera comes first, so its late update runs before the gate's, as in a level.
+  Load(R"({"objects": [
+    {"name": "Eye", "position": [0, 2, -10], "components": [{"type": "Camera"}, {"type": "CameraJump"}]},
+    {"name": "Ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
+    {"name": "Blocker", "position": [20, 1, 0], "components": [{"type": "BoxCollider"}]},
+    {"name": "Same", "position": [0, 3, 0]},
+    {"name": "gate", "position": [0, 3, 0], "components": [
+      {"type": "LineRenderer"}, {"type": "laser", "rayPos": "gate", "startPos": "Same", "LastPos": "Same", "directions": "Down"}]}]})");
+  auto& gate = Get<laser>("gate");
+  auto& beam = Get<sd::LineRenderer>("gate");
+  sd::Transform& eye = Obj("Eye").transform();
+  auto moveBlocker = [&](const Vector3& to) {
+    Obj("Blocker").transform().setPosition(to);
+    sd::Physics::SyncTransforms();
+  };
+
+  Frames(1);
+  EXPECT_TRUE(gate.beamCast());
+  EXPECT_TRUE(beam.enabled());
+  EXPECT_NEAR(beam.GetPosition(1).y, 0, 1e-3);
+
+  // Turned away: not cast, and not drawn with the ends it had.
+  eye.setEulerAngles({0, 180, 0});
+  Frames(1);
+  EXPECT_FALSE(gate.beamCast());
+  EXPECT_FALSE(beam.enabled());
+  moveBlocker({0, 1, 0});
+  Frames(2);
+  EXPECT_FALSE(gate.beamCast());
+  EXPECT_FALSE(beam.enabled());
+  EXPECT_NEAR(beam.GetPosition(1).y, 0, 1e-3) << "not recast out of view";
+
+  // Turned back: cast before the picture, ending on what is under it now.
+  eye.setEulerAngles({0, 0, 0});
+  Frames(1);
+  EXPECT_TRUE(gate.beamCast());
+  EXPECT_TRUE(beam.enabled());
+  EXPECT_NEAR(beam.GetPosition(1).y, 1.5f, 1e-3);
+
+  // Paused and out of view: still not cast.
+  sd::Time::setTimeScale(0);
+  eye.setEulerAngles({0, 180, 0});
+  Frames(2);
+  EXPECT_FALSE(gate.beamCast());
+  EXPECT_FALSE(beam.enabled());
+
+  // A jump after the gate's update, from looking away to looking at it: cast in the same frame.
+  moveBlocker({20, 1, 0});
+  auto& jump = Get<CameraJump>("Eye");
+  jump.armed = true;
+  jump.to = {0, 0, 0};
+  Frames(1);
+  EXPECT_TRUE(gate.beamCast());
+  EXPECT_TRUE(beam.enabled());
+  EXPECT_NEAR(beam.GetPosition(1).y, 0, 1e-3);
+
+  // With its camera gone, the gate casts every frame again.
+  Obj("Eye").SetActive(false);
+  moveBlocker({0, 1, 0});
+  Frames(1);
+  EXPECT_TRUE(gate.beamCast());
+  EXPECT_NEAR(beam.GetPosition(1).y, 1.5f, 1e-3);
 }
 
 TEST_F(PhysicalHazards, AControllingBallWearsARandomColourAndPassesThroughForASecond) {
