@@ -234,7 +234,7 @@ bool GlRenderer::Start(std::string& error) {
   return impl_->Init(error);
 }
 
-bool GlRenderer::CheckNext(std::string& error, bool& done) {
+bool GlRenderer::CheckNext(std::string& error, bool& done, bool wait) {
   Impl& d = *impl_;
   const auto programs = d.Programs();
   done = d.checked >= programs.size();
@@ -242,7 +242,7 @@ bool GlRenderer::CheckNext(std::string& error, bool& done) {
   Program& p = *programs[d.checked];
   // KHR_parallel_shader_compile: the driver says when a program is ready without waiting for it.
   constexpr GLenum kCompletionStatus = 0x91B1;
-  if (d.parallelCompile) {
+  if (d.parallelCompile && !wait) {
     GLint ready = GL_TRUE;
     glGetProgramiv(p.id, kCompletionStatus, &ready);
     if (!ready) return true;

@@ -40,8 +40,10 @@ class GlRenderer {
   bool Finish(std::string& error);
   // Finish a program at a time: checks the next program (where the driver can say, only once it
   // is compiled, so nothing waits) and sets `done` after the last. False with `error` for a
-  // program that failed. Called once a frame, the waits for the compiler are spread out.
-  bool CheckNext(std::string& error, bool& done);
+  // program that failed. Called once a frame, the waits for the compiler are spread out. With
+  // `wait`, the next program is checked even while the driver says it is compiling, the check
+  // waiting for it (the driver may say so long after it is done).
+  bool CheckNext(std::string& error, bool& done, bool wait = false);
   // Draws `frame` into framebuffer `target` (0: the window's), which is the frame's size.
   void Draw(const Frame& frame, unsigned target);
   const FrameStats& stats() const;
