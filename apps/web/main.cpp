@@ -40,17 +40,17 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr int kVibrateMs = 80;
-// A scene's load works in slices of about this many milliseconds a frame, so that no task keeps
+// A scene's load works in slices of about this many milliseconds a task, so that no task keeps
 // the page busy for long (a phone is several times slower than a desktop): an asynchronous load
-// builds some objects in each frame, and a plain load, or the switch to a loaded scene, holds the
-// game for a few frames, which then do nothing else.
+// builds some objects in each frame and between frames, and a plain load, or the switch to a
+// loaded scene, holds the game for a few frames, which then do nothing else.
 constexpr double kSceneSliceMs = 5;
 constexpr size_t kSceneObjectsPerFrame = 64;
 // The browser's frames come about this often (the display's rate; measured as they come), and
 // work between them stops this long before the next is due.
 constexpr double kFrameMs = 1000.0 / 60;
 constexpr double kFrameMarginMs = 1;
-// Start-up steps that took less than this together are followed by the next in the same frame.
+// Start-up steps that took less than this together are followed by the next in the same task.
 constexpr double kStartShareMs = 2;
 // A prefab this large (the menus', a level's interface) is parsed in a frame of its own, before
 // the one that builds it; smaller ones are parsed as they are built.
@@ -69,6 +69,8 @@ struct Page {
   bool started = false;
   // Start-up runs over the first frames, a step a task, so no task keeps the page busy for long.
   int startStep = 0;
+  std::vector<std::string> extensions;  // the WebGL extensions to turn on, in start-up
+  size_t extensionsOn = 0;
   bool failed = false;
   bool workPosted = false;  // a task of work between frames is waiting to run
   double frameBegan = 0;    // when the last frame began
@@ -348,7 +350,7 @@ EM_JS(int, sd_page_software_gl, (), {
 
 // Every extension the browser's WebGL has, but those for debugging and for losing the context, as
 // emscripten turns them on while creating the context unless told not to (some change how fast it
-// draws); a step of its own, since that takes tens of milliseconds.
+// draws); tens of milliseconds in all.
 // clang-format off
 EM_JS(void, sd_page_gl_extensions, (char* out, int size), {
   var gl = Module.ctx;
@@ -358,16 +360,25 @@ EM_JS(void, sd_page_gl_extensions, (char* out, int size), {
 });
 // clang-format on
 
-void EnableGlExtensions() {
-  std::vector<char> names(8192, '\0');
-  sd_page_gl_extensions(names.data(), static_cast<int>(names.size()));
-  const std::string all = names.data();
-  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
-  for (size_t at = 0; at < all.size();) {
-    const size_t end = std::min(all.find(' ', at), all.size());
-    if (end > at) emscripten_webgl_enable_extension(context, all.substr(at, end - at).c_str());
-    at = end + 1;
+// Lists them in one call, then turns on one a call: start-up steps, which share a task while they
+// are cheap (some take several milliseconds). False once all are on.
+bool EnableGlExtension() {
+  std::vector<std::string>& names = page.extensions;
+  size_t& next = page.extensionsOn;
+  if (next == 0 && names.empty()) {
+    std::vector<char> all(8192, '\0');
+    sd_page_gl_extensions(all.data(), static_cast<int>(all.size()));
+    const std::string list = all.data();
+    for (size_t at = 0; at < list.size();) {
+      const size_t end = std::min(list.find(' ', at), list.size());
+      if (end > at) names.push_back(list.substr(at, end - at));
+      at = end + 1;
+    }
+    return !names.empty();
   }
+  if (next < names.size())
+    emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), names[next++].c_str());
+  return next < names.size();
 }
 
 int Fail(const std::string& message) {
@@ -379,10 +390,10 @@ int Fail(const std::string& message) {
 }
 
 // One step of start-up; true once the game runs. A task runs one or, when they are cheap, a few. Each step
-// is a few milliseconds to a few tens on a phone: the drawing surface, the systems, the font, the renderer's
-// shaders handed to the driver, the WebGL extensions, the settings and the texts' language, the advert
-// service, the interface's sprites, the start scene's load (built between frames from here on), then the
-// shaders' checks, by now compiled.
+// is a few milliseconds to a few tens on a phone: the drawing surface, the systems, the WebGL extensions (one
+// a step), the font, the renderer's shaders handed to the driver, the settings and the texts' language, the
+// advert service, the interface's sprites, the start scene's load (built between frames from here on), then
+// the shaders' checks, by now compiled.
 bool StartUp() {
   std::string error;
   switch (page.startStep++) {
@@ -403,9 +414,6 @@ bool StartUp() {
         return false;
       }
       glfwMakeContextCurrent(page.window);
-      // The shaders come next and compile meanwhile; the driver says when each is ready.
-      emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
-                                        "KHR_parallel_shader_compile");
       return false;
     case 1: {
       auto sound = std::make_unique<sd::web::LateOutput>([](std::string& why) {
@@ -428,13 +436,16 @@ bool StartUp() {
       });
       return false;
     }
-    case 2: sd::Font::Get(); return false;
-    case 3:
+    case 2:
+      if (EnableGlExtension()) page.startStep = 2;
+      return false;
+    case 3: sd::Font::Get(); return false;
+    case 4:
+      // Handed to the browser's GPU process, the shaders compile there during the next steps.
       page.renderer = sd::gl::StartRenderer(sd_page_software_gl() ? 1 : sd::gl::GlRenderer::kAutoSamples,
                                             sd::PhysicsGroundProbe(), error);
       if (!page.renderer) Fail(error);
       return false;
-    case 4: EnableGlExtensions(); return false;
     case 5: {
       // The browser's language when there is a table for it; the player's choice wins later.
       char language[64] = {0};
