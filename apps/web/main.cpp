@@ -69,6 +69,7 @@ struct Page {
   bool started = false;
   // Start-up runs over the first frames, a step a task, so no task keeps the page busy for long.
   int startStep = 0;
+  bool startWaits = false;              // the step in progress waits for the next frame
   std::vector<std::string> extensions;  // the WebGL extensions to turn on, in start-up
   size_t extensionsOn = 0;
   bool failed = false;
@@ -222,9 +223,10 @@ bool StartUp();
 bool StartSteps() {
   const double begun = emscripten_get_now();
   bool running = false;
+  page.startWaits = false;
   do {
     running = StartUp();
-  } while (!running && !page.failed && emscripten_get_now() - begun < kStartShareMs);
+  } while (!running && !page.failed && !page.startWaits && emscripten_get_now() - begun < kStartShareMs);
   return running;
 }
 
@@ -245,7 +247,7 @@ EM_JS(void, sd_page_post_work, (), {
 
 bool WorkWaits() {
   if (page.failed) return false;
-  if (page.startStep >= 0) return true;
+  if (page.startStep >= 0 && !page.startWaits) return true;
   return page.scenes && (page.scenes->busy() || page.scenes->building());
 }
 
@@ -474,16 +476,19 @@ bool StartUp() {
       if (!sd::boot::LoadFirstScene(0, true, error)) Fail(error);
       return false;
     case 9: {
-      // The shaders have compiled in the browser's GPU process meanwhile: a program is checked a
-      // step, waiting for it if need be (asked whether a program is ready, the browser may say no
-      // for several frames after it is).
+      // The shaders compile in the browser's GPU process meanwhile. While the start scene is
+      // built between frames, those the browser calls compiled are checked in frames; then the
+      // rest a program a step, each check waiting for its program if need be (asked, the browser
+      // may say a program is compiling for several frames after it is done).
       bool done = false;
-      if (!page.renderer->CheckNext(error, done, true)) {
+      const bool wait = !page.scenes || !page.scenes->building();
+      if (!page.renderer->CheckNext(error, done, wait)) {
         Fail(error);
         return false;
       }
       if (!done) {
         page.startStep = 9;
+        page.startWaits = !wait;
         return false;
       }
       if (!page.renderer->Finish(error)) {
@@ -508,7 +513,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void sd_page_work() {
   page.workPosted = false;
   if (!WorkWaits()) return;
-  if (page.startStep >= 0)
+  if (page.startStep >= 0 && !page.startWaits)
     StartSteps();
   else if (page.scenes->busy())
     page.scenes->Continue();
