@@ -31,12 +31,17 @@ PageEvents::~PageEvents() {
   SceneManager::SetFailedObserver(nullptr);
 }
 
-void PageEvents::AfterFrame() {
-  for (auto& ob : observers_) ob->AfterFrame(log_);
-  // The scene switches at the end of a frame, so its first picture is the next frame's.
-  if (drawn_ >= 0 && interactive_) interactive_(drawn_);
+// A scene switches at the end of a frame, or between two frames while the game waits for it: its
+// first picture is the next frame's.
+void PageEvents::BeforeFrame() {
   drawn_ = loaded_;
   loaded_ = -1;
+}
+
+void PageEvents::AfterFrame() {
+  for (auto& ob : observers_) ob->AfterFrame(log_);
+  if (drawn_ >= 0 && interactive_) interactive_(drawn_);
+  drawn_ = -1;
 }
 
 }  // namespace sd::web

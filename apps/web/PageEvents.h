@@ -18,6 +18,8 @@ class PageEvents {
   PageEvents(const PageEvents&) = delete;
   PageEvents& operator=(const PageEvents&) = delete;
 
+  // Around each frame the game steps and draws.
+  void BeforeFrame();
   void AfterFrame();
   // Called once a scene has loaded and its first frame was drawn.
   void SetInteractiveHook(std::function<void(int buildIndex)> hook) { interactive_ = std::move(hook); }
@@ -26,8 +28,8 @@ class PageEvents {
   sim::EventLog log_;
   std::vector<std::unique_ptr<sim::Observer>> observers_;
   std::function<void(int)> interactive_;
-  int loaded_ = -1;  // a scene loaded during this frame
-  int drawn_ = -1;   // a scene loaded during the last frame, drawn in this one
+  int loaded_ = -1;  // a scene loaded since the last frame began
+  int drawn_ = -1;   // a scene loaded before this frame began, drawn in it
 };
 
 }  // namespace sd::web

@@ -40,13 +40,17 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 constexpr int kVibrateMs = 80;
-// A scene's load works in slices of about this many milliseconds a frame, so that no task keeps
+// A scene's load works in slices of about this many milliseconds a task, so that no task keeps
 // the page busy for long (a phone is several times slower than a desktop): an asynchronous load
-// builds some objects in each frame, and a plain load, or the switch to a loaded scene, holds the
-// game for a few frames, which then do nothing else.
+// builds some objects in each frame and between frames, and a plain load, or the switch to a
+// loaded scene, holds the game for a few frames, which then do nothing else.
 constexpr double kSceneSliceMs = 5;
 constexpr size_t kSceneObjectsPerFrame = 64;
-// Start-up steps that took less than this together are followed by the next in the same frame.
+// The browser's frames come about this often (the display's rate; measured as they come), and
+// work between them stops this long before the next is due.
+constexpr double kFrameMs = 1000.0 / 60;
+constexpr double kFrameMarginMs = 1;
+// Start-up steps that took less than this together are followed by the next in the same task.
 constexpr double kStartShareMs = 2;
 // A prefab this large (the menus', a level's interface) is parsed in a frame of its own, before
 // the one that builds it; smaller ones are parsed as they are built.
@@ -63,10 +67,15 @@ struct Page {
   double lastMs = 0;
   double ratio = 1;  // canvas pixels per CSS pixel
   bool started = false;
-  // Start-up runs over the first frames, a step a frame, so no task keeps the page busy for long.
+  // Start-up runs over the first frames, a step a task, so no task keeps the page busy for long.
   int startStep = 0;
-  bool startWaits = false;  // the step in progress waits for the next frame
+  bool startWaits = false;              // the step in progress waits for the next frame
+  std::vector<std::string> extensions;  // the WebGL extensions to turn on, in start-up
+  size_t extensionsOn = 0;
   bool failed = false;
+  bool workPosted = false;  // a task of work between frames is waiting to run
+  double frameBegan = 0;    // when the last frame began
+  double framePeriod = kFrameMs;
   sd::web::LateOutput* sound = nullptr;
   // Set by the page's callbacks, acted on at the start of the next frame.
   bool hidden = false, back = false;
@@ -209,23 +218,63 @@ EM_JS(void, sd_page_notify, (const char* what, const char* detail), {
 int Fail(const std::string& message);
 bool StartUp();
 
+// Start-up steps: one, and the next too while they have taken little together, so the cheap steps
+// share a task and each costly one has its own. True once the game runs.
+bool StartSteps() {
+  const double begun = emscripten_get_now();
+  bool running = false;
+  page.startWaits = false;
+  do {
+    running = StartUp();
+  } while (!running && !page.failed && !page.startWaits && emscripten_get_now() - begun < kStartShareMs);
+  return running;
+}
+
+// Work that draws nothing (the start-up steps, a load the game waits for, the build of a scene
+// loading in the background) goes on between the browser's frames too, in tasks of a slice or a
+// step each, posted one after the other: the idle part of each frame is used, no task is long,
+// and input and the next frame get their turn between any two.
+// clang-format off
+EM_JS(void, sd_page_post_work, (), {
+  if (!Module.sdWork) {
+    var channel = new MessageChannel();
+    channel.port1.onmessage = function() { _sd_page_work(); };
+    Module.sdWork = channel.port2;
+  }
+  Module.sdWork.postMessage(0);
+});
+// clang-format on
+
+bool WorkWaits() {
+  if (page.failed) return false;
+  if (page.startStep >= 0 && !page.startWaits) return true;
+  return page.scenes && (page.scenes->busy() || page.scenes->building());
+}
+
+void PostWork() {
+  if (page.workPosted || !WorkWaits()) return;
+  page.workPosted = true;
+  sd_page_post_work();
+}
+
 void Frame() {
-  if (page.startStep >= 0) {
-    // The next step too while the frame has done little (one step at least): the cheap steps share
-    // a frame, each costly one has its own.
-    const double begun = emscripten_get_now();
-    bool running = false;
-    page.startWaits = false;
-    do {
-      running = StartUp();
-    } while (!running && !page.failed && !page.startWaits && emscripten_get_now() - begun < kStartShareMs);
-    if (!running) return;
+  const double began = emscripten_get_now();
+  if (page.frameBegan > 0) {
+    const double since = began - page.frameBegan;
+    page.framePeriod += (std::clamp(since, 1000.0 / 144, 1000.0 / 30) - page.framePeriod) / 4;
+  }
+  page.frameBegan = began;
+  if (page.startStep >= 0 && !StartSteps()) {
+    PostWork();
+    return;
   }
   // A load the game waits for: this frame does the next share of it and draws nothing new.
   if (page.scenes && page.scenes->busy()) {
     page.scenes->Continue();
+    PostWork();
     return;
   }
+  page.events->BeforeFrame();
   if (page.back) stickdash::Back();
   if (page.hidden) stickdash::PauseRace();
   page.back = page.hidden = false;
@@ -247,6 +296,7 @@ void Frame() {
     page.started = true;
     sd_page_notify("started", "");
   }
+  PostWork();
 }
 
 // The page's "log" query (index.html?log=info) as the name's place in "debug", "info",
@@ -302,7 +352,7 @@ EM_JS(int, sd_page_software_gl, (), {
 
 // Every extension the browser's WebGL has, but those for debugging and for losing the context, as
 // emscripten turns them on while creating the context unless told not to (some change how fast it
-// draws); a frame of its own, since that takes tens of milliseconds.
+// draws); tens of milliseconds in all.
 // clang-format off
 EM_JS(void, sd_page_gl_extensions, (char* out, int size), {
   var gl = Module.ctx;
@@ -312,16 +362,25 @@ EM_JS(void, sd_page_gl_extensions, (char* out, int size), {
 });
 // clang-format on
 
-void EnableGlExtensions() {
-  std::vector<char> names(8192, '\0');
-  sd_page_gl_extensions(names.data(), static_cast<int>(names.size()));
-  const std::string all = names.data();
-  const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
-  for (size_t at = 0; at < all.size();) {
-    const size_t end = std::min(all.find(' ', at), all.size());
-    if (end > at) emscripten_webgl_enable_extension(context, all.substr(at, end - at).c_str());
-    at = end + 1;
+// Lists them in one call, then turns on one a call: start-up steps, which share a task while they
+// are cheap (some take several milliseconds). False once all are on.
+bool EnableGlExtension() {
+  std::vector<std::string>& names = page.extensions;
+  size_t& next = page.extensionsOn;
+  if (next == 0 && names.empty()) {
+    std::vector<char> all(8192, '\0');
+    sd_page_gl_extensions(all.data(), static_cast<int>(all.size()));
+    const std::string list = all.data();
+    for (size_t at = 0; at < list.size();) {
+      const size_t end = std::min(list.find(' ', at), list.size());
+      if (end > at) names.push_back(list.substr(at, end - at));
+      at = end + 1;
+    }
+    return !names.empty();
   }
+  if (next < names.size())
+    emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), names[next++].c_str());
+  return next < names.size();
 }
 
 int Fail(const std::string& message) {
@@ -332,11 +391,11 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// One step of start-up; true once the game runs. A frame runs one or, when they are cheap, a few. Each step
-// is a few milliseconds to a few tens on a phone: the drawing surface, the systems, the font, the renderer's
-// shaders handed to the driver, their checks (one a frame, compiled meanwhile), the settings and the texts'
-// language, the advert service, the interface's sprites, then the start scene, which loads over the next
-// frames.
+// One step of start-up; true once the game runs. A task runs one or, when they are cheap, a few. Each step
+// is a few milliseconds to a few tens on a phone: the drawing surface, the systems, the WebGL extensions (one
+// a step), the font, the renderer's shaders handed to the driver, the settings and the texts' language, the
+// advert service, the interface's sprites, the start scene's load (built between frames from here on), then
+// the shaders' checks, by now compiled.
 bool StartUp() {
   std::string error;
   switch (page.startStep++) {
@@ -379,33 +438,17 @@ bool StartUp() {
       });
       return false;
     }
-    case 2: EnableGlExtensions(); return false;
+    case 2:
+      if (EnableGlExtension()) page.startStep = 2;
+      return false;
     case 3: sd::Font::Get(); return false;
     case 4:
+      // Handed to the browser's GPU process, the shaders compile there during the next steps.
       page.renderer = sd::gl::StartRenderer(sd_page_software_gl() ? 1 : sd::gl::GlRenderer::kAutoSamples,
                                             sd::PhysicsGroundProbe(), error);
       if (!page.renderer) Fail(error);
       return false;
     case 5: {
-      // The shaders compile in the browser's GPU process meanwhile; one is checked a frame.
-      bool done = false;
-      if (!page.renderer->CheckNext(error, done)) {
-        Fail(error);
-        return false;
-      }
-      if (!done) {
-        page.startStep = 5;  // the next one in the next frame
-        page.startWaits = true;
-        return false;
-      }
-      if (!page.renderer->Finish(error)) {
-        Fail(error);
-        return false;
-      }
-      sd::Log::Info("====> renderer: {}", page.renderer->Describe());
-      return false;
-    }
-    case 6: {
       // The browser's language when there is a table for it; the player's choice wins later.
       char language[64] = {0};
       sd_page_language(language, sizeof language);
@@ -415,7 +458,7 @@ bool StartUp() {
       }
       return false;
     }
-    case 7:
+    case 6:
       // The browser gives the page no threads: the advert stand-in raises its events between
       // frames, and the advert service still hands them to the next frame through the main-thread
       // queue.
@@ -423,18 +466,40 @@ bool StartUp() {
           {}, sd::ads::Options{static_cast<std::uint64_t>(emscripten_get_now()), false, false}, error);
       if (!page.ads) Fail(error);
       return false;
-    case 8:
+    case 7:
       // The interface's sprites, drawn now rather than in the start scene's first frame.
       (void)sd::SpriteAtlas::Get().texture()->pixels();
       return false;
-    case 9:
-      if (!sd::boot::LoadFirstScene(0, true, error)) {
+    case 8:
+      // The start scene, built between frames while the shaders compile, switched to in the
+      // game's first frames.
+      if (!sd::boot::LoadFirstScene(0, true, error)) Fail(error);
+      return false;
+    case 9: {
+      // The shaders compile in the browser's GPU process meanwhile. While the start scene is
+      // built between frames, those the browser calls compiled are checked in frames; then the
+      // rest a program a step, each check waiting for its program if need be (asked, the browser
+      // may say a program is compiling for several frames after it is done).
+      bool done = false;
+      const bool wait = !page.scenes || !page.scenes->building();
+      if (!page.renderer->CheckNext(error, done, wait)) {
         Fail(error);
         return false;
       }
+      if (!done) {
+        page.startStep = 9;
+        page.startWaits = !wait;
+        return false;
+      }
+      if (!page.renderer->Finish(error)) {
+        Fail(error);
+        return false;
+      }
+      sd::Log::Info("====> renderer: {}", page.renderer->Describe());
       page.startStep = -1;
       page.lastMs = emscripten_get_now();
       return true;
+    }
     default: return false;
   }
 }
@@ -443,6 +508,25 @@ bool StartUp() {
 
 // What the page, its tests and the browser's console may ask the game. The answers are JSON.
 extern "C" {
+
+// The next piece of work between frames (see sd_page_post_work).
+EMSCRIPTEN_KEEPALIVE void sd_page_work() {
+  page.workPosted = false;
+  if (!WorkWaits()) return;
+  if (page.startStep >= 0 && !page.startWaits)
+    StartSteps();
+  else if (page.scenes->busy())
+    page.scenes->Continue();
+  else if (sd::SceneManager::activeBuildIndex() < 0)
+    page.scenes->BuildAhead(kSceneSliceMs);
+  else {
+    // A scene on screen keeps its frames on time: the build stops short of the next one.
+    const double left = page.frameBegan + page.framePeriod - kFrameMarginMs - emscripten_get_now();
+    if (left < 1) return;  // the next frame carries on
+    page.scenes->BuildAhead(left);
+  }
+  PostWork();
+}
 
 // The screen rectangle of the active object called `name` (a user-interface object), in CSS
 // pixels from the canvas's top left: {"x", "y", "width", "height"}, or null.

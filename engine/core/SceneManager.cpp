@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -91,6 +92,46 @@ void SceneSystem::Continue() {
   pending.pop_front();
 }
 
+// The next share of the first load's asynchronous build; once built, it waits for its switch.
+void SceneSystem::BuildShare(double milliseconds) {
+  Pending& p = pending.front();
+  const bool built = milliseconds > 0
+                         ? p.job->StepWithin({objectsPerFrame, milliseconds, readPrefabsApartOver})
+                         : p.job->Step(objectsPerFrame, readPrefabsApartOver);
+  if (!built) {
+    p.op->progress_ = 0.1f + 0.8f * p.job->progress();
+    return;
+  }
+  p.built = p.job->Take();
+  p.job.reset();
+  p.stage = 1;
+  p.op->progress_ = 0.9f;
+  if (!p.built->errors.empty()) {
+    Fail(p.index, *p.built);
+    p.op->failed_ = true;
+    p.op->done_ = true;
+    pending.pop_front();
+  }
+}
+
+bool SceneSystem::building() const {
+  if (pending.empty()) return false;
+  const Pending& p = pending.front();
+  return !p.holds && p.op && p.stage == 0;
+}
+
+bool SceneSystem::BuildAhead(double milliseconds) {
+  if (sliceMilliseconds <= 0 || !building()) return false;
+  if (milliseconds <= 0) return true;
+  Pending& p = pending.front();
+  if (!p.job) {  // reading the file is a share of its own, as at the end of a frame
+    p.job = std::make_shared<SceneBuildJob>(g().build[static_cast<size_t>(p.index)]);
+    return true;
+  }
+  BuildShare(std::min(milliseconds, sliceMilliseconds));
+  return building();
+}
+
 void SceneSystem::EndFrame() {
   if (pending.empty()) return;
   Pending& p = pending.front();
@@ -118,22 +159,7 @@ void SceneSystem::EndFrame() {
       p.job = std::make_shared<SceneBuildJob>(g().build[static_cast<size_t>(p.index)]);
       if (sliced) return;  // reading the file was this frame's share
     }
-    const bool built = sliced ? p.job->StepWithin({objectsPerFrame, sliceMilliseconds, readPrefabsApartOver})
-                              : p.job->Step(objectsPerFrame, readPrefabsApartOver);
-    if (!built) {
-      p.op->progress_ = 0.1f + 0.8f * p.job->progress();
-      return;
-    }
-    p.built = p.job->Take();
-    p.job.reset();
-    p.stage = 1;
-    p.op->progress_ = 0.9f;
-    if (!p.built->errors.empty()) {
-      Fail(p.index, *p.built);
-      p.op->failed_ = true;
-      p.op->done_ = true;
-      pending.pop_front();
-    }
+    BuildShare(sliceMilliseconds);
     return;
   }
   if (!p.op->allowSceneActivation) return;

@@ -93,9 +93,19 @@ class SceneSystem : public System {
   bool busy() const { return !pending.empty() && pending.front().holds; }
   // The next slice of the load the world waits for.
   void Continue();
+  // With slices, between two frames (a program with time to spare before its next frame): the
+  // next share of an asynchronous load's build, as the end of a frame builds one but in no more
+  // than about `milliseconds` (at most a slice), even before the world's first frame. True while
+  // that build goes on; its switch still comes at the end of a frame.
+  bool BuildAhead(double milliseconds);
+  // An asynchronous load's build under way, which BuildAhead would carry on.
+  bool building() const;
   void EndFrame() override;
   static void Fail(int index, const BuiltScene& b);
   static void Switch(int index, BuiltScene built);
+
+ private:
+  void BuildShare(double milliseconds);
 };
 
 }  // namespace sd

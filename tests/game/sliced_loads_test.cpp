@@ -1,5 +1,6 @@
 // The game's start as the web build runs it, loads cut into the shortest slices while the world
-// waits: the same world as loads in one go, on the first level and the last.
+// waits, and asynchronous builds carried on between frames: the same world as loads in one go, on
+// the first level and the last.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,9 +23,12 @@ class SlicedLoads : public ::testing::TestWithParam<int> {
   struct Run {
     std::string world;  // every root as a scene file, once the level is in and after a frame
     int slices = 0;
+    int ahead = 0;  // shares built between frames
   };
+  // Shares of an asynchronous build between two frames: none, one, or as many as it takes.
+  enum class Ahead { kNone, kOne, kAll };
   // The start scene, which goes on to the level after the saved one by itself.
-  static Run Play(int levelsDone, bool sliced) {
+  static Run Play(int levelsDone, bool sliced, Ahead ahead = Ahead::kNone) {
     sd::FreshStart();
     sd::PlayerPrefs::SetBackend(std::make_unique<sd::MemoryPrefs>());
     if (levelsDone > 0) {  // a game played before
@@ -42,9 +46,12 @@ class SlicedLoads : public ::testing::TestWithParam<int> {
       if (scenes->busy()) {
         scenes->Continue();
         ++r.slices;
-      } else {
-        sd::World::Get().Step(1.0 / 60);
+        continue;
       }
+      if (ahead != Ahead::kNone)
+        while (scenes->BuildAhead(1e-9) && ++r.ahead < 20000 && ahead == Ahead::kAll) {
+        }
+      sd::World::Get().Step(1.0 / 60);
     }
     EXPECT_FALSE(scenes->busy());
     EXPECT_EQ(sd::SceneManager::activeBuildIndex(), levelsDone + 1);
@@ -61,6 +68,11 @@ TEST_P(SlicedLoads, GiveTheWorldOfLoadsInOneGo) {
   EXPECT_EQ(whole.slices, 0);
   EXPECT_GT(sliced.slices, 100) << "the old scene destroyed and the level woken a little at a time";
   EXPECT_EQ(sliced.world, whole.world);
+  for (Ahead ahead : {Ahead::kOne, Ahead::kAll}) {
+    const Run between = Play(GetParam(), true, ahead);
+    EXPECT_GT(between.ahead, 100) << "the start scene and the level built between frames";
+    EXPECT_EQ(between.world, whole.world) << (ahead == Ahead::kOne ? "a share" : "all") << " between frames";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstAndLast, SlicedLoads, ::testing::Values(0, 29));

@@ -24,7 +24,9 @@ class GlBackend : public RenderBackend {
   bool Init(std::string& error) { return gl_.Init(error); }
   // Init in two steps (GlRenderer::Start, Finish): nothing is drawn before Finish.
   bool Start(std::string& error) { return gl_.Start(error); }
-  bool CheckNext(std::string& error, bool& done) { return gl_.CheckNext(error, done); }
+  bool CheckNext(std::string& error, bool& done, bool wait = false) {
+    return gl_.CheckNext(error, done, wait);
+  }
   bool Finish(std::string& error) { return gl_.Finish(error); }
 
   // Framebuffer `fbo` (0: the window's) of the given size in pixels: the next frames are built at

@@ -234,22 +234,28 @@ bool GlRenderer::Start(std::string& error) {
   return impl_->Init(error);
 }
 
-bool GlRenderer::CheckNext(std::string& error, bool& done) {
+bool GlRenderer::CheckNext(std::string& error, bool& done, bool wait) {
   Impl& d = *impl_;
   const auto programs = d.Programs();
-  done = d.checked >= programs.size();
-  if (done) return true;
-  Program& p = *programs[d.checked];
-  // KHR_parallel_shader_compile: the driver says when a program is ready without waiting for it.
-  constexpr GLenum kCompletionStatus = 0x91B1;
-  if (d.parallelCompile) {
-    GLint ready = GL_TRUE;
-    glGetProgramiv(p.id, kCompletionStatus, &ready);
-    if (!ready) return true;
+  for (;;) {
+    done = d.checked >= programs.size();
+    if (done) return true;
+    Program& p = *programs[d.checked];
+    // KHR_parallel_shader_compile: the driver says when a program is ready without waiting for it.
+    constexpr GLenum kCompletionStatus = 0x91B1;
+    const bool asks = d.parallelCompile && !wait;
+    if (asks) {
+      GLint ready = GL_TRUE;
+      glGetProgramiv(p.id, kCompletionStatus, &ready);
+      if (!ready) return true;
+    }
+    if (!p.Check(error)) return false;
+    ++d.checked;
+    if (!asks) {  // the check may have waited for the compiler: one is enough
+      done = d.checked >= programs.size();
+      return true;
+    }
   }
-  if (!p.Check(error)) return false;
-  done = ++d.checked >= programs.size();
-  return true;
 }
 
 bool GlRenderer::Finish(std::string& error) {

@@ -38,10 +38,12 @@ class GlRenderer {
   bool Init(std::string& error);
   bool Start(std::string& error);
   bool Finish(std::string& error);
-  // Finish a program at a time: checks the next program (where the driver can say, only once it
-  // is compiled, so nothing waits) and sets `done` after the last. False with `error` for a
-  // program that failed. Called once a frame, the waits for the compiler are spread out.
-  bool CheckNext(std::string& error, bool& done);
+  // Finish in steps: where the driver can say, checks the programs it has compiled, up to the
+  // first it has not, so nothing waits; else the next program. Sets `done` after the last. False
+  // with `error` for a program that failed. Called once a frame, the waits for the compiler are
+  // spread out. With `wait`, checks the next program even while the driver says it is compiling,
+  // waiting for it (a browser may say so for several frames after it is done).
+  bool CheckNext(std::string& error, bool& done, bool wait = false);
   // Draws `frame` into framebuffer `target` (0: the window's), which is the frame's size.
   void Draw(const Frame& frame, unsigned target);
   const FrameStats& stats() const;
