@@ -1,5 +1,6 @@
 // Finger policies for the simulator's --bot flag.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -141,16 +142,16 @@ class SmartBot : public Bot {
     // spare: the path's percent maps to its length through a dense table, and the sideways offset
     // turns with the path.
     const float wayStep = path && length > 0 ? std::fabs(speed) : 10.0f;
-    auto wayReach = [&](float time) { return 1.25f * wayStep * time + 2 * std::fabs(offset.x) + 0.5f; };
+    const float wayRate = 1.25f * wayStep, waySide = 2 * std::fabs(offset.x);
+    auto wayReach = [&](float time) { return wayRate * time + waySide + 0.5f; };
     // Whether the way's point at moment k lies further than `reach` from `centre`, told where
-    // possible from the nearest moment already worked out, without working it out.
+    // possible from the nearest earlier moment already worked out (the first always is), without
+    // working it out.
     auto wayClear = [&](float reach, const Vector3& centre, size_t k) {
-      const std::uint32_t below = known & ((1u << k) - 1), above = known >> k >> 1;
-      if (!(known & (1u << k)) && (below || above)) {
-        const size_t lower = below ? 31 - static_cast<size_t>(__builtin_clz(below)) : 0;
-        const size_t upper = above ? k + 1 + static_cast<size_t>(__builtin_ctz(above)) : moments.count;
-        const size_t j = !below || (above && upper - k < k - lower) ? upper : lower;
-        const float apart = static_cast<float>(j > k ? j - k : k - j) * kStep;
+      const std::uint32_t before = known & ((1u << k) - 1);
+      if (!(known >> k & 1u) && before) {
+        const size_t j = static_cast<size_t>(std::bit_width(before)) - 1;
+        const float apart = static_cast<float>(k - j) * kStep;
         if (glm::length(ahead_[j] + Vector3(0, kBodyHeight / 2, 0) - centre) - wayReach(apart) >
             reach + 0.01f)
           return true;
