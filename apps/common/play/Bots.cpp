@@ -1,9 +1,12 @@
 // Finger policies for the simulator's --bot flag.
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "apps/common/Extensions.h"
 #include "apps/common/play/HazardWatch.h"
+#include "engine/core/CachedComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/spline/SplineFollower.h"
 #include "game/race/gamemanager.h"
@@ -24,7 +27,7 @@ constexpr float kBodyRadius = 0.35f, kBodyHeight = 2.0f;
 constexpr float kMargin = 0.2f;
 // How far ahead the bot looks, and in what steps; how far away it looks out for hazards.
 constexpr float kHorizon = 0.8f, kStep = 0.05f, kSight = 16;
-constexpr size_t kAheadRoom = 32;  // more than the steps of the horizon
+constexpr size_t kAheadRoom = 32;  // more than the steps of the horizon, and bits of a 32-bit mask
 
 // The moments the bot looks at, 0 to kHorizon in steps of kStep (added up step by step).
 struct Moments {
@@ -90,6 +93,7 @@ class SmartBot : public Bot {
     if (p != player_.get()) {
       // A new scene: the hazards seen belong to objects that are gone.
       player_ = p;
+      follower_ = {};
       hazards_.Forget();
       waitingSince_ = Time::time();
     }
@@ -97,7 +101,7 @@ class SmartBot : public Bot {
     const float dt = static_cast<float>(now - lastTime_);
     lastTime_ = now;
     if (p->onTreadmill()) return true;
-    const auto* follower = p->GetComponent<SplineFollower>();
+    const SplineFollower* follower = follower_.Get(p->gameObject());
     const SplinePath* path = follower && follower->enabled() ? follower->spline.get() : nullptr;
 
     // Where the runner will stand if it holds on: along its path at its follow speed, worked out
@@ -108,33 +112,52 @@ class SmartBot : public Bot {
     const double percent = follower ? follower->clampedPercent() : 0.0;
     const float speed = follower ? follower->followSpeed : 0.0f;
     const Vector2 offset = follower ? follower->motion().offset : Vector2(0);
-    size_t known = 0, hint = 0;
+    // The moments worked out so far, one bit each: only those a hazard comes near enough to matter
+    // at are. Each moment's search of the path starts where it found that moment last frame: the
+    // runner has moved on only a little since.
+    std::uint32_t known = 0;
     auto ahead = [&](size_t k) -> const Vector3& {
-      for (; known <= k; ++known) {
-        const float t = moments.t[known];
-        if (!path || length <= 0) {
-          ahead_[known] = here + p->transform().forward() * (10.0f * t);
-          continue;
-        }
-        const double at = percent + speed * t / length;
-        if (offset.x == 0) {  // on the path's own line: its direction does not matter
-          ahead_[known] = path->EvaluateNear(at, hint) + Vector3(0, offset.y, 0);
-          continue;
-        }
-        Vector3 point, dir;
-        path->EvaluatePointAndDirection(at, point, dir);
-        dir.y = 0;
-        dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : math::forward();
-        const Vector3 right(dir.z, 0, -dir.x);
-        ahead_[known] = point + right * offset.x + Vector3(0, offset.y, 0);
+      Vector3& out = ahead_[k];
+      if (known & (1u << k)) return out;
+      known |= 1u << k;
+      const float t = moments.t[k];
+      if (!path || length <= 0) {
+        out = here + p->transform().forward() * (10.0f * t);
+        return out;
       }
-      return ahead_[k];
+      const double at = percent + speed * t / length;
+      if (offset.x == 0) {  // on the path's own line: its direction does not matter
+        out = path->EvaluateNear(at, hints_[k]) + Vector3(0, offset.y, 0);
+        return out;
+      }
+      Vector3 point, dir;
+      path->EvaluatePointAndDirection(at, point, dir);
+      dir.y = 0;
+      dir = glm::length(dir) > 1e-4f ? glm::normalize(dir) : math::forward();
+      const Vector3 right(dir.z, 0, -dir.x);
+      out = point + right * offset.x + Vector3(0, offset.y, 0);
+      return out;
     };
-    // How far the way ahead can have gone from its first point `time` seconds on, with room to
+    // How far the way ahead can have gone from one of its points `time` seconds later, with room to
     // spare: the path's percent maps to its length through a dense table, and the sideways offset
     // turns with the path.
     const float wayStep = path && length > 0 ? std::fabs(speed) : 10.0f;
-    auto wayReach = [&](float time) { return 1.25f * wayStep * time + 2 * std::fabs(offset.x) + 0.5f; };
+    const float wayRate = 1.25f * wayStep, waySide = 2 * std::fabs(offset.x);
+    auto wayReach = [&](float time) { return wayRate * time + waySide + 0.5f; };
+    // Whether the way's point at moment k lies further than `reach` from `centre`, told where
+    // possible from the nearest earlier moment already worked out (the first always is), without
+    // working it out.
+    auto wayClear = [&](float reach, const Vector3& centre, size_t k) {
+      const std::uint32_t before = known & ((1u << k) - 1);
+      if (!(known >> k & 1u) && before) {
+        const size_t j = static_cast<size_t>(std::bit_width(before)) - 1;
+        const float apart = static_cast<float>(k - j) * kStep;
+        if (glm::length(ahead_[j] + Vector3(0, kBodyHeight / 2, 0) - centre) - wayReach(apart) >
+            reach + 0.01f)
+          return true;
+      }
+      return Clear(reach, centre, ahead(k));
+    };
 
     float runHit = 1e9f, stopHit = 1e9f;
     const std::vector<SeenHazard>& seen = hazards_.Look(here, kSight, dt);
@@ -144,14 +167,23 @@ class SmartBot : public Bot {
     const float horizon = kHorizon + kStep;  // past the last moment
     for (const SeenHazard& s : seen) {
       const float reach = Reach(s) * 1.001f;
-      // A volume that stays too far from the body, and from the way, whatever it does over the
-      // whole horizon (it moves at most `sweep`) is clear of both at every moment.
-      const float sweep =
-          glm::length(s.velocity) * horizon + 0.5f * glm::length(s.acceleration) * horizon * horizon + 0.01f;
-      if (glm::length(hereMiddle - s.position) - sweep > reach + 0.01f &&
-          glm::length(startMiddle - s.position) - sweep - wayReach(horizon) > reach + 0.01f)
+      // A volume moves at most `moved(time)` from where it is in `time` seconds. One that stays too
+      // far from the body, and from the way, whatever it does over the whole horizon is clear of
+      // both at every moment; else it is clear of both up to the first moment it could be near.
+      const float fast = glm::length(s.velocity), pull = 0.5f * glm::length(s.acceleration);
+      auto moved = [&](float time) { return fast * time + pull * time * time + 0.01f; };
+      const float fromHere = glm::length(hereMiddle - s.position);
+      const float fromStart = glm::length(startMiddle - s.position);
+      if (fromHere - moved(horizon) > reach + 0.01f &&
+          fromStart - moved(horizon) - wayReach(horizon) > reach + 0.01f)
         continue;
-      for (size_t k = 0; k < moments.count; ++k) {
+      size_t first = 0;
+      for (; first < moments.count; ++first) {
+        const float time = static_cast<float>(first) * kStep;
+        const float most = moved(time);
+        if (!(fromHere - most > reach + 0.01f) || !(fromStart - most - wayReach(time) > reach + 0.01f)) break;
+      }
+      for (size_t k = first; k < moments.count; ++k) {
         const float time = static_cast<float>(k) * kStep;
         if (time >= runHit && time >= stopHit) break;
         const Vector3 centre = HazardWatch::CentreAt(s, time);
@@ -159,7 +191,7 @@ class SmartBot : public Bot {
         // of it, without the point being worked out.
         const bool run = time < runHit &&
                          glm::length(startMiddle - centre) - wayReach(time) <= reach + 1e-3f &&
-                         !Clear(reach, centre, ahead(k));
+                         !wayClear(reach, centre, k);
         const bool stop = time < stopHit && !(glm::length(hereMiddle - centre) > reach);
         if (!run && !stop) continue;
         const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
@@ -177,7 +209,9 @@ class SmartBot : public Bot {
  private:
   HazardWatch hazards_;
   std::array<Vector3, kAheadRoom> ahead_;
+  std::array<size_t, kAheadRoom> hints_{};  // where each moment was found on the path last frame
   Ref<playerScript> player_;
+  CachedComponent<SplineFollower> follower_;
   double lastTime_ = 0;
   double waitingSince_ = 0;
 };

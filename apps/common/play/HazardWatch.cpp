@@ -10,6 +10,18 @@ namespace sd::sim {
 
 namespace {
 bool IsHazard(const GameObject& g) { return std::string_view(g.tag) == "enemy"; }
+
+// The world position of `t` worked out from the local poses up its parents, without bringing
+// their cached matrices up to date: for a volume whose parents moved this is a few turns instead
+// of a matrix product a level. It differs from Transform::position() by rounding only, well
+// within kRounding.
+constexpr float kRounding = 0.05f;
+Vector3 RoughPosition(const Transform& t) {
+  Vector3 p = t.localPosition();
+  for (const Transform* a = t.parent(); a; a = a->parent())
+    p = a->localPosition() + a->localRotation() * (a->localScale() * p);
+  return p;
+}
 }  // namespace
 
 void HazardWatch::Forget() {
@@ -48,7 +60,17 @@ const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radi
     GameObject* h = v.object.get();
     if (!h || !IsHazard(*h) || !h->activeInHierarchy()) continue;
     const Transform& t = h->transform();
+    // One seen last time is most likely still near; another is first told far, where it can, from
+    // a rough position.
+    if (!v.seen) {
+      const float rough = glm::length(RoughPosition(t) - here) - kRounding;
+      if (rough > radius) {
+        v.until = budget_ + (rough - radius - kMostJump);
+        continue;
+      }
+    }
     const float distance = glm::length(t.position() - here);
+    v.seen = false;
     if (distance > radius) {
       v.until = budget_ + (distance - radius - kMostJump);
       continue;
@@ -56,6 +78,7 @@ const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radi
     const BoxCollider* box = v.box.Get(*h);
     const SphereCollider* ball = box ? nullptr : v.ball.Get(*h);
     if (!box && !ball) continue;
+    v.seen = true;
     const SeenHazard* before = Last(h);
     SeenHazard& s = seen_.emplace_back();
     s.object = h;

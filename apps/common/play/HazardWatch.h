@@ -55,6 +55,7 @@ class HazardWatch {
     // Last measured beyond the radius: the budget (below) up to which it cannot have come in,
     // however it and the runner moved; measured again once the budget passes it.
     double until = -1;
+    bool seen = false;  // within the radius at the last look
   };
   void Find();
   const SeenHazard* Last(const GameObject* h) const;
