@@ -23,6 +23,8 @@ constexpr double kInside = 1e-4;
 // Bullet's ray test stops once within 0.01 of a shape: a ray that never comes this close to a
 // shape does not truly hit it, nor hit it nearer than this short of the shape's distance.
 constexpr double kReachSlack = 0.05;
+// How far a shape must lie behind a ray's start to be passed over unseen.
+constexpr btScalar kBehindRoom = 1e-3f;
 
 class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
  public:
@@ -33,6 +35,8 @@ class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
     ray_.kind = Core::Kind::Segment;
     ray_.a = from;
     ray_.b = to;
+    ray_dir_ = (to - from).normalized();
+    start_ = from.dot(ray_dir_);
   }
 
   // Whether `o` needs the exact test; `nearest` is a fraction of the ray no hit on it can come
@@ -48,6 +52,7 @@ class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
           !SignedDistance(origin_, shape, from))
         return true;
       if (from < -kInside) return false;
+      if (Behind(shape)) return false;
       if (SignedDistance(ray_, shape, along) && along > kReachSlack) return false;
       nearest = (from - kReachSlack) / reach_;
       return nearest < 1;
@@ -101,7 +106,31 @@ class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
     return g.live() && g.activeInHierarchy();
   }
 
+  // Whether every point of the shape, as Bullet's exact test sees it (a box with its corners, a
+  // capsule or sphere grown by its radius), lies behind the ray's start. Every point of the shapes'
+  // difference then leans against the ray, so the test never moves along it and reports no hit;
+  // the room left covers the test's rounding at course coordinates.
+  bool Behind(const Core& shape) const {
+    const btVector3& r = ray_dir_;
+    btScalar ahead = 0;
+    switch (shape.kind) {
+      case Core::Kind::Point: ahead = shape.a.dot(r); break;
+      case Core::Kind::Segment: ahead = std::max(shape.a.dot(r), shape.b.dot(r)); break;
+      case Core::Kind::Box: {
+        const btMatrix3x3& basis = shape.frame.getBasis();
+        ahead = shape.frame.getOrigin().dot(r);
+        for (int i = 0; i < 3; ++i)
+          ahead += (shape.half[i] + shape.radius) * std::abs(basis.getColumn(i).dot(r));
+        break;
+      }
+    }
+    if (shape.kind != Core::Kind::Box) ahead += shape.radius;
+    return ahead < start_ - kBehindRoom;
+  }
+
   Core origin_, ray_;
+  btVector3 ray_dir_{0, 0, 0};
+  btScalar start_ = 0;
   double reach_;
   int mask_;
   bool hitTriggers_;

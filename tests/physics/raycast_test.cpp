@@ -1,5 +1,7 @@
 // Ray casts: first accepted hit, length, layer mask, triggers, and colliders around the origin.
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "engine/runtime/GameSettings.h"
 #include "engine/runtime/GroundProbe.h"
@@ -73,13 +75,14 @@ TEST_F(RaycastTest, FirstAcceptedColliderAlongTheRay) {
   }
 }
 
-TEST_F(RaycastTest, EveryShapeIsHitFromOutsideAndNotFromInside) {
-  struct ShapeCase {
-    const char* what;
-    std::function<void(GameObject*)> add;
-    float surface;  // distance from the centre to the surface along +x
-  };
-  const ShapeCase shapes[] = {
+// One of each shape at the origin, and how far it reaches along +x.
+struct ShapeCase {
+  const char* what;
+  std::function<void(GameObject*)> add;
+  float surface;  // distance from the centre to the surface along +x
+};
+const std::vector<ShapeCase>& Shapes() {
+  static const std::vector<ShapeCase> shapes = {
       {"box",
        [](GameObject* g) {
          g->AddComponent<BoxCollider>()->setSize({2, 1, 1});
@@ -96,7 +99,11 @@ TEST_F(RaycastTest, EveryShapeIsHitFromOutsideAndNotFromInside) {
        1.5f},
       {"capsule along y", [](GameObject* g) { g->AddComponent<CapsuleCollider>()->setRadius(0.4f); }, 0.4f},
   };
-  for (const ShapeCase& s : shapes) {
+  return shapes;
+}
+
+TEST_F(RaycastTest, EveryShapeIsHitFromOutsideAndNotFromInside) {
+  for (const ShapeCase& s : Shapes()) {
     SCOPED_TRACE(s.what);
     sd::FreshStart();
     s.add(Object("shape", {0, 0, 0}));
@@ -106,6 +113,35 @@ TEST_F(RaycastTest, EveryShapeIsHitFromOutsideAndNotFromInside) {
     EXPECT_NEAR(hit.normal.x, -1.0f, 1e-3f);
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {-1, 0, 0}, hit));
+  }
+}
+
+// A ray that starts just clear of a shape (as a runner's look ahead starts just in front of its
+// own body, which the physics places a step behind): heading away it passes the shape over and
+// finds what lies beyond; heading back it hits the shape at once.
+TEST_F(RaycastTest, AShapeJustBehindTheStartIsPassedOver) {
+  std::vector<ShapeCase> shapes = Shapes();
+  shapes.push_back({"box turned 45 degrees, an edge foremost",
+                    [](GameObject* g) {
+                      g->AddComponent<BoxCollider>();
+                      g->transform().setRotation(glm::angleAxis(glm::radians(45.0f), Vector3(0, 1, 0)));
+                    },
+                    std::sqrt(0.5f)});
+  for (const ShapeCase& s : shapes) {
+    SCOPED_TRACE(s.what);
+    sd::FreshStart();
+    s.add(Object("shape", {0, 0, 0}));
+    Box("beyond", {6, 0, 0});
+    const Vector3 start(s.surface + 0.015f, 0, 0);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(start, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.gameObject->name, "beyond");
+    EXPECT_NEAR(hit.distance, 5.5f - start.x, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast(start, {1, 0, 0}, 3.0f)) << "nothing within the look ahead";
+    EXPECT_FALSE(Physics::Raycast(start, {1, 1, 0}, 3.0f)) << "away and up";
+    ASSERT_TRUE(Physics::Raycast(start, {-1, 0, 0}, hit, 3.0f));
+    EXPECT_EQ(hit.gameObject->name, "shape");
+    EXPECT_NEAR(hit.distance, 0.015f, 2e-3f);
   }
 }
 
