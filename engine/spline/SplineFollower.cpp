@@ -1,6 +1,7 @@
 #include "engine/spline/SplineFollower.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 
@@ -91,7 +92,14 @@ void SplineFollower::Place() {
   const Vector3 up = math::up();
   const Vector3 right = glm::cross(up, heading_);
   transform().setPosition(point + right * motion_.offset.x + up * motion_.offset.y);
-  if (motion_.applyRotationY && level) transform().setRotation(math::LookRotation(heading_, up));
+  if (motion_.applyRotationY && level) {
+    if (!faced_ || std::memcmp(&facedHeading_, &heading_, sizeof heading_) != 0) {
+      facing_ = math::LookRotation(heading_, up);
+      facedHeading_ = heading_;
+      faced_ = true;
+    }
+    transform().setRotation(facing_);
+  }
 }
 
 void SplineFollower::FireCrossed(double from, double to) {
