@@ -225,8 +225,6 @@ bool Animator::Dispatch(const std::vector<std::string>& ops) {
 
 void Animator::Advance(float dt) {
   if (!controller_ || current_.state < 0) return;
-  // Keeps the states alive even if an event handler swaps the controller.
-  const std::shared_ptr<AnimatorController> keep = controller_;
   const double step = static_cast<double>(dt) * std::max(speed, 0.0f);
   std::vector<std::string> fired;
   Step(current_, step, fired);
@@ -238,8 +236,13 @@ void Animator::Advance(float dt) {
       next_ = Playback{};
     }
   }
-  if (!fired.empty() && !Dispatch(fired)) return;
-  if (controller_ != keep || current_.state < 0) return;
+  if (!fired.empty()) {
+    // Keeps the states alive even if an event handler swaps the controller. Without events no
+    // handler runs, and the controller and the state stay as they are.
+    const std::shared_ptr<AnimatorController> keep = controller_;
+    if (!Dispatch(fired)) return;
+    if (controller_ != keep || current_.state < 0) return;
+  }
   EvaluateTransitions();
 }
 

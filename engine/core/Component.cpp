@@ -14,7 +14,6 @@ void Behaviour::Register(TypeBuilder<Behaviour>& t) {
   t.property("enabled", &Behaviour::enabled, &Behaviour::setEnabled);
 }
 
-Transform& Component::transform() const { return go_->transform(); }
 const std::string& Component::name() const { return go_->name; }
 const std::string& Component::tag() const { return go_->tag; }
 bool Component::CompareTag(std::string_view t) const { return go_->tag == t; }

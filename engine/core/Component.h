@@ -25,7 +25,7 @@ class Component : public Object {
   const TypeInfo& type() const { return dynamicType(); }
 
   GameObject& gameObject() const { return *go_; }
-  Transform& transform() const;
+  Transform& transform() const { return *transform_; }
   const std::string& name() const;
   const std::string& tag() const;
   bool CompareTag(std::string_view t) const;
@@ -42,7 +42,8 @@ class Component : public Object {
  private:
   virtual const TypeInfo& dynamicType() const = 0;  // SD_COMPONENT defines it
   GameObject* go_ = nullptr;
-  std::uint64_t order_ = 0;  // rises with every component added anywhere: the order on its object
+  Transform* transform_ = nullptr;  // its object's, kept at hand: asked for all the time
+  std::uint64_t order_ = 0;         // rises with every component added anywhere: the order on its object
   friend class GameObject;
   friend class World;
 };

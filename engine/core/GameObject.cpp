@@ -12,6 +12,7 @@ std::uint64_t componentOrder = 0;  // never reset: orders only compare
 GameObject::GameObject(std::string n) : name(std::move(n)) {
   auto t = std::make_unique<Transform>();
   t->go_ = this;
+  t->transform_ = t.get();
   t->order_ = ++componentOrder;
   transform_ = t.get();
   components_.push_back(std::move(t));
@@ -55,6 +56,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
   }
   std::unique_ptr<Component> c = type.create();
   c->go_ = this;
+  c->transform_ = transform_;
   c->order_ = ++componentOrder;
   Component* raw = c.get();
   components_.push_back(std::move(c));

@@ -39,15 +39,17 @@ class GameObject final : public Object {
   Component* GetComponent(const TypeInfo& type) const;
   template <class T>
   T* GetComponent() const {
+    const Match<T> is;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (T* t = is(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
+    const Match<T> is;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = is(c.get())) out.push_back(t);
     return out;
   }
   // Depth first from this object; inactive objects only when asked.
@@ -91,11 +93,32 @@ class GameObject final : public Object {
   static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
  private:
+  // Tells whether a component is a T. A registered component class is told by its registry
+  // entry's chain of bases, several times cheaper than a dynamic_cast (lookups run every frame);
+  // any other class, such as an interface some components implement, by the cast.
+  template <class T>
+  struct Match {
+    const TypeInfo* type = nullptr;
+    Match() {
+      if constexpr (detail::RegisteredType<T>) type = &TypeOf<T>();
+    }
+    T* operator()(Component* c) const {
+      if constexpr (detail::RegisteredType<T>) {
+        for (const TypeInfo* t = &c->type(); t; t = t->base)
+          if (t == type) return static_cast<T*>(c);
+        return nullptr;
+      } else {
+        return dynamic_cast<T*>(c);
+      }
+    }
+  };
+
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
+    const Match<T> is;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (T* t = is(c.get())) out.push_back(t);
     for (Transform* c : transform_->children()) c->gameObject().CollectInChildren<T>(out, includeInactive);
   }
 

@@ -54,6 +54,8 @@ float ParticleSystem::Random01() {
 }
 
 void ParticleSystem::Emit(int count) {
+  // Most frames of a steady emitter have nothing to emit: the pose is then not worked out.
+  if (count <= 0 || particleCount() >= maxParticles) return;
   const Vector3 origin = transform().position();
   const Quaternion rot = transform().rotation();
   for (int i = 0; i < count && particleCount() < maxParticles; ++i) {

@@ -1,6 +1,7 @@
 #include "engine/spline/SplineFollower.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 
@@ -72,7 +73,7 @@ void SplineFollower::Advance(float dt) {
 
 void SplineFollower::Place() {
   Vector3 point, dir;
-  spline->EvaluatePointAndDirection(percent_, point, dir);
+  spline->EvaluatePointAndDirection(percent_, point, dir, hint_);
   const Vector3 flat(dir.x, 0, dir.z);
   const float horizontal = glm::length(flat);
   bool level = horizontal >= kMinHorizontal;
@@ -91,10 +92,23 @@ void SplineFollower::Place() {
   const Vector3 up = math::up();
   const Vector3 right = glm::cross(up, heading_);
   transform().setPosition(point + right * motion_.offset.x + up * motion_.offset.y);
-  if (motion_.applyRotationY && level) transform().setRotation(math::LookRotation(heading_, up));
+  if (motion_.applyRotationY && level) {
+    if (!faced_ || std::memcmp(&facedHeading_, &heading_, sizeof heading_) != 0) {
+      facing_ = math::LookRotation(heading_, up);
+      facedHeading_ = heading_;
+      faced_ = true;
+    }
+    transform().setRotation(facing_);
+  }
 }
 
 void SplineFollower::FireCrossed(double from, double to) {
+  const bool nested = firing_;
+  // Most advances cross nothing: that is found out before anything is made ready for calls.
+  if (!nested) {
+    spline->TriggersCrossed(from, to, crossed_);
+    if (crossed_.empty() && !(to >= 1.0 && from < 1.0 && !spline->endOperation.empty())) return;
+  }
   const Ref<SplineFollower> self(this);
   const Ref<SplinePath> path = spline;
   const unsigned moves = moves_;
@@ -103,11 +117,10 @@ void SplineFollower::FireCrossed(double from, double to) {
   // The follower's own lists, unless an operation brought us back here while they are in use.
   std::vector<size_t> localCrossed;
   std::vector<OperationName> localOps;
-  const bool nested = firing_;
   std::vector<size_t>& crossed = nested ? localCrossed : crossed_;
   std::vector<OperationName>& ops = nested ? localOps : ops_;
   firing_ = true;
-  path->TriggersCrossed(from, to, crossed);
+  if (nested) path->TriggersCrossed(from, to, crossed);
   bool stop = false;
   for (size_t k = 0; k < crossed.size() && !stop; ++k) {
     const size_t index = crossed[k];

@@ -74,6 +74,11 @@ class SplineFollower : public Behaviour {
   double percent_ = 0;
   unsigned moves_ = 0;        // counts SetPercent calls, so trigger firing notices a jump made by a trigger
   Vector3 heading_{0, 0, 0};  // last horizontal direction of travel; zero until known
+  size_t hint_ = 0;           // where on the path's table the last placing found its percent
+  // The facing made for a heading, kept while the heading stays the same to the bit (a straight).
+  Vector3 facedHeading_{0, 0, 0};
+  Quaternion facing_{1, 0, 0, 0};
+  bool faced_ = false;
   bool warnedNoPath_ = false;
   // Course events being fired, kept between frames so their room is reused.
   std::vector<size_t> crossed_;

@@ -97,13 +97,20 @@ SplinePath::Location SplinePath::Locate(double percent, size_t* hint) const {
     const double s = percent * total;
     auto before = [](const Sample& a, double d) { return a.distance < d; };
     // The first sample at least s along. Every sample before a hint that lies short of s does too
-    // (the table only grows), so the search can start at the hint: a short look past it first.
+    // (the table only grows), so the search can start at the hint: a step or two past it (a
+    // frame's travel), then a short look past it, first.
     auto it = table_.begin();
     if (hint && *hint > 0 && *hint <= table_.size() && table_[*hint - 1].distance < s) {
-      const auto from = table_.begin() + static_cast<std::ptrdiff_t>(*hint);
-      const auto near = table_.end() - from > 32 ? from + 32 : table_.end();
-      it = near != table_.end() && (near - 1)->distance < s ? std::lower_bound(near, table_.end(), s, before)
-                                                            : std::lower_bound(from, near, s, before);
+      auto from = table_.begin() + static_cast<std::ptrdiff_t>(*hint);
+      for (int k = 0; k < 2 && from != table_.end() && from->distance < s; ++k) ++from;
+      if (from == table_.end() || !(from->distance < s)) {
+        it = from;
+      } else {
+        const auto near = table_.end() - from > 32 ? from + 32 : table_.end();
+        it = near != table_.end() && (near - 1)->distance < s
+                 ? std::lower_bound(near, table_.end(), s, before)
+                 : std::lower_bound(from, near, s, before);
+      }
     } else {
       it = std::lower_bound(table_.begin(), table_.end(), s, before);
     }
@@ -154,13 +161,19 @@ Vector3 SplinePath::EvaluateDirection(double percent) const {
 }
 
 void SplinePath::EvaluatePointAndDirection(double percent, Vector3& point, Vector3& direction) const {
+  size_t hint = 0;  // none: the whole table is searched
+  EvaluatePointAndDirection(percent, point, direction, hint);
+}
+
+void SplinePath::EvaluatePointAndDirection(double percent, Vector3& point, Vector3& direction,
+                                           size_t& hint) const {
   Refresh();
   if (segments_.empty()) {
     point = transform().position();
     direction = transform().forward();
     return;
   }
-  const Location l = Locate(percent);
+  const Location l = Locate(percent, &hint);
   const Segment& s = segments_[l.segment];
   point = Vector3(s.At(l.u));
   const glm::dvec3 slope = s.Slope(l.u);

@@ -59,6 +59,9 @@ class SplinePath : public Component {
   Vector3 EvaluateDirection(double percent) const;
   // Evaluate and EvaluateDirection at once (one search of the path).
   void EvaluatePointAndDirection(double percent, Vector3& point, Vector3& direction) const;
+  // The same for a percent that mostly grows from one call to the next (a follower's), with
+  // `hint` as in EvaluateNear.
+  void EvaluatePointAndDirection(double percent, Vector3& point, Vector3& direction, size_t& hint) const;
   // World length of the path.
   double length() const;
   // Percent of the path point nearest to `worldPoint`.

@@ -44,9 +44,11 @@ void Collect(GameObject& go, const Vector2& p, Fn& fn) {
     RectTransform* rt = go.GetComponent<RectTransform>();
     if (rt && !rt->ContainsScreenPoint(p)) return;
   }
+  const TypeInfo& graphic = TypeOf<Graphic>();  // told by registered type: cheaper than a cast
   for (const auto& c : go.components()) {
-    auto* g = dynamic_cast<Graphic*>(c.get());
-    if (!g || !g->enabled() || !g->raycastTarget) continue;
+    if (!c->type().IsA(graphic)) continue;
+    auto* g = static_cast<Graphic*>(c.get());
+    if (!g->enabled() || !g->raycastTarget) continue;
     RectTransform* rt = g->rectTransform();
     if (rt && rt->ContainsScreenPoint(p)) fn(g);
   }

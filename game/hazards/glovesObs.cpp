@@ -18,13 +18,14 @@ float AngleBetween(const sd::Quaternion& a, const sd::Quaternion& b) {
 
 void glovesObs::Update() {
   const float dt = sd::Time::deltaTime();
+  sd::Transform& t = transform();
   if (!rotate) {
-    transform().Rotate({0, speed * dt, 0});
+    t.setLocalRotation(t.localRotation() * spin_.Yaw(speed * dt));  // Rotate about its own axis
     return;
   }
-  const sd::Quaternion target = sd::math::Euler({0, static_cast<float>(value), 0});
-  const sd::Quaternion now = glm::slerp(transform().rotation(), target, sd::math::Clamp01(3 * dt));
-  transform().setRotation(now);
+  const sd::Quaternion target = heading_.Yaw(static_cast<float>(value));
+  const sd::Quaternion now = glm::slerp(t.rotation(), target, sd::math::Clamp01(3 * dt));
+  t.setRotation(now);
   if (AngleBetween(now, target) < 1) StartCoroutine(stoprot());
 }
 

@@ -2,6 +2,7 @@
 // A swinging glove: turns to a heading, spins freely for two seconds, then turns to the heading a
 // quarter turn further on, and so on.
 #include "engine/core/Engine.h"
+#include "game/hazards/YawCache.h"
 
 class glovesObs : public sd::Behaviour {
   SD_COMPONENT(glovesObs)
@@ -20,4 +21,6 @@ class glovesObs : public sd::Behaviour {
   sd::Routine stoprot();
 
   int value = -90;
+  // The free spin's turn a frame and the heading's rotation, made again only when they change.
+  YawCache spin_, heading_;
 };

@@ -4,4 +4,8 @@ SD_REGISTER_COMPONENT_BASE(punch, sd::Behaviour)
 
 void punch::Register(sd::TypeBuilder<punch>&) {}
 
-void punch::Update() { transform().Rotate({0, -140 * sd::Time::deltaTime(), 0}); }
+// A turn about the post's own vertical axis, as Rotate makes it.
+void punch::Update() {
+  sd::Transform& t = transform();
+  t.setLocalRotation(t.localRotation() * turn_.Yaw(-140 * sd::Time::deltaTime()));
+}

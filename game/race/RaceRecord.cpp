@@ -109,7 +109,7 @@ void RaceRecord::Update() {
       Sample();
       nextSample_ += GhostTrack::kInterval;
     }
-    const playerForce* finale = player_->GetComponent<playerForce>();
+    const playerForce* finale = finale_.Get(*player_);
     if (finale && finale->isWin) Finish();
   }
   if (ghost_) PlaceGhost();

@@ -8,6 +8,7 @@
 // It appears at the start signal and stands at its last place once its run is over.
 #include <optional>
 
+#include "engine/core/CachedComponent.h"
 #include "engine/core/Engine.h"
 #include "game/race/GhostTrack.h"
 
@@ -16,6 +17,7 @@ class Animator;
 class StickFigure;
 class Text;
 }  // namespace sd
+class playerForce;
 
 class RaceRecord : public sd::Behaviour {
   SD_COMPONENT(RaceRecord)
@@ -61,7 +63,8 @@ class RaceRecord : public sd::Behaviour {
   std::optional<GhostTrack> replay_;
   std::optional<Result> result_;
   sd::Ref<sd::GameObject> player_;
-  sd::Ref<sd::GameObject> figure_;  // the player's stick figure, which the ghost copies
+  sd::CachedComponent<playerForce> finale_;  // player_'s, looked at every frame
+  sd::Ref<sd::GameObject> figure_;           // the player's stick figure, which the ghost copies
   sd::Ref<sd::Animator> animator_;
   sd::Ref<sd::GameObject> ghost_;
   sd::Ref<sd::StickFigure> ghostFigure_;

@@ -24,10 +24,9 @@ void SliderScript::Start() {
 
 void SliderScript::Update() {
   if (!Player || !PlatformA || !PlatformB) return;
-  platformDistance = sd::math::Distance(PlatformA->position(), PlatformB->position());
-  Progress = platformDistance > 0
-                 ? sd::math::Distance(Player->position(), PlatformA->position()) / platformDistance
-                 : 0;
+  const sd::Vector3 a = PlatformA->position();
+  platformDistance = sd::math::Distance(a, PlatformB->position());
+  Progress = platformDistance > 0 ? sd::math::Distance(Player->position(), a) / platformDistance : 0;
   if (mainSlider) mainSlider->setValue(Progress * mainSlider->maxValue());
 }
 

@@ -231,4 +231,45 @@ TEST(RegistryMacros, ADeducedBaseKeepsTheFieldsAndOperationsInBetween) {
   EXPECT_EQ(&PrivateByDefault().type(), &sd::TypeOf<PrivateByDefault>());
 }
 
+// Component lookups tell registered classes by the registry's chain of bases: they must find
+// exactly what a dynamic_cast finds, also through a class the registry does not know (Unregistered
+// sits between Below and Button) and for a type that is only a C++ base.
+template <class T>
+void ExpectLookupsFindWhatACastFinds(const sd::GameObject& go) {
+  T* first = nullptr;
+  size_t all = 0;
+  for (const auto& c : go.components())
+    if (auto* t = dynamic_cast<T*>(c.get())) {
+      if (!first) first = t;
+      ++all;
+    }
+  EXPECT_EQ(go.GetComponent<T>(), first) << typeid(T).name();
+  EXPECT_EQ(go.GetComponents<T>().size(), all) << typeid(T).name();
+}
+
+TEST_F(Registry, ComponentLookupsFindWhatACastFinds) {
+  sd::GameObject* parent = sd::World::Get().CreateObject("parent");
+  sd::GameObject* go = sd::World::Get().CreateObject("go");
+  go->transform().SetParent(&parent->transform(), false);
+  go->AddComponent<CoreProbe>();
+  auto* below = go->AddComponent<Below>();
+  go->AddComponent<RefHolder>();
+  go->AddComponent<CoreProbe>();
+  ExpectLookupsFindWhatACastFinds<sd::Component>(*go);
+  ExpectLookupsFindWhatACastFinds<sd::Transform>(*go);
+  ExpectLookupsFindWhatACastFinds<sd::Behaviour>(*go);
+  ExpectLookupsFindWhatACastFinds<sd::Selectable>(*go);
+  ExpectLookupsFindWhatACastFinds<sd::Button>(*go);
+  ExpectLookupsFindWhatACastFinds<Unregistered>(*go);
+  ExpectLookupsFindWhatACastFinds<Below>(*go);
+  ExpectLookupsFindWhatACastFinds<CoreProbe>(*go);
+  ExpectLookupsFindWhatACastFinds<RefHolder>(*go);
+  ExpectLookupsFindWhatACastFinds<OpenProbe>(*go);
+  EXPECT_EQ(go->GetComponent<sd::Selectable>(), below);
+  EXPECT_EQ(go->GetComponents<CoreProbe>().size(), 2u);
+  EXPECT_EQ(parent->GetComponentInChildren<Unregistered>(), below);
+  EXPECT_EQ(parent->GetComponentsInChildren<sd::Button>(), std::vector<sd::Button*>{below});
+  EXPECT_EQ(parent->GetComponentInChildren<OpenProbe>(), nullptr);
+}
+
 }  // namespace

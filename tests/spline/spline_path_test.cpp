@@ -192,15 +192,23 @@ TEST_F(SplinePathTest, TriggersCrossedAreThoseAfterFromUpToToInPercentOrder) {
 // another path.
 TEST_F(SplinePathTest, EvaluateNearFindsWhatEvaluateFinds) {
   const SplinePath& path = MakePath({{0, 0, 0}, {10, 0, 5}, {20, 3, 0}, {25, 0, -10}, {40, 0, -12}});
-  const double percents[] = {0,    0.001, 0.002, 0.01, 0.0101, 0.3, 0.31,  0.9, 0.2,
-                             0.25, 1,     1.5,   -0.5, 0.5,    0.5, 0.999, 0,   0.75};
-  size_t hint = 0;
+  // Jumps forward and back, out of range, standing still, and a follower's small steps (a few
+  // table rows, then less than one, then exactly onto the path's end).
+  std::vector<double> percents = {0,    0.001, 0.002, 0.01, 0.0101, 0.3, 0.31,  0.9, 0.2,
+                                  0.25, 1,     1.5,   -0.5, 0.5,    0.5, 0.999, 0,   0.75};
+  for (int k = 0; k < 40; ++k) percents.push_back(0.6 + 0.0021 * k);
+  for (int k = 0; k < 40; ++k) percents.push_back(0.99 + 0.0003 * k);
+  size_t hint = 0, hintWithDirection = 0;
   for (double p : percents) {
     const Vector3 near = path.EvaluateNear(p, hint);
     const Vector3 full = path.Evaluate(p);
     EXPECT_EQ(near.x, full.x) << "at " << p;
     EXPECT_EQ(near.y, full.y) << "at " << p;
     EXPECT_EQ(near.z, full.z) << "at " << p;
+    Vector3 point, direction, fullPoint, fullDirection;
+    path.EvaluatePointAndDirection(p, point, direction, hintWithDirection);
+    path.EvaluatePointAndDirection(p, fullPoint, fullDirection);
+    EXPECT_TRUE(point == fullPoint && direction == fullDirection) << "at " << p;
   }
   size_t foreign = 1'000'000;  // from a much longer path
   EXPECT_EQ(path.EvaluateNear(0.4, foreign), path.Evaluate(0.4));

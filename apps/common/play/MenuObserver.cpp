@@ -79,9 +79,16 @@ class MenuObserver : public Observer {
   void HookLevelButtons(DontDestroy* root) {
     LevelPanel* panel = root->levelPanel.get();
     if (!panel) return;
-    for (const auto& b : panel->LevelButtons) {
-      if (!b || !b->levelbtn || hooked_.count(b->instanceId())) continue;
-      hooked_.insert(b->instanceId());
+    const auto& buttons = panel->LevelButtons;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const auto& b = buttons[i];
+      if (!b || !b->levelbtn) continue;
+      // The grid hardly ever changes: a button seen in the same place before is passed over at once.
+      const std::uint64_t id = b->instanceId();
+      if (i < hookedAt_.size() && hookedAt_[i] == id) continue;
+      if (hookedAt_.size() <= i) hookedAt_.resize(i + 1, 0);
+      hookedAt_[i] = id;
+      if (!hooked_.insert(id).second) continue;
       b->levelbtn->onClick.AddListener([state = state_, button = Ref<ButtonLevel>(b.get())] {
         if (state->log && button && !button->isLock)
           state->log->Emit("level_chosen", {{"level", button->index + 1}});
@@ -93,12 +100,26 @@ class MenuObserver : public Observer {
   void WatchShop(DontDestroy* root, EventLog& log) {
     ShopPanel* shop = root->shopPanel.get();
     if (!shop) return;
-    for (const auto& b : shop->btnShopUIs) {
+    const auto& buttons = shop->btnShopUIs;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const auto& b = buttons[i];
       if (!b) continue;
-      auto [it, fresh] = locked_.emplace(b->instanceId(), b->isLock);
-      if (!fresh && it->second && !b->isLock)
+      // The button's entry, found through its place in the list when it was there last frame.
+      const std::uint64_t id = b->instanceId();
+      bool fresh = false;
+      bool* wasLocked = nullptr;
+      if (i < lockedAt_.size() && lockedAt_[i].first == id) {
+        wasLocked = lockedAt_[i].second;
+      } else {
+        auto [it, added] = locked_.emplace(id, b->isLock);
+        fresh = added;
+        wasLocked = &it->second;
+        if (lockedAt_.size() <= i) lockedAt_.resize(i + 1, {0, nullptr});
+        lockedAt_[i] = {id, wasLocked};
+      }
+      if (!fresh && *wasLocked && !b->isLock)
         log.Emit("shop_bought", {{"id", b->infor.id}, {"coins", DataCache::NumCoin()}});
-      it->second = b->isLock;
+      *wasLocked = b->isLock;
     }
   }
 
@@ -134,6 +155,10 @@ class MenuObserver : public Observer {
   std::shared_ptr<State> state_;
   std::set<std::uint64_t> hooked_;
   std::map<std::uint64_t, bool> locked_;
+  // By place in the level grid and in the shop's list: the button last seen there (its id) and,
+  // for the shop, its entry in locked_ (entries are never removed, so the pointers hold).
+  std::vector<std::uint64_t> hookedAt_;
+  std::vector<std::pair<std::uint64_t, bool*>> lockedAt_;
   std::vector<std::pair<int, int>> worn_;
   bool seenWorn_ = false;
   bool rateShown_ = false;
