@@ -295,21 +295,28 @@ bool BulletScene::Defer(ColliderProxy& cp, const Transform& leaf) {
   bool moved = false;
   const Transform* t = &leaf;
   for (int i = 0; i < cp.linkCount; ++i, t = t->parent()) {
-    const ColliderProxy::Link& l = cp.links[static_cast<size_t>(i)];
+    const auto k = static_cast<size_t>(i);
+    const ColliderProxy::Link& l = cp.links[k];
     if (t != l.t) return false;
+    const std::uint64_t version = t->localVersion();
+    cp.nowVersion[k] = version;
+    if (version == l.version) {  // as the pose was made from
+      shift *= l.stretch;
+      reach = l.span + l.stretch * reach;
+      continue;
+    }
     const Vector3 s = t->localScale();
     if (!SameBits(s, l.s)) return false;
     const Vector3 p = t->localPosition();
     const Quaternion q = t->localRotation();
-    cp.nowPos[static_cast<size_t>(i)] = p;
-    cp.nowRot[static_cast<size_t>(i)] = q;
-    const float stretch = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    cp.nowPos[k] = p;
+    cp.nowRot[k] = q;
     const float dp = Span(p - l.p);
     const float dq =
         std::fabs(q.w - l.q.w) + std::fabs(q.x - l.q.x) + std::fabs(q.y - l.q.y) + std::fabs(q.z - l.q.z);
     moved = moved || !SameBits(p, l.p) || !SameBits(q, l.q);
-    shift = dp + stretch * (shift + 2 * dq * reach);
-    reach = Span(p) + stretch * reach;
+    shift = dp + l.stretch * (shift + 2 * dq * reach);
+    reach = Span(p) + l.stretch * reach;
     turn += dq;
   }
   if (t) return false;                     // the chain grew at its root
@@ -328,13 +335,29 @@ bool BulletScene::Defer(ColliderProxy& cp, const Transform& leaf) {
   return true;
 }
 
+bool BulletScene::FrameKept(const ColliderProxy& cp, const Transform& leaf) {
+  const Transform* t = &leaf;
+  for (int i = 0; i < cp.linkCount; ++i, t = t->parent()) {
+    const ColliderProxy::Link& l = cp.links[static_cast<size_t>(i)];
+    if (t != l.t) return false;
+    if (t->localVersion() == l.version) continue;
+    if (i < cp.bodyLink || !SameBits(t->localScale(), l.s)) return false;
+  }
+  return !t;
+}
+
 void BulletScene::Place(ColliderProxy& cp) {
   // The pose the walk in SyncCollider makes, from the same values in the same order.
   Pose world;
   for (int i = 0; i < cp.linkCount; ++i) {
-    ColliderProxy::Link& l = cp.links[static_cast<size_t>(i)];
-    l.p = cp.nowPos[static_cast<size_t>(i)];
-    l.q = cp.nowRot[static_cast<size_t>(i)];
+    const auto k = static_cast<size_t>(i);
+    ColliderProxy::Link& l = cp.links[k];
+    if (cp.nowVersion[k] != l.version) {
+      l.version = cp.nowVersion[k];
+      l.p = cp.nowPos[k];
+      l.q = cp.nowRot[k];
+      l.span = Span(l.p);
+    }
     world = Compose({l.p, l.q, l.s}, world);
   }
   cp.pending = false;
@@ -498,12 +521,22 @@ void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesCh
       followers_.push_back(&cp);
     return;
   }
-  if (cp.synced && !rebuildAll && !bodiesChanged && active && cp.wasActive && cp.mode == Mode::Static &&
-      c.revision() == cp.revision && trigger == cp.sourceTrigger && g.layer == cp.sourceLayer &&
-      Defer(cp, g.transform())) {
-    cp.frameMoved = false;
-    cp.version = version;
-    return;
+  if (cp.synced && !rebuildAll && !bodiesChanged && active && cp.wasActive && c.revision() == cp.revision &&
+      trigger == cp.sourceTrigger && g.layer == cp.sourceLayer) {
+    if (cp.mode == Mode::Static && Defer(cp, g.transform())) {
+      cp.frameMoved = false;
+      cp.version = version;
+      return;
+    }
+    if ((cp.mode == Mode::Part || cp.mode == Mode::Follower) && FrameKept(cp, g.transform())) {
+      cp.frameMoved = false;
+      cp.version = version;
+      if (cp.mode == Mode::Part)
+        cp.body->nextParts.push_back(&cp);
+      else
+        followers_.push_back(&cp);
+      return;
+    }
   }
   cp.synced = true;
   cp.wasActive = active;
@@ -519,11 +552,21 @@ void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesCh
   if (active) {
     // One walk to the root: the body this collider belongs to, the poses.
     for (const Transform* t = &g.transform(); t; t = t->parent()) {
-      if (!body && (body = LiveBodyOf(&t->gameObject()))) rel = world;
+      if (!body && (body = LiveBodyOf(&t->gameObject()))) {
+        rel = world;
+        cp.bodyLink = links;
+      }
       if (body) bodyScale *= t->localScale();
       const Pose local = LocalPose(*t);
       if (links < ColliderProxy::kLinkRoom)
-        cp.links[static_cast<size_t>(links)] = {t, local.p, local.q, local.s};
+        cp.links[static_cast<size_t>(links)] = {
+            t,
+            t->localVersion(),
+            local.p,
+            local.q,
+            local.s,
+            Span(local.p),
+            std::max({std::fabs(local.s.x), std::fabs(local.s.y), std::fabs(local.s.z)})};
       ++links;
       world = Compose(local, world);
     }

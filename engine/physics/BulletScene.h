@@ -17,7 +17,8 @@
 // or other shapes, go through Bullet's own tests.
 //
 // Sync only redoes what changed: a collider whose object, settings and transforms (world version)
-// are as they were keeps its Bullet object and frame.
+// are as they were keeps its Bullet object and frame, and so does a part or follower whose body
+// alone moved.
 //
 // A static collider that moves gets its box in the broad phase only once a body or trigger
 // follower comes within kNearMargin of it before a step. Far hazards therefore cost no broad-phase
@@ -105,13 +106,17 @@ struct ColliderProxy {
   // the frame of the root-most transform's parent, and a radius that holds the shape round it.
   struct Link {
     const Transform* t = nullptr;
+    std::uint64_t version = 0;  // the transform's local version for these values
     Vector3 p{0, 0, 0};
     Quaternion q{1, 0, 0, 0};
     Vector3 s{1, 1, 1};
+    float span = 0;     // Span(p)
+    float stretch = 1;  // the largest size of a scale
   };
   static constexpr int kLinkRoom = 6;
   std::array<Link, kLinkRoom> links;
   int linkCount = 0;
+  int bodyLink = 0;  // part, follower: the link of the body's object
   Vector3 scaledCenter{0, 0, 0};
   float radius = 0;
   // Static and stale: the transforms moved since the object's pose was made, and the pose for
@@ -120,6 +125,7 @@ struct ColliderProxy {
   bool pending = false;
   std::array<Vector3, kLinkRoom> nowPos;
   std::array<Quaternion, kLinkRoom> nowRot;
+  std::array<std::uint64_t, kLinkRoom> nowVersion;
   btVector3 reachLo{0, 0, 0}, reachHi{0, 0, 0};
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static and follower
@@ -252,6 +258,9 @@ class BulletScene {
   // of this sync and leaves its pose pending. False when the chain of transforms or a scale
   // changed, which takes the full sync.
   bool Defer(ColliderProxy& cp, const Transform& t);
+  // A part or follower whose transforms below its body's object are as its frame was made from,
+  // and whose scales from there up are too: its frame stays.
+  static bool FrameKept(const ColliderProxy& cp, const Transform& t);
   // Makes a pending collider's pose from the values kept at the last sync.
   void Place(ColliderProxy& cp);
   void Refresh(ColliderProxy& cp);

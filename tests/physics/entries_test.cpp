@@ -1,4 +1,5 @@
 // Trigger and collision entry callbacks: when they fire, to whom, how often, in what order.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -144,6 +145,54 @@ TEST_F(EntriesTest, AVolumeThatJumpsAwayAndBackIsMetAgain) {
     Steps(1);
   }
   EXPECT_EQ(probe->log.size(), 2u);
+}
+
+// A trigger on an arm of a body is carried by the body, by its own moves and by the body's scale:
+// however it comes to a volume, the entry comes the step they overlap.
+TEST_F(EntriesTest, ATriggerOnABodysArmMeetsAVolumeWhereverItIsCarried) {
+  struct Case {
+    const char* what;
+    std::function<void(Transform& body, Transform& arm, float i)> move;
+  };
+  const Case cases[] = {
+      {"the body moves",
+       [](Transform& body, Transform&, float i) {
+         body.setLocalPosition({0.5f * i, 0, 0});
+       }},
+      {"the arm moves",
+       [](Transform&, Transform& arm, float i) {
+         arm.setLocalPosition({1 + 0.5f * i, 0, 0});
+       }},
+      {"the body grows",
+       [](Transform& body, Transform&, float i) { body.setLocalScale(Vector3(1 + 0.5f * i)); }},
+      {"the body moves while the arm turns",
+       [](Transform& body, Transform& arm, float i) {
+         body.setLocalPosition({0.5f * i, 0, 0});
+         arm.setLocalRotation(math::Euler({0, 30 * i, 0}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sd::FreshStart();
+    GameObject* body = Runner({0, 0, 0});
+    GameObject* arm = Object("arm", {1, 0, 0}, &body->transform());
+    auto* hand = arm->AddComponent<SphereCollider>();
+    hand->setRadius(0.3f);
+    hand->setIsTrigger(true);
+    BoxCollider* volume = Box("volume", {3, 0, 0}, Vector3(1), true);
+    EntryProbe* probe = Probe(&volume->gameObject());
+    Steps(1);
+    bool met = false;
+    for (int i = 1; i <= 8 && !met; ++i) {
+      c.move(body->transform(), arm->transform(), static_cast<float>(i));
+      Steps(1);
+      const float x = arm->transform().position().x, r = 0.3f * arm->transform().lossyScale().x;
+      met = std::fabs(x - 3) < 0.5f + r - 1e-3f;
+      EXPECT_EQ(std::count(probe->log.begin(), probe->log.end(), "trigger:arm"), met ? 1 : 0)
+          << "after step " << i << " at " << x;
+    }
+    EXPECT_TRUE(met);
+  }
 }
 
 TEST_F(EntriesTest, PairsWithoutABodyReportNothing) {
