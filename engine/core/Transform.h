@@ -62,6 +62,8 @@ class Transform final : public Component {
   // Differs from any earlier value once this transform's world pose may have changed: a local
   // change here or on a parent, or a new parent. Cheap: a walk to the root.
   std::uint64_t worldVersion() const;
+  // Differs from any earlier value once a local value of this transform or its parent changed.
+  std::uint64_t localVersion() const { return version_; }
   Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
   Vector3 InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
 

@@ -1,7 +1,11 @@
 // Keeping Bullet in step with the components, and the fixed step itself.
 #include "engine/physics/BulletScene.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Overlap.h"
@@ -112,6 +116,25 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
 
 btTransform Frame(const Vector3& p, const Quaternion& q) { return btTransform(Bt(q), Bt(p)); }
 
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
+}
+
+// Never less than the vector's length.
+float Span(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
+
+// A radius round the shape's centre that holds it, with Bullet's collision margin.
+float BoundingRadius(const ShapeKey& k) {
+  constexpr float kMargin = 0.1f;  // above Bullet's 0.04
+  switch (k.kind) {
+    case ShapeKind::Box: return glm::length(k.dims) + kMargin;
+    case ShapeKind::Sphere: return k.dims.x + kMargin;
+    case ShapeKind::Capsule: return std::max(k.dims.x, 0.5f * k.dims.y) + kMargin;
+  }
+  return 0;
+}
+
 Vector3 AxisFactors(RigidbodyConstraints c, int firstBit) {
   const int bits = static_cast<int>(c) >> firstBit;
   return {bits & 1 ? 0.0f : 1.0f, bits & 2 ? 0.0f : 1.0f, bits & 4 ? 0.0f : 1.0f};
@@ -207,6 +230,7 @@ void BulletScene::Detach(ColliderProxy& cp) {
     stale_.erase(std::find(stale_.begin(), stale_.end(), &cp));
     cp.stale = false;
   }
+  cp.pending = false;
   if (cp.object) {
     if (cp.object->getBroadphaseHandle()) world_->removeCollisionObject(cp.object.get());
     cp.object.reset();
@@ -260,6 +284,92 @@ void BulletScene::MarkStale(ColliderProxy& cp) {
   stale_.push_back(&cp);
 }
 
+bool BulletScene::Defer(ColliderProxy& cp, const Transform& leaf) {
+  // How far the collider's centre can have gone from where its pose was made, working from its own
+  // object to the root: `shift` bounds the move of the point each transform places (the one below
+  // it placed at its position), `reach` how far that point lies from the transform's origin, and
+  // `turn` the change of all the rotations together. A rotation by q against one by q' moves a
+  // vector v by at most 2|q - q'||v|. Lengths are taken as sums of the components' sizes, which
+  // are never shorter.
+  float shift = 0, reach = 0, turn = 0;
+  bool moved = false;
+  const Transform* t = &leaf;
+  for (int i = 0; i < cp.linkCount; ++i, t = t->parent()) {
+    const auto k = static_cast<size_t>(i);
+    const ColliderProxy::Link& l = cp.links[k];
+    if (t != l.t) return false;
+    const std::uint64_t version = t->localVersion();
+    cp.nowVersion[k] = version;
+    if (version == l.version) {  // as the pose was made from
+      shift *= l.stretch;
+      reach = l.span + l.stretch * reach;
+      continue;
+    }
+    const Vector3 s = t->localScale();
+    if (!SameBits(s, l.s)) return false;
+    const Vector3 p = t->localPosition();
+    const Quaternion q = t->localRotation();
+    cp.nowPos[k] = p;
+    cp.nowRot[k] = q;
+    const float dp = Span(p - l.p);
+    const float dq =
+        std::fabs(q.w - l.q.w) + std::fabs(q.x - l.q.x) + std::fabs(q.y - l.q.y) + std::fabs(q.z - l.q.z);
+    moved = moved || !SameBits(p, l.p) || !SameBits(q, l.q);
+    shift = dp + l.stretch * (shift + 2 * dq * reach);
+    reach = Span(p) + l.stretch * reach;
+    turn += dq;
+  }
+  if (t) return false;                     // the chain grew at its root
+  if (!moved && !cp.pending) return true;  // every value back where the pose was made from
+  // Rounding in the poses themselves is far below the slack added here.
+  const float slack = 1e-3f * (1 + reach + Span(cp.framePos));
+  const float r = shift + 2 * turn * Span(cp.scaledCenter) + cp.radius + gContactBreakingThreshold + slack;
+  const btVector3 at = Bt(cp.framePos), out(r, r, r);
+  cp.reachLo = at - out;
+  cp.reachHi = at + out;
+  cp.pending = true;
+  if (!cp.stale) {
+    cp.stale = true;
+    stale_.push_back(&cp);
+  }
+  return true;
+}
+
+bool BulletScene::FrameKept(const ColliderProxy& cp, const Transform& leaf) {
+  const Transform* t = &leaf;
+  for (int i = 0; i < cp.linkCount; ++i, t = t->parent()) {
+    const ColliderProxy::Link& l = cp.links[static_cast<size_t>(i)];
+    if (t != l.t) return false;
+    if (t->localVersion() == l.version) continue;
+    if (i < cp.bodyLink || !SameBits(t->localScale(), l.s)) return false;
+  }
+  return !t;
+}
+
+void BulletScene::Place(ColliderProxy& cp) {
+  // The pose the walk in SyncCollider makes, from the same values in the same order.
+  Pose world;
+  for (int i = 0; i < cp.linkCount; ++i) {
+    const auto k = static_cast<size_t>(i);
+    ColliderProxy::Link& l = cp.links[k];
+    if (cp.nowVersion[k] != l.version) {
+      l.version = cp.nowVersion[k];
+      l.p = cp.nowPos[k];
+      l.q = cp.nowRot[k];
+      l.span = Span(l.p);
+    }
+    world = Compose({l.p, l.q, l.s}, world);
+  }
+  cp.pending = false;
+  const Vector3 pos = world.p + world.q * cp.scaledCenter;
+  const Quaternion rot = world.q;
+  if (pos == cp.framePos && rot == cp.frameRot) return;
+  cp.framePos = pos;
+  cp.frameRot = rot;
+  cp.object->setWorldTransform(Frame(pos, rot));
+  MarkStale(cp);
+}
+
 void BulletScene::Refresh(ColliderProxy& cp) {
   world_->updateSingleAabb(cp.object.get());
   cp.stale = false;
@@ -276,15 +386,35 @@ void BulletScene::RefreshNearBodies() {
   for (BodyProxy* b : liveBodies_)
     if (b->inWorld && b->added) add(*b->body);
   for (ColliderProxy* f : followers_) add(*f->object);
+  // A box that misses the box round all of them misses each.
+  btVector3 allLo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), allHi = -allLo;
+  for (const auto& [lo, hi] : nearBoxes_) {
+    allLo.setMin(lo);
+    allHi.setMax(hi);
+  }
+  auto near = [&](const btVector3& lo, const btVector3& hi) {
+    if (!TestAabbAgainstAabb2(lo, hi, allLo, allHi)) return false;
+    for (const auto& [nearLo, nearHi] : nearBoxes_)
+      if (TestAabbAgainstAabb2(lo, hi, nearLo, nearHi)) return true;
+    return false;
+  };
   size_t kept = 0;
   for (ColliderProxy* cp : stale_) {
-    bool near = false;
-    for (const auto& [lo, hi] : nearBoxes_)
-      if (TestAabbAgainstAabb2(cp->lo, cp->hi, lo, hi)) {
-        near = true;
-        break;
+    if (cp->pending) {
+      // Its pose is made once it could be near, or once the box the broad phase still has for it
+      // could pair it with a body or follower, whose narrow test reads the pose.
+      const btDbvtVolume& leaf =
+          static_cast<const btDbvtProxy*>(cp->object->getBroadphaseHandle())->leaf->volume;
+      btVector3 lo = cp->reachLo, hi = cp->reachHi;
+      lo.setMin(leaf.Mins());
+      hi.setMax(leaf.Maxs());
+      if (!near(lo, hi)) {
+        stale_[kept++] = cp;
+        continue;
       }
-    if (near)
+      Place(*cp);
+    }
+    if (near(cp->lo, cp->hi))
       Refresh(*cp);
     else
       stale_[kept++] = cp;
@@ -391,6 +521,23 @@ void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesCh
       followers_.push_back(&cp);
     return;
   }
+  if (cp.synced && !rebuildAll && !bodiesChanged && active && cp.wasActive && c.revision() == cp.revision &&
+      trigger == cp.sourceTrigger && g.layer == cp.sourceLayer) {
+    if (cp.mode == Mode::Static && Defer(cp, g.transform())) {
+      cp.frameMoved = false;
+      cp.version = version;
+      return;
+    }
+    if ((cp.mode == Mode::Part || cp.mode == Mode::Follower) && FrameKept(cp, g.transform())) {
+      cp.frameMoved = false;
+      cp.version = version;
+      if (cp.mode == Mode::Part)
+        cp.body->nextParts.push_back(&cp);
+      else
+        followers_.push_back(&cp);
+      return;
+    }
+  }
   cp.synced = true;
   cp.wasActive = active;
   cp.version = version;
@@ -401,14 +548,31 @@ void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesCh
   BodyProxy* body = nullptr;
   Pose world, rel;  // rel: in the frame of the body's object
   Vector3 bodyScale(1);
+  int links = 0;
   if (active) {
     // One walk to the root: the body this collider belongs to, the poses.
     for (const Transform* t = &g.transform(); t; t = t->parent()) {
-      if (!body && (body = LiveBodyOf(&t->gameObject()))) rel = world;
+      if (!body && (body = LiveBodyOf(&t->gameObject()))) {
+        rel = world;
+        cp.bodyLink = links;
+      }
       if (body) bodyScale *= t->localScale();
-      world = Compose(LocalPose(*t), world);
+      const Pose local = LocalPose(*t);
+      if (links < ColliderProxy::kLinkRoom)
+        cp.links[static_cast<size_t>(links)] = {
+            t,
+            t->localVersion(),
+            local.p,
+            local.q,
+            local.s,
+            Span(local.p),
+            std::max({std::fabs(local.s.x), std::fabs(local.s.y), std::fabs(local.s.z)})};
+      ++links;
+      world = Compose(local, world);
     }
   }
+  cp.linkCount = links <= ColliderProxy::kLinkRoom ? links : 0;
+  cp.pending = false;
   const Mode mode = !active ? Mode::None : body ? (trigger ? Mode::Follower : Mode::Part) : Mode::Static;
   if (mode == Mode::None) {
     cp.frameMoved = false;
@@ -426,6 +590,10 @@ void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesCh
   } else {
     pos = world.p + world.q * center;
     rot = world.q;
+  }
+  if (!body) {
+    cp.scaledCenter = center;
+    cp.radius = BoundingRadius(key);
   }
   const int layer = mode == Mode::Part ? 0 : g.layer;  // a part filters with its body's layer
   cp.frameMoved = pos != cp.framePos || rot != cp.frameRot;

@@ -17,14 +17,22 @@
 // or other shapes, go through Bullet's own tests.
 //
 // Sync only redoes what changed: a collider whose object, settings and transforms (world version)
-// are as they were keeps its Bullet object and frame.
+// are as they were keeps its Bullet object and frame, and so does a part or follower whose body
+// alone moved.
 //
-// A static collider that moves gets its new pose at once, but its box in the broad phase only
-// once a body or trigger follower comes within kNearMargin of it before a step. Far hazards
-// therefore cost no broad-phase updates; what Bullet finds is unchanged, since no pair with a far
-// volume can touch. Ray casts offer such colliders by their own boxes instead of the broad phase's.
+// A static collider that moves gets its box in the broad phase only once a body or trigger
+// follower comes within kNearMargin of it before a step. Far hazards therefore cost no broad-phase
+// updates; what Bullet finds is unchanged, since no pair with a far volume can touch. Ray casts
+// offer such colliders by their own boxes instead of the broad phase's.
+//
+// Nor is the new pose of such a collider worked out while it is far from everything: the sync
+// keeps the local values of its transforms (to the root) and a box that holds the collider
+// wherever they put it, found from how far each value moved since the pose Bullet has. Only once
+// that box comes near a body or follower, a ray crosses it, or a pair in the broad phase could
+// read the old pose is the pose made, from the kept values: the same pose the sync would have made.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -39,6 +47,7 @@
 namespace sd {
 class Behaviour;
 class GameObject;
+class Transform;
 }  // namespace sd
 
 namespace sd::physics_detail {
@@ -92,6 +101,32 @@ struct ColliderProxy {
   // object's pose now.
   bool stale = false;
   btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+  // Static: the transforms from the collider's object to the root and the local values the
+  // object's pose was made from (none kept for a longer chain), the shape's centre as placed in
+  // the frame of the root-most transform's parent, and a radius that holds the shape round it.
+  struct Link {
+    const Transform* t = nullptr;
+    std::uint64_t version = 0;  // the transform's local version for these values
+    Vector3 p{0, 0, 0};
+    Quaternion q{1, 0, 0, 0};
+    Vector3 s{1, 1, 1};
+    float span = 0;     // Span(p)
+    float stretch = 1;  // the largest size of a scale
+  };
+  static constexpr int kLinkRoom = 6;
+  std::array<Link, kLinkRoom> links;
+  int linkCount = 0;
+  int bodyLink = 0;  // part, follower: the link of the body's object
+  Vector3 scaledCenter{0, 0, 0};
+  float radius = 0;
+  // Static and stale: the transforms moved since the object's pose was made, and the pose for
+  // their local values at the last sync (`nowPos`, `nowRot`) is not made yet; `reachLo`,
+  // `reachHi` hold the collider's box at that pose.
+  bool pending = false;
+  std::array<Vector3, kLinkRoom> nowPos;
+  std::array<Quaternion, kLinkRoom> nowRot;
+  std::array<std::uint64_t, kLinkRoom> nowVersion;
+  btVector3 reachLo{0, 0, 0}, reachHi{0, 0, 0};
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static and follower
   float breaking = 0;                         // Bullet's contact breaking threshold for the shape
@@ -219,6 +254,15 @@ class BulletScene {
   void Attach(ColliderProxy& cp);
   // A static collider moved: its broad-phase box waits until something comes near.
   void MarkStale(ColliderProxy& cp);
+  // A static collider whose transforms moved and that is not to be rebuilt: keeps the local values
+  // of this sync and leaves its pose pending. False when the chain of transforms or a scale
+  // changed, which takes the full sync.
+  bool Defer(ColliderProxy& cp, const Transform& t);
+  // A part or follower whose transforms below its body's object are as its frame was made from,
+  // and whose scales from there up are too: its frame stays.
+  static bool FrameKept(const ColliderProxy& cp, const Transform& t);
+  // Makes a pending collider's pose from the values kept at the last sync.
+  void Place(ColliderProxy& cp);
   void Refresh(ColliderProxy& cp);
   // Brings the broad-phase boxes of the stale colliders near any body or follower up to date.
   void RefreshNearBodies();

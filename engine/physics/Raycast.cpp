@@ -201,8 +201,24 @@ bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, Rayca
   // The static colliders whose broad-phase boxes wait, by their boxes now (widened past the broad
   // phase's own margin, so that none the broad phase would have offered is missed).
   const btVector3 widen(0.1f, 0.1f, 0.1f);
-  for (const ColliderProxy* cp : stale_)
-    if (gather.Crosses(cp->lo - widen, cp->hi + widen, from)) gather.Offer(*cp->object);
+  // A box the ray crosses meets the ray's own box (widened far past the rounding of the exact
+  // test): a cheaper test first.
+  btVector3 rayLo = from, rayHi = from;
+  rayLo.setMin(to);
+  rayHi.setMax(to);
+  rayLo -= widen;
+  rayHi += widen;
+  auto crosses = [&](const btVector3& lo, const btVector3& hi) {
+    return TestAabbAgainstAabb2(lo - widen, hi + widen, rayLo, rayHi) &&
+           gather.Crosses(lo - widen, hi + widen, from);
+  };
+  for (ColliderProxy* cp : stale_) {
+    if (cp->pending) {  // its pose is made once the ray could meet it
+      if (!crosses(cp->reachLo, cp->reachHi)) continue;
+      Place(*cp);
+    }
+    if (crosses(cp->lo, cp->hi)) gather.Offer(*cp->object);
+  }
   std::sort(rayCandidates_.begin(), rayCandidates_.end(), [](const RayCandidate& a, const RayCandidate& b) {
     return a.nearest < b.nearest || (a.nearest == b.nearest && a.found < b.found);
   });

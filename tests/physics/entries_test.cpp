@@ -1,5 +1,7 @@
 // Trigger and collision entry callbacks: when they fire, to whom, how often, in what order.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "physics_fixture.h"
 
@@ -73,6 +75,123 @@ TEST_F(EntriesTest, AVolumeThatMovedFarAwayIsMetTheStepItReachesARunner) {
       EXPECT_EQ(probe->log.size(), overlaps ? 1u : 0u) << "after step " << i;
       if (overlaps) break;
     }
+  }
+}
+
+// A volume whose parents carry it about far from every body: however they bring it to the
+// runner, the entry comes the step it overlaps, and never before.
+TEST_F(EntriesTest, AVolumeCarriedByItsParentsIsMetTheStepItReachesARunner) {
+  struct Case {
+    const char* what;
+    // Moves the volume's parents for step `i`.
+    std::function<void(Transform& root, Transform& pivot, int i)> move;
+  };
+  const Case cases[] = {
+      // The volume sits 5 from the pivot: a half turn brings it from x = 10 onto the runner.
+      {"the pivot turns it in",
+       [](Transform&, Transform& pivot, int i) {
+         pivot.setLocalRotation(math::Euler({0, 20.0f * static_cast<float>(i), 0}));
+       }},
+      {"the root slides it in",
+       [](Transform& root, Transform&, int i) {
+         root.setLocalPosition({5.0f - 1.5f * static_cast<float>(i), 0, 0});
+       }},
+      {"the root turns while the pivot slides",
+       [](Transform& root, Transform& pivot, int i) {
+         root.setLocalRotation(math::Euler({0, 3.0f * static_cast<float>(i), 0}));
+         pivot.setLocalPosition({5.0f - static_cast<float>(i), 0, 0});
+       }},
+      {"the root jumps it in after standing far off",
+       [](Transform& root, Transform&, int i) {
+         root.setLocalPosition({i < 6 ? 40.0f : -10.0f, 0, 0});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sd::FreshStart();
+    GameObject* runner = Runner({0, 0, 0});
+    EntryProbe* probe = Probe(runner);
+    GameObject* root = Object("root", {0, 0, 0});
+    GameObject* pivot = Object("pivot", {5, 0, 0}, &root->transform());
+    GameObject* volume = Object("enemy", {10, 0, 0}, &pivot->transform());
+    auto* sphere = volume->AddComponent<SphereCollider>();
+    sphere->setRadius(0.5f);
+    sphere->setIsTrigger(true);
+    Steps(1);
+    bool met = false;
+    for (int i = 1; i <= 20 && !met; ++i) {
+      c.move(root->transform(), pivot->transform(), i);
+      Steps(1);
+      const Vector3 at = volume->transform().position();
+      met = std::hypot(at.x, at.z) < 0.79f;
+      EXPECT_EQ(probe->log.size(), met ? 1u : 0u) << "after step " << i << " at " << at.x << ", " << at.z;
+    }
+    EXPECT_TRUE(met);
+  }
+}
+
+// A volume that jumps away from a runner it touches and back is met again: the broad phase's old
+// box for it must not keep the pair touching.
+TEST_F(EntriesTest, AVolumeThatJumpsAwayAndBackIsMetAgain) {
+  GameObject* runner = Runner({0, 0, 0});
+  EntryProbe* probe = Probe(runner);
+  GameObject* root = Object("root", {0, 0, 0});
+  BoxCollider* volume = Box("enemy", {0, 0, 0}, Vector3(1), true);
+  volume->transform().SetParent(&root->transform());
+  Steps(2);
+  ASSERT_EQ(probe->log.size(), 1u);
+  for (float x : {60.0f, 61.0f, 62.0f, 0.0f}) {
+    root->transform().setPosition({x, 0, 0});
+    Steps(1);
+  }
+  EXPECT_EQ(probe->log.size(), 2u);
+}
+
+// A trigger on an arm of a body is carried by the body, by its own moves and by the body's scale:
+// however it comes to a volume, the entry comes the step they overlap.
+TEST_F(EntriesTest, ATriggerOnABodysArmMeetsAVolumeWhereverItIsCarried) {
+  struct Case {
+    const char* what;
+    std::function<void(Transform& body, Transform& arm, float i)> move;
+  };
+  const Case cases[] = {
+      {"the body moves",
+       [](Transform& body, Transform&, float i) {
+         body.setLocalPosition({0.5f * i, 0, 0});
+       }},
+      {"the arm moves",
+       [](Transform&, Transform& arm, float i) {
+         arm.setLocalPosition({1 + 0.5f * i, 0, 0});
+       }},
+      {"the body grows",
+       [](Transform& body, Transform&, float i) { body.setLocalScale(Vector3(1 + 0.5f * i)); }},
+      {"the body moves while the arm turns",
+       [](Transform& body, Transform& arm, float i) {
+         body.setLocalPosition({0.5f * i, 0, 0});
+         arm.setLocalRotation(math::Euler({0, 30 * i, 0}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sd::FreshStart();
+    GameObject* body = Runner({0, 0, 0});
+    GameObject* arm = Object("arm", {1, 0, 0}, &body->transform());
+    auto* hand = arm->AddComponent<SphereCollider>();
+    hand->setRadius(0.3f);
+    hand->setIsTrigger(true);
+    BoxCollider* volume = Box("volume", {3, 0, 0}, Vector3(1), true);
+    EntryProbe* probe = Probe(&volume->gameObject());
+    Steps(1);
+    bool met = false;
+    for (int i = 1; i <= 8 && !met; ++i) {
+      c.move(body->transform(), arm->transform(), static_cast<float>(i));
+      Steps(1);
+      const float x = arm->transform().position().x, r = 0.3f * arm->transform().lossyScale().x;
+      met = std::fabs(x - 3) < 0.5f + r - 1e-3f;
+      EXPECT_EQ(std::count(probe->log.begin(), probe->log.end(), "trigger:arm"), met ? 1 : 0)
+          << "after step " << i << " at " << x;
+    }
+    EXPECT_TRUE(met);
   }
 }
 

@@ -182,6 +182,33 @@ TEST_F(RaycastTest, AColliderMovedFarFromEveryBodyIsHitWhereItIs) {
   }
 }
 
+// Between steps a ray sees colliders where the last step had them, also a collider far from
+// every body whose parent has moved on since; one that is switched off is not seen at all.
+TEST_F(RaycastTest, AColliderCarriedByItsParentIsHitWhereTheLastStepHadIt) {
+  GameObject* root = Object("root", {0, 0, 0});
+  GameObject* arm = Object("arm", {0, 0, 10}, &root->transform());
+  BoxCollider* box = arm->AddComponent<BoxCollider>();
+  Steps(1);
+  RaycastHit hit;
+  for (int i = 1; i <= 6; ++i) {
+    const float x = 3.0f * static_cast<float>(i);
+    root->transform().setPosition({x, 0, 0});
+    root->transform().setRotation(math::Euler({0, 0, 10.0f * static_cast<float>(i)}));
+    Steps(1);
+    root->transform().setPosition({x + 1.5f, 0, 0});  // after the step: not seen until the next
+    EXPECT_FALSE(Physics::Raycast({x + 1.5f, 0, 0}, {0, 0, 1}, hit)) << i;
+    ASSERT_TRUE(Physics::Raycast({x, 0, 0}, {0, 0, 1}, hit)) << i;
+    EXPECT_EQ(hit.collider, box);
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+  }
+  Steps(1);
+  EXPECT_TRUE(Physics::Raycast({19.5f, 0, 0}, {0, 0, 1}, hit));
+  box->setEnabled(false);
+  EXPECT_FALSE(Physics::Raycast({19.5f, 0, 0}, {0, 0, 1}, hit));
+  Steps(1);
+  EXPECT_FALSE(Physics::Raycast({19.5f, 0, 0}, {0, 0, 1}, hit));
+}
+
 TEST_F(RaycastTest, PartsOfABodyAreMaskedOneByOne) {
   GameObject* body = Object("body", {0, 0, 10});
   Body(body, true);

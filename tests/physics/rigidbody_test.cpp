@@ -194,6 +194,22 @@ std::vector<Vector3> RunPile() {
   return out;
 }
 
+// A stone falls onto a plank that its parent slides in beneath it from far away, with no other
+// body about: the stone lands on the plank instead of falling through.
+TEST_F(RigidbodyTest, AFallingBodyLandsOnAPlankSlidInFromFarAway) {
+  Rigidbody* stone = FreeBody({0, 3, 0});
+  EntryProbe* probe = Probe(&stone->gameObject());
+  GameObject* carrier = Object("carrier", {40, 0, 0});
+  GameObject* plank = Object("plank", {40, 0, 0}, &carrier->transform());
+  plank->AddComponent<BoxCollider>()->setSize({4, 0.5f, 4});
+  for (int i = 1; i <= 60; ++i) {
+    carrier->transform().setPosition({std::max(0.0f, 40.0f - 2.0f * static_cast<float>(i)), 0, 0});
+    Steps(1);
+  }
+  EXPECT_EQ(probe->log, std::vector<std::string>{"collision:plank"});
+  EXPECT_GT(stone->transform().position().y, 0.5f);
+}
+
 TEST(PhysicsDeterminism, IdenticalRunsGiveBitIdenticalPoses) {
   const std::vector<Vector3> a = RunPile();
   const std::vector<Vector3> b = RunPile();
