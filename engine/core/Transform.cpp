@@ -36,12 +36,14 @@ bool Transform::Watch(TransformWatch& watch, std::uint32_t slot) {
   watch_ = &watch;
   watchSlot_ = slot;
   armed_ = 0;
+  leash_ = -1;
   return true;
 }
 
 void Transform::Unwatch() {
   watch_ = nullptr;
   armed_ = 0;
+  leash_ = -1;
 }
 
 std::uint64_t Transform::worldVersion() const {
@@ -106,7 +108,9 @@ void Transform::Register(TypeBuilder<Transform>& t) {
 void Transform::setLocalPosition(const Vector3& p) {
   if (Same(p, localPosition_)) return;
   localPosition_ = p;
-  Changed(TransformWatch::kShift);
+  const bool leashed =
+      (armed_ & TransformWatch::kShift) && leash_ >= 0 && glm::distance(p, leashAt_) <= leash_;
+  Changed(leashed ? 0 : TransformWatch::kShift);
 }
 
 void Transform::setLocalRotation(const Quaternion& q) {

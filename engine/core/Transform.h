@@ -121,6 +121,12 @@ class Transform final : public Component {
   void Arm(std::uint8_t kinds) {
     if (watch_) armed_ = kinds;
   }
+  // A new local position within `radius` of `at` is no shift to report (a negative radius: any
+  // is); a new scale or parent still is.
+  void Leash(const Vector3& at, float radius) {
+    leashAt_ = at;
+    leash_ = radius;
+  }
 
  private:
   // Each brings one world value up to date, along with what it is made from on the way to the
@@ -147,6 +153,8 @@ class Transform final : public Component {
   TransformWatch* watch_ = nullptr;
   std::uint32_t watchSlot_ = 0;
   std::uint8_t armed_ = 0;
+  float leash_ = -1;
+  Vector3 leashAt_{0, 0, 0};
   friend class GameObject;
   friend class World;
 };

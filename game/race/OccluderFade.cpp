@@ -126,7 +126,7 @@ void OccluderFade::Collect() {
   for (const Watched& w : watched_) {
     for (const sd::Transform* c = &w.renderer->transform(); c; c = c->parent()) ++chain;
     int cells[4];
-    if (const long n = Cover(w, nullptr, cells); n <= kMostCells) cover += static_cast<size_t>(n);
+    if (const long n = Cover(w, false, nullptr, cells); n <= kMostCells) cover += static_cast<size_t>(n);
   }
   const size_t n = watched_.size();
   nodes_.reserve(chain + 64);
@@ -240,10 +240,30 @@ bool OccluderFade::BallFromAnchor(Watched& w, const sd::Transform& t) {
   return true;
 }
 
-long OccluderFade::Cover(const Watched& w, const sd::Transform* anchor, int cells[4]) {
+void OccluderFade::Node::Observe() {
+  const sd::Vector3 at = transform->localPosition();
+  if (!shifted) {
+    shifted = true;
+    seenLo = seenHi = at;
+  }
+  seenLo = glm::min(seenLo, at);
+  seenHi = glm::max(seenHi, at);
+  if (leash >= 0 && glm::distance(at, leashAt) <= leash) return;
+  // Half as far again as it has been seen to go, and half a unit more: a part that slides to
+  // and fro soon has a leash that holds its whole way.
+  leashAt = (seenLo + seenHi) * 0.5f;
+  leash = glm::distance(seenLo, seenHi) * 0.75f + 0.5f;
+  transform->Leash(leashAt, leash);
+}
+
+float OccluderFade::Node::Reach() const {
+  return leash >= 0 ? glm::length(leashAt) + leash : glm::length(transform->localPosition());
+}
+
+long OccluderFade::Cover(const Watched& w, bool anchored, const sd::Transform* anchor, int cells[4]) const {
   const sd::Transform& t = w.renderer->transform();
   sd::Vector3 lo(1e9f), hi(-1e9f);
-  if (!anchor) {
+  if (!anchored) {
     const glm::mat4& m = t.localToWorld();
     for (int k = 0; k < 8; ++k) {
       const sd::Vector3 c((k & 1) ? w.localMax.x : w.localMin.x, (k & 2) ? w.localMax.y : w.localMin.y,
@@ -253,17 +273,19 @@ long OccluderFade::Cover(const Watched& w, const sd::Transform* anchor, int cell
       hi = glm::max(hi, p);
     }
   } else {
-    // As in BallFromAnchor: how far the object's origin can lie from the anchor's, and how much
-    // the transforms up to the anchor stretch the mesh; neither changes as they turn.
+    // As in BallFromAnchor: how far the object's origin can lie from the anchor's (each local
+    // offset, or for a leashed transform the farthest its leash lets it go, stretched by the
+    // transforms between it and the anchor), and how much those transforms stretch the mesh;
+    // neither changes as they turn.
     float offset = 0, stretch = 1;
     for (const sd::Transform* c = &t; c != anchor; c = c->parent()) {
       const sd::Vector3 s = glm::abs(c->localScale());
       const float most = std::max({s.x, s.y, s.z});
-      offset = glm::length(c->localPosition()) + most * offset;
+      offset = nodes_[static_cast<size_t>(c->WatchSlot(watch_))].Reach() + most * offset;
       stretch *= most;
     }
-    const float above = MostStretch(*anchor);
-    const sd::Vector3 origin = anchor->position();
+    const float above = anchor ? MostStretch(*anchor) : 1.0f;
+    const sd::Vector3 origin = anchor ? anchor->position() : sd::Vector3(0);
     const float radius = 1.7321f * w.reach * stretch * above + offset * above;
     const float clear = radius * 1.001f + 1e-3f + 1e-5f * glm::length(origin);
     lo = origin - clear;
@@ -291,14 +313,26 @@ bool OccluderFade::File(int i) {
   sd::Renderer* r = w.renderer.get();
   if (!r) return false;
   sd::Transform& t = r->transform();
+  // The anchor: above everything on the way to the root that has moved while watched, a turned
+  // transform itself (its turns do not move its origin), a shifted one's parent.
+  bool anchored = false;
   const sd::Transform* anchor = nullptr;
   for (sd::Transform* c = &t; c; c = c->parent()) {
     const std::int64_t s = SlotOf(*c);
     if (s < 0) return false;
-    if (nodes_[static_cast<size_t>(s)].turned) anchor = c;
+    Node& n = nodes_[static_cast<size_t>(s)];
+    if (n.shifted) {
+      // Unarmed since its last report, it may have gone past its leash.
+      n.Observe();
+      anchored = true;
+      anchor = c->parent();
+    } else if (n.turned) {
+      anchored = true;
+      anchor = c;
+    }
   }
   int cells[4];
-  const long cover = Cover(w, anchor, cells);
+  const long cover = Cover(w, anchored, anchor, cells);
   const long room = freeEntries_ + static_cast<long>(entries_.capacity() - entries_.size());
   if (cover == 0 || cover > kMostCells || cover > room) return false;
   for (int x = cells[0]; x <= cells[2]; ++x)
@@ -321,9 +355,10 @@ bool OccluderFade::File(int i) {
       entry.nextOfMesh = w.entries;
       w.entries = e;
     }
-  // What the bound is made from: below the anchor (and the anchor itself) only a move or a new
-  // stretch breaks it; above it, a turn too. A box breaks with any change up to the root.
-  bool below = anchor != nullptr;
+  // What the bound is made from: up to the anchor (and the anchor itself) only a shift breaks
+  // it, and for a leashed transform only one past its leash; above it, a turn too. A box breaks
+  // with any change up to the root.
+  bool below = anchored;
   for (sd::Transform* c = &t; c; c = c->parent()) {
     Node& n = nodes_[static_cast<size_t>(c->WatchSlot(watch_))];
     n.armed |= below ? kShift : kShift | kTurn;
@@ -380,14 +415,17 @@ void OccluderFade::Drain() {
       }
     }
   // A report names the first change only: whatever else changed after it, every filed mesh at
-  // or below goes out. After a turn they are filed again at once, by a ball round the highest
-  // transform that has turned; after a move they wait, loose, until they stand still.
+  // or below goes out, to be filed again at once by a ball that holds however the transform
+  // turns, or shifts within its (grown) leash.
   for (const sd::TransformWatch::Report& r : reports) {
     Node& n = nodes_[r.slot];
     if (r.kind == kGone || !n.transform) continue;
     n.armed = 0;
-    if (r.kind == kTurn) n.turned = true;
-    Release(*n.transform, r.kind == kTurn);
+    if (r.kind == kTurn)
+      n.turned = true;
+    else
+      n.Observe();
+    Release(*n.transform, true);
   }
   reports.clear();
   for (const int i : refile_)

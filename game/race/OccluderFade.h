@@ -66,12 +66,20 @@ class OccluderFade : public sd::Behaviour {
     bool gone = false;    // its renderer was destroyed
   };
   // A transform watched for the index: the watched mesh on it (-1: none), what it is armed for,
-  // and whether it has turned since it was first watched.
+  // whether it has turned or shifted since it was first watched, and for one that has shifted,
+  // the box of the local positions it was seen at and the leash round them.
   struct Node {
     sd::Transform* transform = nullptr;  // null once destroyed
     int mesh = -1;
     std::uint8_t armed = 0;
-    bool turned = false;
+    bool turned = false, shifted = false;
+    sd::Vector3 seenLo{0}, seenHi{0}, leashAt{0};
+    float leash = -1;
+    // Takes in where the transform is now: a leash that does not hold it grows to hold it and
+    // every place it was seen at, with room to spare.
+    void Observe();
+    // How far from its parent's origin the transform's origin can be, in the parent's units.
+    float Reach() const;
   };
   // A mesh's place in one cell's list, and the next of the same mesh.
   struct Entry {
@@ -95,9 +103,10 @@ class OccluderFade : public sd::Behaviour {
   void Visit(int i, const Sight& sight, float step);
   // The cells (x0, z0, x1, z1) of a box in the world that holds the mesh while what it is made
   // from stays as it is, and how many they are (0 when there is none to be had): its own box when
-  // nothing on the way to the root has turned, else the ball round the anchor (the highest
-  // transform that has), which holds however the transforms up to the anchor turn.
-  static long Cover(const Watched& w, const sd::Transform* anchor, int cells[4]);
+  // nothing on the way to the root has moved, else the ball round the anchor (the world's origin
+  // when the anchor is null), which holds however the transforms up to the anchor turn and the
+  // leashed ones below it shift.
+  long Cover(const Watched& w, bool anchored, const sd::Transform* anchor, int cells[4]) const;
 
   // The index: the cells a mesh can be in, by a bound that holds until one of the transforms it
   // is made from reports a change of a kind that can break it.

@@ -24,18 +24,52 @@ TEST(TransformWatch, ReportsTheFirstChangeOfAnArmedKindOnly) {
     std::uint8_t kind;
   };
   const Case cases[] = {
-      {"turn", TransformWatch::kTurn, [](sd::Transform& t, sd::Transform&) { t.Rotate({0, 10, 0}); }, 1,
-       TransformWatch::kTurn},
+      {"turn", TransformWatch::kTurn,
+       [](sd::Transform& t, sd::Transform&) {
+         t.Rotate({0, 10, 0});
+       },
+       1, TransformWatch::kTurn},
       {"turn, armed for shifts", TransformWatch::kShift,
-       [](sd::Transform& t, sd::Transform&) { t.setLocalRotation(sd::math::Euler({0, 10, 0})); }, 0, 0},
-      {"move", TransformWatch::kShift, [](sd::Transform& t, sd::Transform&) { t.setLocalPosition({1, 0, 0}); },
+       [](sd::Transform& t, sd::Transform&) {
+         t.setLocalRotation(sd::math::Euler({0, 10, 0}));
+       },
+       0, 0},
+      {"move", TransformWatch::kShift,
+       [](sd::Transform& t, sd::Transform&) {
+         t.setLocalPosition({1, 0, 0});
+       },
        1, TransformWatch::kShift},
       {"move, armed for turns", TransformWatch::kTurn,
-       [](sd::Transform& t, sd::Transform&) { t.setLocalPosition({1, 0, 0}); }, 0, 0},
-      {"stretch", TransformWatch::kShift, [](sd::Transform& t, sd::Transform&) { t.setLocalScale({2, 1, 1}); },
+       [](sd::Transform& t, sd::Transform&) {
+         t.setLocalPosition({1, 0, 0});
+       },
+       0, 0},
+      {"stretch", TransformWatch::kShift,
+       [](sd::Transform& t, sd::Transform&) {
+         t.setLocalScale({2, 1, 1});
+       },
        1, TransformWatch::kShift},
       {"new parent", TransformWatch::kShift,
        [](sd::Transform& t, sd::Transform& other) { t.SetParent(&other, false); }, 1, TransformWatch::kShift},
+      {"a move within the leash", TransformWatch::kShift,
+       [](sd::Transform& t, sd::Transform&) {
+         t.Leash({0, 0, 0}, 2);
+         t.setLocalPosition({0, 1.9f, 0});
+       },
+       0, 0},
+      {"a move past the leash", TransformWatch::kShift,
+       [](sd::Transform& t, sd::Transform&) {
+         t.Leash({0, 0, 0}, 2);
+         t.setLocalPosition({0, 1.9f, 0});
+         t.setLocalPosition({0, 2.1f, 0});
+       },
+       1, TransformWatch::kShift},
+      {"a stretch within the leash", TransformWatch::kShift,
+       [](sd::Transform& t, sd::Transform&) {
+         t.Leash({0, 0, 0}, 2);
+         t.setLocalScale({2, 2, 2});
+       },
+       1, TransformWatch::kShift},
       {"the same value", TransformWatch::kShift | TransformWatch::kTurn,
        [](sd::Transform& t, sd::Transform&) { t.setLocalPosition(t.localPosition()); }, 0, 0},
       {"a move then a turn: the move only, once", TransformWatch::kShift | TransformWatch::kTurn,

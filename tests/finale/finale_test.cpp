@@ -1,5 +1,6 @@
 // The finish stretch: the hand-over from the course, the push along world forward, the podium
 // arrivals, the elimination through the HUD, and the standings with the crown.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -528,6 +529,34 @@ TEST_F(FinaleTest, WhatComesIntoTheViewFromFarAlongTheCourseFades) {
                        Frames(3);
                        box->transform().setPosition(inView);
                      }});
+  }
+  {
+    // A part sliding to and fro is filed by the whole way its leash lets it go: within it, it
+    // comes into the view unreported.
+    sd::GameObject* rail = object("Rail");
+    rail->transform().setPosition(inView + sd::Vector3(26, 0, 0));
+    sd::GameObject* slider = mesh(object("Slider", &rail->transform()));
+    cases.push_back(
+        {"sliding within its leash", rail, slider, [=] {
+           for (int i = 0; i < 120; ++i) {
+             slider->transform().setLocalPosition({0, 0, 20 * std::sin(static_cast<float>(i) * 0.2f)});
+             Frames(1);
+           }
+           slider->transform().setLocalPosition({-26, 0, 0});
+         }});
+  }
+  {
+    sd::GameObject* rail = object("FarRail");
+    rail->transform().setPosition(far(270));
+    sd::GameObject* slider = mesh(object("Slider", &rail->transform()));
+    cases.push_back(
+        {"sliding, then past its leash", rail, slider, [=] {
+           for (int i = 0; i < 120; ++i) {
+             slider->transform().setLocalPosition({2 * std::sin(static_cast<float>(i) * 0.2f), 0, 0});
+             Frames(1);
+           }
+           slider->transform().setLocalPosition(inView - far(270));
+         }});
   }
   const OccluderFade* fade = camera->AddComponent<OccluderFade>();
   Seconds(0.3);
