@@ -322,7 +322,8 @@ bool OccluderFade::File(int i) {
     if (s < 0) return false;
     Node& n = nodes_[static_cast<size_t>(s)];
     if (n.shifted) {
-      // Unarmed since its last report, it may have gone past its leash.
+      // Armed, it is within its leash; unarmed since its last report, it may have gone past it,
+      // and nothing filed counts on the leash it had.
       n.Observe();
       anchored = true;
       anchor = c->parent();
