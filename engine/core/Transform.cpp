@@ -19,7 +19,32 @@ bool Same(const T& a, const T& b) {
 
 Transform::Transform() : version_(++clock) {}
 
-void Transform::Changed() { version_ = ++clock; }
+Transform::~Transform() {
+  if (watch_) watch_->reports.push_back({watchSlot_, TransformWatch::kGone});
+}
+
+void Transform::Changed(std::uint8_t kind) {
+  version_ = ++clock;
+  if (armed_ & kind) {
+    armed_ = 0;
+    watch_->reports.push_back({watchSlot_, kind});
+  }
+}
+
+bool Transform::Watch(TransformWatch& watch, std::uint32_t slot) {
+  if (watch_ && watch_ != &watch) return false;
+  watch_ = &watch;
+  watchSlot_ = slot;
+  armed_ = 0;
+  leash_ = -1;
+  return true;
+}
+
+void Transform::Unwatch() {
+  watch_ = nullptr;
+  armed_ = 0;
+  leash_ = -1;
+}
 
 std::uint64_t Transform::worldVersion() const {
   std::uint64_t v = version_;
@@ -83,20 +108,22 @@ void Transform::Register(TypeBuilder<Transform>& t) {
 void Transform::setLocalPosition(const Vector3& p) {
   if (Same(p, localPosition_)) return;
   localPosition_ = p;
-  Changed();
+  const bool leashed =
+      (armed_ & TransformWatch::kShift) && leash_ >= 0 && glm::distance(p, leashAt_) <= leash_;
+  Changed(leashed ? 0 : TransformWatch::kShift);
 }
 
 void Transform::setLocalRotation(const Quaternion& q) {
   const Quaternion n = glm::normalize(q);
   if (Same(n, localRotation_)) return;
   localRotation_ = n;
-  Changed();
+  Changed(TransformWatch::kTurn);
 }
 
 void Transform::setLocalScale(const Vector3& s) {
   if (Same(s, localScale_)) return;
   localScale_ = s;
-  Changed();
+  Changed(TransformWatch::kShift);
 }
 
 void Transform::setPosition(const Vector3& p) {
@@ -155,7 +182,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   const bool wasActive = gameObject().activeInHierarchy();
   parent_ = parent;
-  Changed();
+  Changed(TransformWatch::kShift);
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     setPosition(pos);
@@ -215,7 +242,7 @@ void Transform::Detach() {
   auto& sib = parent_->children_;
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   parent_ = nullptr;
-  Changed();
+  Changed(TransformWatch::kShift);
 }
 
 Transform* Transform::root() {

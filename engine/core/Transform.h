@@ -15,11 +15,31 @@ namespace sd {
 
 enum class Space { World, Self };
 
+// Told of changes to the transforms it watches, for an owner that keeps what it works out from
+// world poses and would rather not look at every transform each frame to see what moved. A
+// transform armed for some kinds of change adds one report at the first change of those kinds
+// (of the kind that change was) and then stays quiet until armed again; a watched transform also
+// reports, armed or not, when it is destroyed. A transform has at most one watch.
+class TransformWatch {
+ public:
+  static constexpr std::uint8_t kTurn = 1;   // a new local rotation
+  static constexpr std::uint8_t kShift = 2;  // a new local position or scale, or a new parent
+  static constexpr std::uint8_t kGone = 4;   // destroyed (never armed; always reported)
+  struct Report {
+    std::uint32_t slot;  // the slot given to Transform::Watch
+    std::uint8_t kind;
+  };
+  // Room for one change and one destruction report from each watched transform keeps a report
+  // from allocating.
+  std::vector<Report> reports;
+};
+
 class Transform final : public Component {
   SD_COMPONENT(Transform)
 
  public:
   Transform();
+  ~Transform() override;
 
   Vector3 localPosition() const { return localPosition_; }
   void setLocalPosition(const Vector3& p);
@@ -91,6 +111,25 @@ class Transform final : public Component {
   bool IsChildOf(const Transform& other) const;
   Transform* root();
 
+  // Watching (see TransformWatch): false when another watch has this transform already. A watch
+  // must unwatch its transforms before it goes.
+  bool Watch(TransformWatch& watch, std::uint32_t slot);
+  void Unwatch();
+  // The slot this transform has in `watch`, or -1 when `watch` does not watch it.
+  std::int64_t WatchSlot(const TransformWatch& watch) const {
+    return watch_ == &watch ? static_cast<std::int64_t>(watchSlot_) : -1;
+  }
+  // The kinds of change to report next (TransformWatch::kTurn, kShift); 0 disarms.
+  void Arm(std::uint8_t kinds) {
+    if (watch_) armed_ = kinds;
+  }
+  // A new local position within `radius` of `at` is no shift to report (a negative radius: any
+  // is); a new scale or parent still is.
+  void Leash(const Vector3& at, float radius) {
+    leashAt_ = at;
+    leash_ = radius;
+  }
+
  private:
   // Each brings one world value up to date, along with what it is made from on the way to the
   // root, and returns the newest stamp up to the root.
@@ -98,7 +137,7 @@ class Transform final : public Component {
   std::uint64_t UpdateRotation() const;
   std::uint64_t UpdateScale() const;
   std::uint64_t UpdatePosition() const;
-  void Changed();
+  void Changed(std::uint8_t kind);
   void Detach();
 
   std::uint64_t version_;  // stamp of the last local change or new parent
@@ -113,6 +152,11 @@ class Transform final : public Component {
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  TransformWatch* watch_ = nullptr;
+  std::uint32_t watchSlot_ = 0;
+  std::uint8_t armed_ = 0;
+  float leash_ = -1;
+  Vector3 leashAt_{0, 0, 0};
   friend class GameObject;
   friend class World;
 };

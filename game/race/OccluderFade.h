@@ -21,6 +21,7 @@ class OccluderFade : public sd::Behaviour {
   float fadedAlpha = 0.3f;
   float fadeSpeed = 6;
 
+  ~OccluderFade() override;
   void LateUpdate() override;
   void OnDisable() override;
 
@@ -54,6 +55,35 @@ class OccluderFade : public sd::Behaviour {
     std::uint64_t anchorVersion = 0;
     sd::Vector3 anchorAt{0};
     float anchorStretch = 1;
+    // Where the index keeps it: its first entry in the cells (-1: not filed), its place in the
+    // loose and fading lists (-1: not there), the frame it was last looked at, and while loose,
+    // its world version then.
+    int entries = -1;
+    int loose = -1, fading = -1;
+    std::uint32_t seen = 0;
+    std::uint64_t looseVersion = 0;
+    bool pinned = false;  // its bound cannot be filed: loose for good
+    bool gone = false;    // its renderer was destroyed
+  };
+  // A transform watched for the index: the watched mesh on it (-1: none), what it is armed for,
+  // whether it has turned or shifted since it was first watched, and for one that has shifted,
+  // the box of the local positions it was seen at and the leash round them.
+  struct Node {
+    sd::Transform* transform = nullptr;  // null once destroyed
+    int mesh = -1;
+    std::uint8_t armed = 0;
+    bool turned = false, shifted = false;
+    sd::Vector3 seenLo{0}, seenHi{0}, leashAt{0};
+    float leash = -1;
+    // Takes in where the transform is now: a leash that does not hold it grows to hold it and
+    // every place it was seen at, with room to spare.
+    void Observe();
+    // How far from its parent's origin the transform's origin can be, in the parent's units.
+    float Reach() const;
+  };
+  // A mesh's place in one cell's list, and the next of the same mesh.
+  struct Entry {
+    int mesh = -1, bucket = -1, prev = -1, next = -1, nextOfMesh = -1;
   };
   // The segments from the camera towards the runner this frame, and the box holding them.
   struct Sight {
@@ -69,7 +99,41 @@ class OccluderFade : public sd::Behaviour {
   // no longer above it.
   static bool BallFromAnchor(Watched& w, const sd::Transform& t);
   void Apply(Watched& w) const;
+  // Fades one watched mesh a step towards clear or faded, once a frame.
+  void Visit(int i, const Sight& sight, float step);
+  // The cells (x0, z0, x1, z1) of a box in the world that holds the mesh while what it is made
+  // from stays as it is, and how many they are (0 when there is none to be had): its own box when
+  // nothing on the way to the root has moved, else the ball round the anchor (the world's origin
+  // when the anchor is null), which holds however the transforms up to the anchor turn and the
+  // leashed ones below it shift.
+  long Cover(const Watched& w, bool anchored, const sd::Transform* anchor, int cells[4]) const;
+
+  // The index: the cells a mesh can be in, by a bound that holds until one of the transforms it
+  // is made from reports a change of a kind that can break it.
+  std::int64_t SlotOf(sd::Transform& t);
+  // Files the mesh in the cells of its bound and arms what the bound is made from; false when
+  // it cannot be (no room, too wide, a transform another watch has).
+  bool File(int i);
+  void Unfile(int i);
+  // The filed meshes at or below a transform that reported a change: out of the cells, to be
+  // filed again at once after a turn, else loose until they stand still.
+  void Release(const sd::Transform& t, bool refile);
+  void Drain();
+  void Drop(int i);
+  void AddLoose(int i);
+  void RemoveLoose(int i);
+  void AddFading(int i);
+  void RemoveFading(int i);
 
   std::vector<Watched> watched_;
   bool collected_ = false;
+  sd::TransformWatch watch_;
+  std::vector<Node> nodes_;
+  std::vector<int> heads_;  // each bucket's first entry
+  std::vector<Entry> entries_;
+  int freeEntry_ = -1, freeEntries_ = 0;
+  // Meshes looked at every frame whatever the view, those still faded a little, those to file
+  // again once the reports are read, and those whose renderer went this frame.
+  std::vector<int> loose_, fading_, refile_, dropped_;
+  std::uint32_t frame_ = 0;
 };

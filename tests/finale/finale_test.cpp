@@ -1,5 +1,10 @@
 // The finish stretch: the hand-over from the course, the push along world forward, the podium
 // arrivals, the elimination through the HUD, and the standings with the crown.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/race/OccluderFade.h"
@@ -422,6 +427,196 @@ TEST_F(FinaleTest, AStretchedPartSwungIntoTheViewFades) {
   farHub->parent()->setPosition(runner + sd::Vector3(-7.2f, 3.6f, -4.5f));
   Seconds(0.5);
   EXPECT_FLOAT_EQ(fade->FadeOf(*farArm), 1) << "carried in by its base";
+}
+
+// However a mesh far along the course comes into the view (moved, carried, turned and carried,
+// stretched, handed to a new parent, after moving about for a while), it fades; taken away, it
+// clears.
+TEST_F(FinaleTest, WhatComesIntoTheViewFromFarAlongTheCourseFades) {
+  Load({3});
+  std::string error;
+  const sd::Vector3 runner = Runner(0).transform().position();
+  const sd::Vector3 inView = runner + sd::Vector3(0, 3, -4.5f);
+  auto object = [](const char* name, sd::Transform* parent = nullptr) {
+    return sd::World::Get().CreateObject(name, parent);
+  };
+  auto mesh = [&](sd::GameObject* o) {
+    o->AddComponent<sd::MeshFilter>()->mesh = sd::meshes::ByName("mesh/box", error);
+    o->AddComponent<sd::MeshRenderer>();
+    return o;
+  };
+  sd::GameObject* camera = object("Camera");
+  camera->transform().setPosition(runner + sd::Vector3(0, 6, -9));
+  sd::GameObject* holder = object("Holder");
+  holder->transform().setPosition(inView);
+
+  struct Case {
+    const char* what;
+    sd::GameObject* top;   // moved far away again afterwards
+    sd::GameObject* part;  // the mesh
+    std::function<void()> comeIn;
+  };
+  std::vector<Case> cases;
+  auto far = [&](float along) { return runner + sd::Vector3(0, 3, along); };
+  {
+    sd::GameObject* box = mesh(object("Box"));
+    box->transform().setPosition(far(150));
+    cases.push_back({"moved itself", box, box, [=] { box->transform().setPosition(inView); }});
+  }
+  {
+    sd::GameObject* base = object("Base");
+    base->transform().setPosition(far(170));
+    sd::GameObject* part = mesh(object("Part", &base->transform()));
+    part->transform().setLocalPosition({0, 0, 1});
+    cases.push_back({"carried by its parent", base, part,
+                     [=] { base->transform().setPosition(inView - sd::Vector3(0, 0, 1)); }});
+  }
+  {
+    // A hub that keeps turning is filed by a ball round it; its base then carries it in.
+    sd::GameObject* base = object("TurnBase");
+    base->transform().setPosition(far(190));
+    sd::GameObject* hub = object("Hub", &base->transform());
+    sd::GameObject* arm = mesh(object("Arm", &hub->transform()));
+    arm->transform().setLocalPosition({0, 0, 1});
+    cases.push_back({"turning, then carried", base, arm, [=] {
+                       for (int i = 0; i < 10; ++i) {
+                         hub->transform().Rotate({0, 9, 0});
+                         Frames(1);
+                       }
+                       base->transform().setPosition(inView);
+                       hub->transform().setLocalRotation(sd::math::Euler({0, 0, 0}));
+                     }});
+  }
+  {
+    // The hub's turn is the change it reports; the move in the same frame comes after it.
+    sd::GameObject* hub = object("SpinMove");
+    hub->transform().setPosition(far(210));
+    sd::GameObject* arm = mesh(object("Arm", &hub->transform()));
+    cases.push_back({"turned and moved in one frame", hub, arm, [=] {
+                       for (int i = 0; i < 10; ++i) {
+                         hub->transform().Rotate({0, 9, 0});
+                         Frames(1);
+                       }
+                       hub->transform().Rotate({0, 9, 0});
+                       hub->transform().setPosition(inView);
+                     }});
+  }
+  {
+    sd::GameObject* box = mesh(object("Stretched"));
+    box->transform().setPosition(inView + sd::Vector3(12, 0, 0));
+    cases.push_back({"stretched across the view", box, box, [=] {
+                       box->transform().setLocalScale({26, 1, 1});
+                     }});
+  }
+  {
+    sd::GameObject* box = mesh(object("Handed"));
+    box->transform().setPosition(far(230));
+    cases.push_back({"handed to a parent in the view", box, box, [=] {
+                       box->transform().SetParent(&holder->transform(), false);
+                       box->transform().setLocalPosition({0, 0, 0});
+                     }});
+  }
+  {
+    // Moving every frame it is looked at every frame; standing still, it is filed again where it
+    // stopped, and then moved in.
+    sd::GameObject* box = mesh(object("Wanderer"));
+    box->transform().setPosition(far(250));
+    cases.push_back({"moved about, stopped, then moved in", box, box, [=] {
+                       for (int i = 0; i < 10; ++i) {
+                         box->transform().setPosition(far(250 + static_cast<float>(i)));
+                         Frames(1);
+                       }
+                       Frames(3);
+                       box->transform().setPosition(inView);
+                     }});
+  }
+  {
+    // A part sliding to and fro is filed by the whole way its leash lets it go: within it, it
+    // comes into the view unreported.
+    sd::GameObject* rail = object("Rail");
+    rail->transform().setPosition(inView + sd::Vector3(26, 0, 0));
+    sd::GameObject* slider = mesh(object("Slider", &rail->transform()));
+    cases.push_back(
+        {"sliding within its leash", rail, slider, [=] {
+           for (int i = 0; i < 120; ++i) {
+             slider->transform().setLocalPosition({0, 0, 20 * std::sin(static_cast<float>(i) * 0.2f)});
+             Frames(1);
+           }
+           slider->transform().setLocalPosition({-26, 0, 0});
+         }});
+  }
+  {
+    sd::GameObject* rail = object("FarRail");
+    rail->transform().setPosition(far(270));
+    sd::GameObject* slider = mesh(object("Slider", &rail->transform()));
+    cases.push_back(
+        {"sliding, then past its leash", rail, slider, [=] {
+           for (int i = 0; i < 120; ++i) {
+             slider->transform().setLocalPosition({2 * std::sin(static_cast<float>(i) * 0.2f), 0, 0});
+             Frames(1);
+           }
+           slider->transform().setLocalPosition(inView - far(270));
+         }});
+  }
+  const OccluderFade* fade = camera->AddComponent<OccluderFade>();
+  Seconds(0.3);
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(fade->FadeOf(*c.part), 0) << c.what;
+  float aside = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.comeIn();
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(fade->FadeOf(*c.part), 1);
+    if (c.top->transform().parent()) c.top->transform().SetParent(nullptr, true);
+    c.top->transform().setLocalScale({1, 1, 1});
+    c.top->transform().setPosition(runner + sd::Vector3(aside += 10, 3, -4.5f));
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(fade->FadeOf(*c.part), 0) << "taken away";
+  }
+}
+
+// A mesh that left the cells where it stood is found where it went when the view comes there;
+// one whose object goes while faded, and the fade itself going first, leave nothing behind.
+TEST_F(FinaleTest, AMeshThatLeftItsCellIsFoundWhereItWent) {
+  Load({3});
+  std::string error;
+  const sd::Vector3 runner = Runner(0).transform().position();
+  auto box = [&](const char* name, const sd::Vector3& at) {
+    sd::GameObject* o = sd::World::Get().CreateObject(name);
+    o->transform().setPosition(at);
+    o->AddComponent<sd::MeshFilter>()->mesh = sd::meshes::ByName("mesh/box", error);
+    o->AddComponent<sd::MeshRenderer>();
+    return o;
+  };
+  sd::GameObject* wall = box("Wall", runner + sd::Vector3(0, 3, -4.5f));
+  sd::GameObject* other = box("Other", runner + sd::Vector3(30, 3, 30));
+  sd::GameObject* camera = sd::World::Get().CreateObject("Camera");
+  camera->transform().setPosition(runner + sd::Vector3(0, 6, -9));
+  const OccluderFade* fade = camera->AddComponent<OccluderFade>();
+  Seconds(0.5);
+  ASSERT_FLOAT_EQ(fade->FadeOf(*wall), 1);
+  wall->transform().setPosition(runner + sd::Vector3(-20, 3, -4.5f));
+  Seconds(0.5);
+  EXPECT_FLOAT_EQ(fade->FadeOf(*wall), 0);
+  // The view swings round to where the wall went; where it stood is clear now.
+  camera->transform().setPosition(runner + sd::Vector3(-40, 5, -9));
+  Seconds(0.5);
+  EXPECT_FLOAT_EQ(fade->FadeOf(*wall), 1);
+  camera->transform().setPosition(runner + sd::Vector3(0, 6, -9));
+  Seconds(0.5);
+  EXPECT_FLOAT_EQ(fade->FadeOf(*wall), 0);
+
+  other->transform().setPosition(runner + sd::Vector3(0, 3, -4.5f));
+  Seconds(0.2);
+  EXPECT_GT(fade->FadeOf(*other), 0);
+  sd::World::Get().Destroy(other);
+  Seconds(0.5);
+  EXPECT_EQ(fade->FadeOf(*wall), 0);
+  sd::World::Get().Destroy(camera);
+  Frames(2);
+  wall->transform().setPosition(runner + sd::Vector3(0, 3, -4.5f));
+  sd::World::Get().Destroy(wall);
+  Frames(2);
 }
 
 }  // namespace
