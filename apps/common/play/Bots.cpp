@@ -32,12 +32,14 @@ constexpr size_t kAheadRoom = 32;  // more than the steps of the horizon, and bi
 // The moments the bot looks at, 0 to kHorizon in steps of kStep (added up step by step).
 struct Moments {
   std::array<float, kAheadRoom> t{};
+  std::array<float, kAheadRoom> steps{};  // k steps of kStep, as one product: the bounds' times
   size_t count = 0;
 };
 const Moments& TheMoments() {
   static const Moments m = [] {
     Moments out;
     for (float t = 0; t <= kHorizon + 1e-4f && out.count < kAheadRoom; t += kStep) out.t[out.count++] = t;
+    for (size_t k = 0; k < out.count; ++k) out.steps[k] = static_cast<float>(k) * kStep;
     return out;
   }();
   return m;
@@ -94,6 +96,8 @@ class SmartBot : public Bot {
       // A new scene: the hazards seen belong to objects that are gone.
       player_ = p;
       follower_ = {};
+      wayPath_ = nullptr;
+      wayKept_ = 0;
       hazards_.Forget();
       waitingSince_ = Time::time();
     }
@@ -116,16 +120,29 @@ class SmartBot : public Bot {
     // at are. Each moment's search of the path starts where it found that moment last frame: the
     // runner has moved on only a little since.
     std::uint32_t known = 0;
+    // A point worked out on an earlier frame still holds for a moment at the same percent of the
+    // same path, unmoved since, at the same offset: so it is while the runner stands waiting.
+    const std::uint64_t pathVersion = path ? path->transform().worldVersion() : 0;
+    if (path != wayPath_ || pathVersion != wayVersion_ || offset != wayOffset_) {
+      wayPath_ = path;
+      wayVersion_ = pathVersion;
+      wayOffset_ = offset;
+      wayKept_ = 0;
+    }
     auto ahead = [&](size_t k) -> const Vector3& {
       Vector3& out = ahead_[k];
       if (known & (1u << k)) return out;
       known |= 1u << k;
       const float t = moments.t[k];
       if (!path || length <= 0) {
+        wayKept_ &= ~(1u << k);
         out = here + p->transform().forward() * (10.0f * t);
         return out;
       }
       const double at = percent + speed * t / length;
+      if (wayKept_ >> k & 1u && wayAt_[k] == at) return out;
+      wayKept_ |= 1u << k;
+      wayAt_[k] = at;
       if (offset.x == 0) {  // on the path's own line: its direction does not matter
         out = path->EvaluateNear(at, hints_[k]) + Vector3(0, offset.y, 0);
         return out;
@@ -144,6 +161,8 @@ class SmartBot : public Bot {
     const float wayStep = path && length > 0 ? std::fabs(speed) : 10.0f;
     const float wayRate = 1.25f * wayStep, waySide = 2 * std::fabs(offset.x);
     auto wayReach = [&](float time) { return wayRate * time + waySide + 0.5f; };
+    // The same after k steps, worked out once a frame for every hazard's bounds (below).
+    std::array<float, kAheadRoom> wayAfter{};
     // Whether the way's point at moment k lies further than `reach` from `centre`, told where
     // possible from the nearest earlier moment already worked out (the first always is), without
     // working it out.
@@ -151,8 +170,7 @@ class SmartBot : public Bot {
       const std::uint32_t before = known & ((1u << k) - 1);
       if (!(known >> k & 1u) && before) {
         const size_t j = static_cast<size_t>(std::bit_width(before)) - 1;
-        const float apart = static_cast<float>(k - j) * kStep;
-        if (glm::length(ahead_[j] + Vector3(0, kBodyHeight / 2, 0) - centre) - wayReach(apart) >
+        if (glm::length(ahead_[j] + Vector3(0, kBodyHeight / 2, 0) - centre) - wayAfter[k - j] >
             reach + 0.01f)
           return true;
       }
@@ -161,6 +179,8 @@ class SmartBot : public Bot {
 
     float runHit = 1e9f, stopHit = 1e9f;
     const std::vector<SeenHazard>& seen = hazards_.Look(here, kSight, dt);
+    if (!seen.empty())
+      for (size_t k = 0; k < moments.count; ++k) wayAfter[k] = wayReach(moments.steps[k]);
     // The body's middle where it stands and where the way starts.
     const Vector3 hereMiddle = here + Vector3(0, kBodyHeight / 2, 0);
     const Vector3 startMiddle = seen.empty() ? here : ahead(0) + Vector3(0, kBodyHeight / 2, 0);
@@ -179,18 +199,17 @@ class SmartBot : public Bot {
         continue;
       size_t first = 0;
       for (; first < moments.count; ++first) {
-        const float time = static_cast<float>(first) * kStep;
-        const float most = moved(time);
-        if (!(fromHere - most > reach + 0.01f) || !(fromStart - most - wayReach(time) > reach + 0.01f)) break;
+        const float most = moved(moments.steps[first]);
+        if (!(fromHere - most > reach + 0.01f) || !(fromStart - most - wayAfter[first] > reach + 0.01f))
+          break;
       }
       for (size_t k = first; k < moments.count; ++k) {
-        const float time = static_cast<float>(k) * kStep;
+        const float time = moments.steps[k];
         if (time >= runHit && time >= stopHit) break;
         const Vector3 centre = HazardWatch::CentreAt(s, time);
         // A volume further from the way's first point than the way can have gone by then is clear
         // of it, without the point being worked out.
-        const bool run = time < runHit &&
-                         glm::length(startMiddle - centre) - wayReach(time) <= reach + 1e-3f &&
+        const bool run = time < runHit && glm::length(startMiddle - centre) - wayAfter[k] <= reach + 1e-3f &&
                          !wayClear(reach, centre, k);
         const bool stop = time < stopHit && !(glm::length(hereMiddle - centre) > reach);
         if (!run && !stop) continue;
@@ -210,6 +229,13 @@ class SmartBot : public Bot {
   HazardWatch hazards_;
   std::array<Vector3, kAheadRoom> ahead_;
   std::array<size_t, kAheadRoom> hints_{};  // where each moment was found on the path last frame
+  // The path, its world version and the offset the points kept in ahead_ were worked out for; the
+  // moments whose point is kept, one bit each, and their percents.
+  const SplinePath* wayPath_ = nullptr;
+  std::uint64_t wayVersion_ = 0;
+  Vector2 wayOffset_{0};
+  std::uint32_t wayKept_ = 0;
+  std::array<double, kAheadRoom> wayAt_{};
   Ref<playerScript> player_;
   CachedComponent<SplineFollower> follower_;
   double lastTime_ = 0;
