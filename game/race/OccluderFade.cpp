@@ -441,38 +441,34 @@ void OccluderFade::Drop(int i) {
   if (w.fading >= 0) RemoveFading(i);
 }
 
+// The loose and fading lists hold watched meshes by index; each mesh keeps its place in the list
+// (-1: not in it), so that one leaves by the last taking its place.
+void OccluderFade::Join(std::vector<int>& list, int Watched::*place, int i) {
+  Watched& w = watched_[static_cast<size_t>(i)];
+  if (w.*place >= 0) return;
+  w.*place = static_cast<int>(list.size());
+  list.push_back(i);
+}
+
+void OccluderFade::Leave(std::vector<int>& list, int Watched::*place, int i) {
+  Watched& w = watched_[static_cast<size_t>(i)];
+  const int last = list.back();
+  list[static_cast<size_t>(w.*place)] = last;
+  watched_[static_cast<size_t>(last)].*place = w.*place;
+  list.pop_back();
+  w.*place = -1;
+}
+
 void OccluderFade::AddLoose(int i) {
-  Watched& w = watched_[static_cast<size_t>(i)];
-  if (w.loose >= 0) return;
-  w.loose = static_cast<int>(loose_.size());
-  w.looseVersion = 0;
-  loose_.push_back(i);
+  if (watched_[static_cast<size_t>(i)].loose < 0) watched_[static_cast<size_t>(i)].looseVersion = 0;
+  Join(loose_, &Watched::loose, i);
 }
 
-void OccluderFade::RemoveLoose(int i) {
-  Watched& w = watched_[static_cast<size_t>(i)];
-  const int last = loose_.back();
-  loose_[static_cast<size_t>(w.loose)] = last;
-  watched_[static_cast<size_t>(last)].loose = w.loose;
-  loose_.pop_back();
-  w.loose = -1;
-}
+void OccluderFade::RemoveLoose(int i) { Leave(loose_, &Watched::loose, i); }
 
-void OccluderFade::AddFading(int i) {
-  Watched& w = watched_[static_cast<size_t>(i)];
-  if (w.fading >= 0) return;
-  w.fading = static_cast<int>(fading_.size());
-  fading_.push_back(i);
-}
+void OccluderFade::AddFading(int i) { Join(fading_, &Watched::fading, i); }
 
-void OccluderFade::RemoveFading(int i) {
-  Watched& w = watched_[static_cast<size_t>(i)];
-  const int last = fading_.back();
-  fading_[static_cast<size_t>(w.fading)] = last;
-  watched_[static_cast<size_t>(last)].fading = w.fading;
-  fading_.pop_back();
-  w.fading = -1;
-}
+void OccluderFade::RemoveFading(int i) { Leave(fading_, &Watched::fading, i); }
 
 void OccluderFade::Visit(int i, const Sight& sight, float step) {
   Watched& w = watched_[static_cast<size_t>(i)];

@@ -120,6 +120,8 @@ class OccluderFade : public sd::Behaviour {
   void Release(const sd::Transform& t, bool refile);
   void Drain();
   void Drop(int i);
+  void Join(std::vector<int>& list, int Watched::*place, int i);
+  void Leave(std::vector<int>& list, int Watched::*place, int i);
   void AddLoose(int i);
   void RemoveLoose(int i);
   void AddFading(int i);
