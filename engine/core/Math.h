@@ -2,6 +2,7 @@
 // Vector and rotation types shared by the engine and the game.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -48,6 +49,13 @@ inline float MoveTowards(float current, float target, float maxDelta) {
 }
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta);
 inline float Distance(const Vector3& a, const Vector3& b) { return glm::length(a - b); }
+
+// Bit for bit: two values that compare equal but differ in their bits (a zero's sign) differ here.
+// For vectors, quaternions and matrices of floats, which have no padding.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
+}
 }  // namespace math
 
 }  // namespace sd

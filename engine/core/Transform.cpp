@@ -1,7 +1,6 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/core/GameObject.h"
 
@@ -11,10 +10,7 @@ namespace {
 std::uint64_t clock = 0;  // the stamp of the newest change; never reset, so stamps never repeat
 
 // Bitwise: a store of an equal value that differs in bits (a zero's sign) still counts.
-template <class T>
-bool Same(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
-}
+using math::SameBits;
 }  // namespace
 
 Transform::Transform() : version_(++clock) {}
@@ -106,7 +102,7 @@ void Transform::Register(TypeBuilder<Transform>& t) {
 }
 
 void Transform::setLocalPosition(const Vector3& p) {
-  if (Same(p, localPosition_)) return;
+  if (SameBits(p, localPosition_)) return;
   localPosition_ = p;
   const bool leashed =
       (armed_ & TransformWatch::kShift) && leash_ >= 0 && glm::distance(p, leashAt_) <= leash_;
@@ -115,13 +111,13 @@ void Transform::setLocalPosition(const Vector3& p) {
 
 void Transform::setLocalRotation(const Quaternion& q) {
   const Quaternion n = glm::normalize(q);
-  if (Same(n, localRotation_)) return;
+  if (SameBits(n, localRotation_)) return;
   localRotation_ = n;
   Changed(TransformWatch::kTurn);
 }
 
 void Transform::setLocalScale(const Vector3& s) {
-  if (Same(s, localScale_)) return;
+  if (SameBits(s, localScale_)) return;
   localScale_ = s;
   Changed(TransformWatch::kShift);
 }

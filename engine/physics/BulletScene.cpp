@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Overlap.h"
@@ -116,10 +115,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
 
 btTransform Frame(const Vector3& p, const Quaternion& q) { return btTransform(Bt(q), Bt(p)); }
 
-template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
-}
+using math::SameBits;
 
 // Never less than the vector's length.
 float Span(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }

@@ -1,7 +1,6 @@
 #include "engine/spline/SplineFollower.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/core/Engine.h"
 
@@ -93,7 +92,7 @@ void SplineFollower::Place() {
   const Vector3 right = glm::cross(up, heading_);
   transform().setPosition(point + right * motion_.offset.x + up * motion_.offset.y);
   if (motion_.applyRotationY && level) {
-    if (!faced_ || std::memcmp(&facedHeading_, &heading_, sizeof heading_) != 0) {
+    if (!faced_ || !math::SameBits(facedHeading_, heading_)) {
       facing_ = math::LookRotation(heading_, up);
       facedHeading_ = heading_;
       faced_ = true;
