@@ -64,4 +64,15 @@ Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelt
   return current + d / dist * maxDelta;
 }
 
+void BoxThrough(const glm::mat4& m, const Vector3& lo, const Vector3& hi, Vector3& outLo, Vector3& outHi) {
+  outLo = Vector3(1e9f);
+  outHi = Vector3(-1e9f);
+  for (int k = 0; k < 8; ++k) {
+    const Vector3 c((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
+    const Vector3 p = Vector3(m * glm::vec4(c, 1));
+    outLo = glm::min(outLo, p);
+    outHi = glm::max(outHi, p);
+  }
+}
+
 }  // namespace sd::math

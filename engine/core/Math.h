@@ -49,6 +49,8 @@ inline float MoveTowards(float current, float target, float maxDelta) {
 }
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta);
 inline float Distance(const Vector3& a, const Vector3& b) { return glm::length(a - b); }
+// The box round the eight corners of the box `lo` to `hi` taken through `m`.
+void BoxThrough(const glm::mat4& m, const Vector3& lo, const Vector3& hi, Vector3& outLo, Vector3& outHi);
 
 // Bit for bit: two values that compare equal but differ in their bits (a zero's sign) differ here.
 // For vectors, quaternions and matrices of floats, which have no padding.

@@ -8,10 +8,7 @@ SD_REGISTER_COMPONENT_BASE(MeshRenderer, Renderer)
 
 void MeshRenderer::Register(TypeBuilder<MeshRenderer>&) {}
 
-MeshFilter* MeshRenderer::filter() {
-  if (!filter_) filter_ = GetComponent<MeshFilter>();
-  return filter_.get();
-}
+MeshFilter* MeshRenderer::filter() { return filter_.Get(gameObject()); }
 
 void MeshRenderer::JoinRender(RenderSystem& r) { r.Add(*this); }
 void MeshRenderer::LeaveRender(RenderSystem& r) { r.Remove(*this); }

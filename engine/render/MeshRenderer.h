@@ -1,5 +1,6 @@
 #pragma once
 // Draws the mesh of the MeshFilter on the same object with its material.
+#include "engine/core/CachedComponent.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Renderer.h"
 
@@ -9,8 +10,8 @@ class MeshRenderer : public Renderer {
   SD_COMPONENT(MeshRenderer)
 
  public:
-  // The MeshFilter on the same object, or null: looked up once, and again only while there is
-  // none (or the one found is gone).
+  // The MeshFilter on the same object, or null: looked up once, and again only once the found one
+  // is gone or, while there is none, the object's components change.
   MeshFilter* filter();
 
  protected:
@@ -18,7 +19,7 @@ class MeshRenderer : public Renderer {
   void LeaveRender(RenderSystem& r) override;
 
  private:
-  Ref<MeshFilter> filter_;
+  CachedComponent<MeshFilter> filter_;
 };
 
 }  // namespace sd

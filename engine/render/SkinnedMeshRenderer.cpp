@@ -11,10 +11,7 @@ void SkinnedMeshRenderer::Register(TypeBuilder<SkinnedMeshRenderer>& t) {
   t.field("mesh", &SkinnedMeshRenderer::sharedMesh).field("rootBone", &SkinnedMeshRenderer::rootBone);
 }
 
-StickFigure* SkinnedMeshRenderer::figure() {
-  if (!figure_) figure_ = GetComponent<StickFigure>();
-  return figure_.get();
-}
+StickFigure* SkinnedMeshRenderer::figure() { return figure_.Get(gameObject()); }
 
 void SkinnedMeshRenderer::JoinRender(RenderSystem& r) { r.Add(*this); }
 void SkinnedMeshRenderer::LeaveRender(RenderSystem& r) { r.Remove(*this); }

@@ -3,6 +3,7 @@
 // StickFigure on the same object it draws the figure's pose instead of the mesh.
 #include <memory>
 
+#include "engine/core/CachedComponent.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 
@@ -18,8 +19,8 @@ class SkinnedMeshRenderer : public Renderer {
   // The transform the mesh follows (the object's own one when unset).
   Ref<Transform> rootBone;
 
-  // The StickFigure on the same object, or null: looked up once, and again only while there is
-  // none (or the one found is gone).
+  // The StickFigure on the same object, or null: looked up once, and again only once the found one
+  // is gone or, while there is none, the object's components change.
   StickFigure* figure();
 
  protected:
@@ -27,7 +28,7 @@ class SkinnedMeshRenderer : public Renderer {
   void LeaveRender(RenderSystem& r) override;
 
  private:
-  Ref<StickFigure> figure_;
+  CachedComponent<StickFigure> figure_;
 };
 
 }  // namespace sd

@@ -201,17 +201,7 @@ bool OccluderFade::InTheWay(Watched& w, const Sight& sight) {
   if (!near) return false;
   if (version != w.boxVersion) {
     // The mesh's box in the world: its eight corners through the object's matrix.
-    const glm::mat4& m = t.localToWorld();
-    sd::Vector3 lo(1e9f), hi(-1e9f);
-    for (int k = 0; k < 8; ++k) {
-      const sd::Vector3 c((k & 1) ? w.localMax.x : w.localMin.x, (k & 2) ? w.localMax.y : w.localMin.y,
-                          (k & 4) ? w.localMax.z : w.localMin.z);
-      const sd::Vector3 p = sd::Vector3(m * glm::vec4(c, 1));
-      lo = glm::min(lo, p);
-      hi = glm::max(hi, p);
-    }
-    w.lo = lo;
-    w.hi = hi;
+    sd::math::BoxThrough(t.localToWorld(), w.localMin, w.localMax, w.lo, w.hi);
     w.boxVersion = version;
   }
   for (int i = 0; i < sight.segments; ++i)
@@ -264,14 +254,7 @@ long OccluderFade::Cover(const Watched& w, bool anchored, const sd::Transform* a
   const sd::Transform& t = w.renderer->transform();
   sd::Vector3 lo(1e9f), hi(-1e9f);
   if (!anchored) {
-    const glm::mat4& m = t.localToWorld();
-    for (int k = 0; k < 8; ++k) {
-      const sd::Vector3 c((k & 1) ? w.localMax.x : w.localMin.x, (k & 2) ? w.localMax.y : w.localMin.y,
-                          (k & 4) ? w.localMax.z : w.localMin.z);
-      const sd::Vector3 p = sd::Vector3(m * glm::vec4(c, 1));
-      lo = glm::min(lo, p);
-      hi = glm::max(hi, p);
-    }
+    sd::math::BoxThrough(t.localToWorld(), w.localMin, w.localMax, lo, hi);
   } else {
     // As in BallFromAnchor: how far the object's origin can lie from the anchor's (each local
     // offset, or for a leashed transform the farthest its leash lets it go, stretched by the

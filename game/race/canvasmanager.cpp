@@ -253,13 +253,10 @@ float canvasmanager::TopOf(const sd::Transform& t) {
     const sd::MeshFilter* f = o.GetComponent<sd::MeshFilter>();
     const sd::MeshRenderer* r = o.GetComponent<sd::MeshRenderer>();
     if (f && f->mesh && r && r->enabled()) {
-      const glm::mat4& m = t.localToWorld();
       const MeshBounds& b = BoundsOf(f->mesh);
-      const sd::Vector3 lo = b.lo, hi = b.hi;
-      for (int k = 0; k < 8; ++k) {
-        const sd::Vector3 c((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
-        top = std::max(top, (m * glm::vec4(c, 1)).y);
-      }
+      sd::Vector3 lo, hi;
+      sd::math::BoxThrough(t.localToWorld(), b.lo, b.hi, lo, hi);
+      top = std::max(top, hi.y);
     }
   }
   for (int i = 0; i < t.childCount(); ++i) top = std::max(top, TopOf(*t.GetChild(i)));
