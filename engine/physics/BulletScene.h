@@ -231,6 +231,9 @@ class BulletScene {
   void Step(float dt);
   bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
                int layerMask, QueryTriggerInteraction triggers);
+  // Raycast for what is only drawn (DrawnRay.cpp).
+  bool DrawnRaycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
+                    int layerMask, QueryTriggerInteraction triggers);
   int objectCount() const { return world_->getNumCollisionObjects(); }
   // A component came or went since the last sync.
   bool structureChanged() const { return structureChanged_; }

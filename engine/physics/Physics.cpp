@@ -74,6 +74,12 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
   return physics && physics->Raycast(origin, direction, nullptr, maxDistance, layerMask, triggers);
 }
 
+bool Physics::DrawnRaycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                           float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+  PhysicsWorld* physics = World::Get().Need<PhysicsWorld>();
+  return physics && physics->DrawnRaycast(origin, direction, &hit, maxDistance, layerMask, triggers);
+}
+
 void Physics::SyncTransforms() {
   if (PhysicsWorld* physics = World::Get().Need<PhysicsWorld>()) physics->SyncTransforms();
 }

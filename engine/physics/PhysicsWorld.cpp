@@ -18,6 +18,12 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
   return scene_->Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
+bool PhysicsWorld::DrawnRaycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
+                                float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+  if (scene_->structureChanged()) scene_->Sync();
+  return scene_->DrawnRaycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
 int PhysicsWorld::collisionObjectCount() const { return scene_->objectCount(); }
 
 void PhysicsWorld::Add(Collider& c) { scene_->Add(c); }

@@ -29,6 +29,8 @@ class PhysicsWorld final : public System {
   void SyncTransforms();
   bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
                int layerMask, QueryTriggerInteraction triggers);
+  bool DrawnRaycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
+                    int layerMask, QueryTriggerInteraction triggers);
 
   // Objects in the Bullet world (bodies, static colliders and trigger volumes that move with bodies).
   int collisionObjectCount() const;
@@ -40,7 +42,8 @@ class PhysicsWorld final : public System {
     int layerMask;
     QueryTriggerInteraction triggers;
   };
-  // Sees every ray query (tools that record the physics work of a run); empty to stop.
+  // Sees every Raycast query (tools that record the physics work of a run; a query for what is
+  // only drawn is no part of it); empty to stop.
   void SetQueryObserver(std::function<void(const RayQuery&)> observer) {
     queryObserver_ = std::move(observer);
   }

@@ -126,7 +126,8 @@ void laser::LateUpdate() {
 void laser::Cast(const sd::Vector3& from) {
   cast_ = true;
   sd::RaycastHit hit;
-  if (!sd::Physics::Raycast(from, dir, hit, sd::Physics::Infinity, sd::Physics::DefaultRaycastLayers)) return;
+  if (!sd::Physics::DrawnRaycast(from, dir, hit, sd::Physics::Infinity, sd::Physics::DefaultRaycastLayers))
+    return;
   line->SetPosition(0, from);
   line->SetPosition(1, hit.point);
   ShowLine(true);
