@@ -8,6 +8,7 @@
 // drawn) it is not cast, and its line is switched off until it is cast again, so it never shows
 // the ends of an earlier frame. With no camera at all the beam is cast every frame.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -46,10 +47,30 @@ class laser : public sd::Behaviour {
   void Movement();
   void RayMethod();
   void Cast(const sd::Vector3& from);
+  void FindCameras();
   // Whether a camera that may draw this frame could show some of the beam's path from `from`;
   // true when there is no camera.
   bool MayBeSeen(const sd::Vector3& from);
+  bool StillOutOfView(const sd::Vector3& from) const;
   void ShowLine(bool show);
+
+  // A camera as MayBeSeen last saw it, and its widened view.
+  struct View {
+    bool counted = false;  // active and enabled
+    bool shows = false;    // draws the gate's layer
+    sd::Vector3 eye{0, 0, 0};
+    sd::Quaternion rotation{1, 0, 0, 0};
+    // What the view's shape was made from (NaN: not made yet) ...
+    float fov = NAN, aspect_ = NAN, far = NAN, move_ = NAN, turn_ = NAN;
+    // ... and the shape: taken to show everything, or the reach of its ball, the cosine of the
+    // cone's half-angle and how far its apex is drawn back.
+    bool wide = true;
+    float reach = 0, cosHalf = 1, apexBack = 0;
+
+    void Shape(const sd::Camera& camera, float move, float turn);
+    bool Meets(const sd::Vector3& eye, const sd::Vector3& axis, const sd::Vector3& p, const sd::Vector3& d,
+               float length) const;
+  };
 
   sd::Ref<sd::LineRenderer> line;
   bool change = false;
@@ -59,6 +80,10 @@ class laser : public sd::Behaviour {
   bool lineHidden_ = false;
   // The world's cameras, found again whenever the world has made an object since.
   std::vector<sd::Ref<sd::Camera>> cameras_;
+  std::vector<View> views_;  // one per camera
+  // Where the beam started and the frame, when MayBeSeen last looked.
+  sd::Vector3 lookedFrom_{0, 0, 0};
+  long long lookedAt_ = -1;
   std::uint64_t camerasFoundAt_ = 0;
   bool camerasFound_ = false;
 };
