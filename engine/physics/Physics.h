@@ -56,8 +56,9 @@ class Physics {
                       int layerMask = DefaultRaycastLayers,
                       QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
   // Raycast for what is only drawn, such as the end of a beam: the same colliders, filters and
-  // poses, but boxes, spheres and capsules are met exactly where Raycast's test may stop up to 0.01
-  // short of them, so the point may lie that much further on. Nothing that plays on may read it.
+  // poses, but boxes, spheres and capsules are met exactly, where Raycast's test may stop up to 0.01
+  // short of them, so the point may lie that much further on. Its answer is for pictures only:
+  // nothing that changes how the game plays may depend on it.
   static bool DrawnRaycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                            float maxDistance = Infinity, int layerMask = DefaultRaycastLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

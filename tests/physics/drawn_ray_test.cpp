@@ -50,6 +50,14 @@ TEST_F(DrawnRayTest, MeetsEachShapeWhereItsSurfaceIs) {
   // Rays along x that pass the ball 0.005 and 0.025 off its surface, inside the box round it.
   const float graze = 0.755f * s, clear = 0.775f * s;
   const float grazeX = std::sqrt(0.76f * 0.76f - 0.755f * 0.755f);
+  // A ray along the turned box's face z - x = s, 0.005 outside it: it first comes within 0.01 of the
+  // box by the edge through (-s, 0, 0).
+  const double rs = std::sqrt(0.5), c = rs + 0.005 * std::sqrt(2.0), along = std::sqrt(1e-4 - 0.005 * 0.005);
+  const Vector3 faceFrom(-2, 0, static_cast<float>(-2 + c));
+  const double faceAtD = (4 - rs - c) / std::sqrt(2.0) - along;
+  const float faceAt = static_cast<float>(faceAtD);
+  const double px = -2 + faceAtD / std::sqrt(2.0), pz = -2 + c + faceAtD / std::sqrt(2.0);
+  const Vector3 faceNormal(static_cast<float>((px + rs) / 0.01), 0, static_cast<float>(pz / 0.01));
   const ShapeRay cases[] = {
       {"box, a face", box({2, 1, 1}), {-10, 0.2f, 0.3f}, {1, 0, 0}, inf, true, 9, {-1, 0, 0}},
       {"box, from above on a slant",
@@ -87,7 +95,8 @@ TEST_F(DrawnRayTest, MeetsEachShapeWhereItsSurfaceIs) {
        {0, capY / 0.4f, 0.5f}},
       {"lying capsule, its far end", lying, {-10, 0, 0}, {1, 0, 0}, inf, true, 8.5f, {-1, 0, 0}},
       {"lying capsule, from above", lying, {1, 10, 0}, {0, -1, 0}, inf, true, 9.75f, {0, 1, 0}},
-      // Within 0.01 of a shape counts, as in Raycast: met where the ray first comes that close.
+      // Within 0.01 of a shape counts, the reach of Raycast's test (which meets a grazed box or
+      // capsule so): met where the ray first comes that close.
       {"ball, grazed",
        ball,
        {-10, graze, graze},
@@ -96,6 +105,7 @@ TEST_F(DrawnRayTest, MeetsEachShapeWhereItsSurfaceIs) {
        true,
        10 - grazeX,
        {-grazeX / 0.76f, graze / 0.76f, graze / 0.76f}},
+      {"turned box, grazing along a face", turnedBox, faceFrom, {1, 0, 1}, inf, true, faceAt, faceNormal},
       {"ball, passing clear", ball, {-10, clear, clear}, {1, 0, 0}, inf, false, 0, {}},
       {"capsule, passing clear along its side", upright, {0.3f, 10, 0.3f}, {0, -1, 0}, inf, false, 0, {}},
       {"box behind the start", box({2, 1, 1}), {5, 0, 0}, {1, 0, 0}, inf, false, 0, {}},
