@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletScene.h"
 #include "engine/physics/Overlap.h"
+#include "engine/physics/RayWalk.h"
 
 namespace sd::physics_detail {
 
@@ -170,6 +171,11 @@ class Gather final : public btBroadphaseRayCallback {
     ++found_;
   }
 
+  // The ray as the broad phase tests its boxes.
+  RayBoxTest BoxTest(const btVector3& from, const btVector3& to) const {
+    return {from, to, m_rayDirectionInverse, m_signs, m_lambda_max};
+  }
+
   // Whether the ray crosses the box, as the broad phase tests its boxes.
   bool Crosses(const btVector3& lo, const btVector3& hi, const btVector3& from) const {
     const btVector3 bounds[2] = {lo, hi};
@@ -197,7 +203,9 @@ bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, Rayca
   ClosestAccepted cb(from, to, reach, layerMask, hitTriggers);
   rayCandidates_.clear();
   Gather gather(from, to, cb, rayCandidates_);
-  broadphase_->rayTest(from, to, gather);
+  thread_local std::vector<const btDbvtNode*> walk;
+  WalkRay(*broadphase_, gather.BoxTest(from, to), walk,
+          [&](const btBroadphaseProxy* p) { gather.process(p); });
   // The static colliders whose broad-phase boxes wait, by their boxes now (widened past the broad
   // phase's own margin, so that none the broad phase would have offered is missed).
   const btVector3 widen(0.1f, 0.1f, 0.1f);
