@@ -15,11 +15,27 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletCollisionCommon.h>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace sd::physics_detail {
+
+// Whether one axis parts two boxes for certain (as TestAabbAgainstAabb2 finds them apart).
+inline bool Apart(const btVector3& lo1, const btVector3& hi1, const btVector3& lo2, const btVector3& hi2) {
+#if defined(__SSE__)
+  const __m128 apart = _mm_or_ps(_mm_cmplt_ps(_mm_loadu_ps(hi2.m_floats), _mm_loadu_ps(lo1.m_floats)),
+                                 _mm_cmplt_ps(_mm_loadu_ps(hi1.m_floats), _mm_loadu_ps(lo2.m_floats)));
+  return (_mm_movemask_ps(apart) & 7) != 0;
+#else
+  return hi2.x() < lo1.x() || hi1.x() < lo2.x() || hi2.y() < lo1.y() || hi1.y() < lo2.y() ||
+         hi2.z() < lo1.z() || hi1.z() < lo2.z();
+#endif
+}
 
 // A ray as the broad phase tests its boxes: the inverse of its unit direction, the signs of that
 // and its length, as btBroadphaseRayCallback holds them.
@@ -33,14 +49,16 @@ struct RayBoxTest {
     const btScalar reach = std::max({std::abs(rayFrom.x()), std::abs(rayFrom.y()), std::abs(rayFrom.z()),
                                      std::abs(rayTo.x()), std::abs(rayTo.y()), std::abs(rayTo.z())});
     const btScalar pad = btScalar(1e-3) + btScalar(1e-4) * (reach + rayLength);
-    btVector3 lo = rayFrom, hi = rayFrom;
+    lo = rayFrom;
+    hi = rayFrom;
     lo.setMin(rayTo);
     hi.setMax(rayTo);
-    box = btDbvtAabbMm::FromMM(lo - btVector3(pad, pad, pad), hi + btVector3(pad, pad, pad));
+    lo -= btVector3(pad, pad, pad);
+    hi += btVector3(pad, pad, pad);
   }
 
   // Whether the box may hold something the ray crosses: false only where Crosses is false too.
-  bool Near(const btDbvtAabbMm& volume) const { return Intersect(volume, box); }
+  bool Near(const btDbvtAabbMm& volume) const { return !Apart(volume.Mins(), volume.Maxs(), lo, hi); }
 
   // The broad phase's own test of a box.
   bool Crosses(const btDbvtAabbMm& volume) const {
@@ -53,7 +71,7 @@ struct RayBoxTest {
   btVector3 inverse;
   unsigned signs[3] = {0, 0, 0};
   btScalar length;
-  btDbvtAabbMm box;  // the ray's own box, widened
+  btVector3 lo, hi;  // the ray's own box, widened
 };
 
 // Calls `offer(proxy)` for each broad-phase proxy whose box the ray crosses, in the order

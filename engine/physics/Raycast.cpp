@@ -209,16 +209,15 @@ bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, Rayca
   // The static colliders whose broad-phase boxes wait, by their boxes now (widened past the broad
   // phase's own margin, so that none the broad phase would have offered is missed).
   const btVector3 widen(0.1f, 0.1f, 0.1f);
-  // A box the ray crosses meets the ray's own box (widened far past the rounding of the exact
-  // test): a cheaper test first.
+  // A widened box the ray crosses meets the ray's own box widened further (far past the
+  // rounding of the exact test and the widening): a cheaper test first, on the box as it is.
   btVector3 rayLo = from, rayHi = from;
   rayLo.setMin(to);
   rayHi.setMax(to);
-  rayLo -= widen;
-  rayHi += widen;
+  rayLo -= 3 * widen;
+  rayHi += 3 * widen;
   auto crosses = [&](const btVector3& lo, const btVector3& hi) {
-    return TestAabbAgainstAabb2(lo - widen, hi + widen, rayLo, rayHi) &&
-           gather.Crosses(lo - widen, hi + widen, from);
+    return TestAabbAgainstAabb2(lo, hi, rayLo, rayHi) && gather.Crosses(lo - widen, hi + widen, from);
   };
   for (ColliderProxy* cp : stale_) {
     if (cp->pending) {  // its pose is made once the ray could meet it
