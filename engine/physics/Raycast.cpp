@@ -217,7 +217,9 @@ bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, Rayca
   rayLo -= 3 * widen;
   rayHi += 3 * widen;
   auto crosses = [&](const btVector3& lo, const btVector3& hi) {
-    return TestAabbAgainstAabb2(lo, hi, rayLo, rayHi) && gather.Crosses(lo - widen, hi + widen, from);
+    return !(lo.x() > rayHi.x() || hi.x() < rayLo.x() || lo.z() > rayHi.z() || hi.z() < rayLo.z() ||
+             lo.y() > rayHi.y() || hi.y() < rayLo.y()) &&
+           gather.Crosses(lo - widen, hi + widen, from);
   };
   for (ColliderProxy* cp : stale_) {
     if (cp->pending) {  // its pose is made once the ray could meet it
@@ -229,7 +231,7 @@ bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, Rayca
   std::sort(rayCandidates_.begin(), rayCandidates_.end(), [](const RayCandidate& a, const RayCandidate& b) {
     return a.nearest < b.nearest || (a.nearest == b.nearest && a.found < b.found);
   });
-  const btTransform fromFrame(btQuaternion::getIdentity(), from), toFrame(btQuaternion::getIdentity(), to);
+  const btTransform fromFrame(btMatrix3x3::getIdentity(), from), toFrame(btMatrix3x3::getIdentity(), to);
   for (const RayCandidate& c : rayCandidates_) {
     if (c.nearest >= cb.best()) break;  // nothing from here on can come nearer
     cb.Test(fromFrame, toFrame, *c.object, c.found);
