@@ -203,7 +203,10 @@ bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, Rayca
   ClosestAccepted cb(from, to, reach, layerMask, hitTriggers);
   rayCandidates_.clear();
   Gather gather(from, to, cb, rayCandidates_);
+  // The walk's stack holds at most one node a level of the tree: room for far deeper trees than a
+  // course makes, so that it never grows during a race.
   thread_local std::vector<const btDbvtNode*> walk;
+  if (walk.capacity() == 0) walk.reserve(256);
   WalkRay(*broadphase_, gather.BoxTest(from, to), walk,
           [&](const btBroadphaseProxy* p) { gather.process(p); });
   // The static colliders whose broad-phase boxes wait, by their boxes now (widened past the broad
