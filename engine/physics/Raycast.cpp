@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletScene.h"
 #include "engine/physics/Overlap.h"
+#include "engine/physics/RayWalk.h"
 
 namespace sd::physics_detail {
 
@@ -170,6 +171,11 @@ class Gather final : public btBroadphaseRayCallback {
     ++found_;
   }
 
+  // The ray as the broad phase tests its boxes.
+  RayBoxTest BoxTest(const btVector3& from, const btVector3& to) const {
+    return {from, to, m_rayDirectionInverse, m_signs, m_lambda_max};
+  }
+
   // Whether the ray crosses the box, as the broad phase tests its boxes.
   bool Crosses(const btVector3& lo, const btVector3& hi, const btVector3& from) const {
     const btVector3 bounds[2] = {lo, hi};
@@ -197,19 +203,25 @@ bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, Rayca
   ClosestAccepted cb(from, to, reach, layerMask, hitTriggers);
   rayCandidates_.clear();
   Gather gather(from, to, cb, rayCandidates_);
-  broadphase_->rayTest(from, to, gather);
+  // The walk's stack holds at most one node a level of the tree: room for far deeper trees than a
+  // course makes, so that it never grows during a race.
+  thread_local std::vector<const btDbvtNode*> walk;
+  if (walk.capacity() == 0) walk.reserve(256);
+  WalkRay(*broadphase_, gather.BoxTest(from, to), walk,
+          [&](const btBroadphaseProxy* p) { gather.process(p); });
   // The static colliders whose broad-phase boxes wait, by their boxes now (widened past the broad
   // phase's own margin, so that none the broad phase would have offered is missed).
   const btVector3 widen(0.1f, 0.1f, 0.1f);
-  // A box the ray crosses meets the ray's own box (widened far past the rounding of the exact
-  // test): a cheaper test first.
+  // A widened box the ray crosses meets the ray's own box widened further (far past the
+  // rounding of the exact test and the widening): a cheaper test first, on the box as it is.
   btVector3 rayLo = from, rayHi = from;
   rayLo.setMin(to);
   rayHi.setMax(to);
-  rayLo -= widen;
-  rayHi += widen;
+  rayLo -= 3 * widen;
+  rayHi += 3 * widen;
   auto crosses = [&](const btVector3& lo, const btVector3& hi) {
-    return TestAabbAgainstAabb2(lo - widen, hi + widen, rayLo, rayHi) &&
+    return !(lo.x() > rayHi.x() || hi.x() < rayLo.x() || lo.z() > rayHi.z() || hi.z() < rayLo.z() ||
+             lo.y() > rayHi.y() || hi.y() < rayLo.y()) &&
            gather.Crosses(lo - widen, hi + widen, from);
   };
   for (ColliderProxy* cp : stale_) {
@@ -222,7 +234,7 @@ bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, Rayca
   std::sort(rayCandidates_.begin(), rayCandidates_.end(), [](const RayCandidate& a, const RayCandidate& b) {
     return a.nearest < b.nearest || (a.nearest == b.nearest && a.found < b.found);
   });
-  const btTransform fromFrame(btQuaternion::getIdentity(), from), toFrame(btQuaternion::getIdentity(), to);
+  const btTransform fromFrame(btMatrix3x3::getIdentity(), from), toFrame(btMatrix3x3::getIdentity(), to);
   for (const RayCandidate& c : rayCandidates_) {
     if (c.nearest >= cb.best()) break;  // nothing from here on can come nearer
     cb.Test(fromFrame, toFrame, *c.object, c.found);
