@@ -1,6 +1,5 @@
 #include "engine/render/ParticleSystem.h"
 
-#include <algorithm>
 #include <numbers>
 
 #include "engine/render/RenderSystem.h"
@@ -82,11 +81,7 @@ void ParticleSystem::Simulate(float dt) {
     p.velocity += gravity * dt;
     p.position += p.velocity * dt;
   }
-  // The oldest come first, so those past their lifetime are most often the first few: they go in
-  // one move of the rest, and any others (whose lifetime was shorter) one by one.
-  auto over = [](const Particle& p) { return p.age >= p.lifetime; };
-  particles_.erase(particles_.begin(), std::find_if_not(particles_.begin(), particles_.end(), over));
-  std::erase_if(particles_, over);
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
   if (!playing_) return;
   time_ += dt;
   if (emission.enabled) {

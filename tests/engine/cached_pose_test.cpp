@@ -20,7 +20,8 @@ TEST(CachedPose, ABoxThroughAMatrixIsItsEightCornersBitForBit) {
     sd::Vector3 lo, hi;
   };
   const glm::mat4 turned = glm::mat4_cast(sd::math::Euler({17, -123.5f, 4.25f}));
-  const glm::mat4 stretched = glm::scale(glm::translate(glm::mat4(1), {1e4f, -0.3f, 7.1f}), {-2.5f, 0.01f, 3});
+  const glm::mat4 stretched =
+      glm::scale(glm::translate(glm::mat4(1), {1e4f, -0.3f, 7.1f}), {-2.5f, 0.01f, 3});
   glm::mat4 zeros(0.0f);
   zeros[0] = {-0.0f, 0.0f, -0.0f, 0};
   zeros[3] = {-0.0f, 0.0f, 0.0f, 1};
@@ -34,7 +35,8 @@ TEST(CachedPose, ABoxThroughAMatrixIsItsEightCornersBitForBit) {
     SCOPED_TRACE(c.what);
     sd::Vector3 lo(1e9f), hi(-1e9f);
     for (int k = 0; k < 8; ++k) {
-      const sd::Vector3 corner((k & 1) ? c.hi.x : c.lo.x, (k & 2) ? c.hi.y : c.lo.y, (k & 4) ? c.hi.z : c.lo.z);
+      const sd::Vector3 corner((k & 1) ? c.hi.x : c.lo.x, (k & 2) ? c.hi.y : c.lo.y,
+                               (k & 4) ? c.hi.z : c.lo.z);
       const sd::Vector3 p(c.m * glm::vec4(corner, 1));
       lo = glm::min(lo, p);
       hi = glm::max(hi, p);
@@ -49,25 +51,28 @@ TEST(CachedPose, ABoxThroughAMatrixIsItsEightCornersBitForBit) {
 TEST(CachedPose, AKeptPositionFollowsEveryChangeOnTheWayToTheRoot) {
   struct Case {
     const char* what;
-    std::function<void(sd::Transform& grand, sd::Transform& parent, sd::Transform& self, sd::Transform& other)> change;
+    std::function<void(sd::Transform& grand, sd::Transform& parent, sd::Transform& self,
+                       sd::Transform& other)>
+        change;
   };
   const Case cases[] = {
       {"nothing", [](sd::Transform&, sd::Transform&, sd::Transform&, sd::Transform&) {}},
-      {"its own move", [](sd::Transform&, sd::Transform&, sd::Transform& s, sd::Transform&) {
+      {"its own move",
+       [](sd::Transform&, sd::Transform&, sd::Transform& s, sd::Transform&) {
          s.setLocalPosition({0.5f, 0, 0});
        }},
-      {"the root turned", [](sd::Transform& g, sd::Transform&, sd::Transform&, sd::Transform&) {
+      {"the root turned",
+       [](sd::Transform& g, sd::Transform&, sd::Transform&, sd::Transform&) {
          g.setLocalRotation(sd::math::Euler({0, 30, 0}));
        }},
-      {"the parent stretched", [](sd::Transform&, sd::Transform& p, sd::Transform&, sd::Transform&) {
+      {"the parent stretched",
+       [](sd::Transform&, sd::Transform& p, sd::Transform&, sd::Transform&) {
          p.setLocalScale({2, 2, 2});
        }},
-      {"a new parent", [](sd::Transform&, sd::Transform&, sd::Transform& s, sd::Transform& o) {
-         s.SetParent(&o, false);
-       }},
-      {"taken off its parent", [](sd::Transform&, sd::Transform&, sd::Transform& s, sd::Transform&) {
-         s.SetParent(nullptr, false);
-       }},
+      {"a new parent",
+       [](sd::Transform&, sd::Transform&, sd::Transform& s, sd::Transform& o) { s.SetParent(&o, false); }},
+      {"taken off its parent",
+       [](sd::Transform&, sd::Transform&, sd::Transform& s, sd::Transform&) { s.SetParent(nullptr, false); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
