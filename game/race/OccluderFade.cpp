@@ -540,8 +540,16 @@ void OccluderFade::LateUpdate() {
             const Entry& entry = entries_[static_cast<size_t>(e)];
             const int i = entry.mesh;
             e = entry.next;
-            // A mesh filed in several of the cells is looked at in the first only.
-            if (watched_[static_cast<size_t>(i)].seen != frame_) Visit(i, sight, step);
+            // A mesh filed in several of the cells is looked at in the first only; a clear one that
+            // is not drawn (a hat not worn) stays clear, and is passed over here.
+            Watched& w = watched_[static_cast<size_t>(i)];
+            if (w.seen == frame_) continue;
+            if (const sd::Renderer* r = w.renderer.get();
+                r && w.fade == 0 && step >= 0 && !(r->enabled() && r->gameObject().activeInHierarchy())) {
+              w.seen = frame_;
+              continue;
+            }
+            Visit(i, sight, step);
           }
     } else {
       for (size_t i = 0; i < watched_.size(); ++i) Visit(static_cast<int>(i), sight, step);
