@@ -221,15 +221,10 @@ void canvasmanager::Update() {
 void canvasmanager::SortStandings() {
   // Stable: bars with equal values keep the order of the frame before. An insertion sort in
   // place: the order hardly changes from one frame to the next, and nothing is made per frame.
-  // Each bar's value is read once, and moves with its bar.
-  std::vector<float>& values = standingValues_;
-  values.clear();
-  for (const sd::Ref<SliderScript>& bar : sliders) values.push_back(bar ? bar->value() : -1.0f);
+  auto value = [](const sd::Ref<SliderScript>& bar) { return bar ? bar->value() : -1.0f; };
   for (size_t i = 1; i < sliders.size(); ++i)
-    for (size_t j = i; j > 0 && values[j] > values[j - 1]; --j) {
+    for (size_t j = i; j > 0 && value(sliders[j]) > value(sliders[j - 1]); --j)
       std::swap(sliders[j], sliders[j - 1]);
-      std::swap(values[j], values[j - 1]);
-    }
 }
 
 namespace {

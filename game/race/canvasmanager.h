@@ -158,7 +158,6 @@ class canvasmanager : public sd::Behaviour {
     sd::Vector3 lo{0}, hi{0};
   };
   std::vector<MeshBounds> meshBounds_;
-  std::vector<float> standingValues_;  // the bars' values while they are sorted (room kept)
   const MeshBounds& BoundsOf(const std::shared_ptr<sd::Mesh>& mesh);
   float TopOf(const sd::Transform& t);
 };
