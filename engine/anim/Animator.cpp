@@ -140,12 +140,13 @@ void Animator::Step(Playback& p, double dt, std::vector<std::string>& fired) con
   // An event at `at` fires when t0 < at <= t1, or t0 <= at when the state has just started.
   auto due = [&](double at) { return (at > t0 || (fresh && at >= t0)) && at <= t1; };
   if (s.loop) {
-    const long long last = static_cast<long long>(std::floor(t1 / len));
-    const long long first = std::max(static_cast<long long>(std::floor(t0 / len)), last - kMaxCyclesPerStep);
+    const double cycle1 = std::floor(t1 / len), cycle0 = std::floor(t0 / len);
+    const long long last = static_cast<long long>(cycle1);
+    const long long first = std::max(static_cast<long long>(cycle0), last - kMaxCyclesPerStep);
     for (long long c = first; c <= last; ++c)
       for (const AnimationEvent& e : s.events)
         if (due(static_cast<double>(c) * len + e.time)) fired.push_back(e.op);
-    p.wrapped = t1 > t0 && std::floor(t1 / len) > std::floor(t0 / len);
+    p.wrapped = t1 > t0 && cycle1 > cycle0;
   } else {
     for (const AnimationEvent& e : s.events)
       if (due(e.time)) fired.push_back(e.op);

@@ -26,6 +26,8 @@ class GameObject final : public Object {
   bool activeSelf() const { return activeSelf_; }
   // Kept up to date by SetActive and by new parents, not worked out on each call.
   bool activeInHierarchy() const { return activeInHierarchy_; }
+  // Rises with every object the world takes: World::Objects() lists objects in this order.
+  std::uint64_t worldOrder() const { return worldOrder_; }
   void SetActive(bool on);
   bool CompareTag(std::string_view t) const { return tag == t; }
 

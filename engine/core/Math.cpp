@@ -65,14 +65,21 @@ Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelt
 }
 
 void BoxThrough(const glm::mat4& m, const Vector3& lo, const Vector3& hi, Vector3& outLo, Vector3& outHi) {
-  outLo = Vector3(1e9f);
-  outHi = Vector3(-1e9f);
+  // Each corner as the matrix takes it, (x·c0 + y·c1) + (z·c2 + c3), in the very order of the
+  // matrix-times-point product with w = 1, so every corner comes out bit for bit the same; the
+  // six products are shared by the corners rather than made eight times over. In fours, as the
+  // product itself works (the fourth lane is not used).
+  const glm::vec4 xs[2] = {m[0] * lo.x, m[0] * hi.x};
+  const glm::vec4 ys[2] = {m[1] * lo.y, m[1] * hi.y};
+  const glm::vec4 zs[2] = {m[2] * lo.z + m[3], m[2] * hi.z + m[3]};
+  glm::vec4 low(1e9f), high(-1e9f);
   for (int k = 0; k < 8; ++k) {
-    const Vector3 c((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z);
-    const Vector3 p = Vector3(m * glm::vec4(c, 1));
-    outLo = glm::min(outLo, p);
-    outHi = glm::max(outHi, p);
+    const glm::vec4 p = (xs[k & 1] + ys[(k >> 1) & 1]) + zs[(k >> 2) & 1];
+    low = glm::min(low, p);
+    high = glm::max(high, p);
   }
+  outLo = Vector3(low);
+  outHi = Vector3(high);
 }
 
 }  // namespace sd::math

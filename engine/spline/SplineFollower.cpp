@@ -90,14 +90,28 @@ void SplineFollower::Place() {
   }
   const Vector3 up = math::up();
   const Vector3 right = glm::cross(up, heading_);
-  transform().setPosition(point + right * motion_.offset.x + up * motion_.offset.y);
+  Transform& t = transform();
+  t.setPosition(point + right * motion_.offset.x + up * motion_.offset.y);
   if (motion_.applyRotationY && level) {
+    bool fresh = false;
     if (!faced_ || !math::SameBits(facedHeading_, heading_)) {
       facing_ = math::LookRotation(heading_, up);
       facedHeading_ = heading_;
       faced_ = true;
+      fresh = true;
     }
-    transform().setRotation(facing_);
+    // The same facing under a parent that has not moved gives the local rotation it gave before;
+    // when that is still the local rotation, there is nothing to do.
+    const Transform* parent = t.parent();
+    const std::uint64_t parentVersion = parent ? parent->worldVersion() : 0;
+    if (fresh || !turned_ || parent != turnedUnder_ || parentVersion != turnedUnderVersion_ ||
+        !math::SameBits(t.localRotation(), turnedTo_)) {
+      t.setRotation(facing_);
+      turnedTo_ = t.localRotation();
+      turnedUnder_ = parent;
+      turnedUnderVersion_ = parentVersion;
+      turned_ = true;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 // each frame moves the percent on by followSpeed × deltaTime / length, places the object at the
 // path point plus the motion offset and, when asked, turns it to face the path's horizontal
 // direction. It stops at the end of the path (percent 1).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,12 @@ class SplineFollower : public Behaviour {
   Vector3 facedHeading_{0, 0, 0};
   Quaternion facing_{1, 0, 0, 0};
   bool faced_ = false;
+  // The local rotation the facing last gave, under which parent and at which world version of it:
+  // while all three hold, giving the same facing again would change nothing.
+  Quaternion turnedTo_{1, 0, 0, 0};
+  const Transform* turnedUnder_ = nullptr;
+  std::uint64_t turnedUnderVersion_ = 0;
+  bool turned_ = false;
   bool warnedNoPath_ = false;
   // Course events being fired, kept between frames so their room is reused.
   std::vector<size_t> crossed_;

@@ -11,7 +11,9 @@ SD_REGISTER_COMPONENT_BASE(Canvas, Behaviour)
 void Canvas::Register(TypeBuilder<Canvas>& t) { t.field("sortOrder", &Canvas::sortOrder); }
 
 // A canvas without an event system shows but cannot be pressed: say so once.
-void Canvas::Awake() { World::Get().Need<EventSystem>(); }
+void Canvas::Awake() {
+  if (EventSystem* events = World::Get().Need<EventSystem>()) events->AddCanvasObject(gameObject());
+}
 
 float Canvas::scaleFactor() const {
   const CanvasScaler* s = GetComponent<CanvasScaler>();

@@ -62,6 +62,18 @@ EventSystem::EventSystem() {
     EventSystem* es = World::Get().Find<EventSystem>();
     return es && es->IsPointerOverInteractable(p);
   });
+  // Canvases that woke before this system began.
+  for (GameObject* go : World::Get().Objects())
+    if (go->GetComponent<Canvas>()) AddCanvasObject(*go);
+}
+
+void EventSystem::AddCanvasObject(GameObject& go) {
+  std::erase_if(canvasObjects_, [](const Ref<GameObject>& r) { return !r; });
+  const auto at =
+      std::lower_bound(canvasObjects_.begin(), canvasObjects_.end(), go.worldOrder(),
+                       [](const Ref<GameObject>& r, std::uint64_t order) { return r->worldOrder() < order; });
+  if (at != canvasObjects_.end() && at->get() == &go) return;
+  canvasObjects_.insert(at, Ref<GameObject>(&go));
 }
 
 // The hit test looks the installed system up at each press, so it outlives any one of them.
@@ -71,7 +83,11 @@ template <class Fn>
 void EventSystem::ForEachHit(const Vector2& screen, Fn fn) const {
   std::vector<Canvas*>& roots = roots_;
   roots.clear();
-  for (GameObject* go : World::Get().Objects()) {
+  // Only objects that have had a canvas can have one; they are kept in the world's order, as the
+  // world lists its objects.
+  std::erase_if(canvasObjects_, [](const Ref<GameObject>& r) { return !r; });
+  for (const Ref<GameObject>& ref : canvasObjects_) {
+    GameObject* go = ref.get();
     if (!go->activeInHierarchy()) continue;
     // The first canvas of the object, found by registered type (cheaper than a cast of each
     // component of every object).

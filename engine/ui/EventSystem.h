@@ -62,6 +62,10 @@ class EventSystem : public System {
 
   void BeginFrame() override;
 
+  // An object with a canvas (called as the canvas wakes): hit tests look for root canvases among
+  // these objects alone, not every object in the world.
+  void AddCanvasObject(GameObject& go);
+
  private:
   // Calls fn(Graphic*) for the graphics under `screen`, bottom first.
   template <class Fn>
@@ -76,6 +80,9 @@ class EventSystem : public System {
   PointerEventData data_;
   Ref<InputField> focused_;
   mutable std::vector<Canvas*> roots_;  // kept between hit tests so its room is reused
+  // Every object that has had a canvas since this system began, in the world's order (some may
+  // have lost it, or be gone).
+  mutable std::vector<Ref<GameObject>> canvasObjects_;
 };
 
 }  // namespace sd

@@ -19,6 +19,10 @@ void NameLabel::LateUpdate() {
   // Compared piece by piece: the label is asked every frame and seldom changes.
   const std::string& text = label->text;
   const std::string& name = named->name;
+  if (prefix.empty() && suffix.empty()) {  // the usual label: the name alone
+    if (text != name) label->text = name;
+    return;
+  }
   if (text.size() == prefix.size() + name.size() + suffix.size() &&
       text.compare(0, prefix.size(), prefix) == 0 && text.compare(prefix.size(), name.size(), name) == 0 &&
       text.compare(prefix.size() + name.size(), suffix.size(), suffix) == 0)

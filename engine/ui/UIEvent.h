@@ -75,6 +75,7 @@ class UIEvent {
   int listenerCount() const { return static_cast<int>(listeners_.size()); }
 
   void Invoke(A... args) {
+    if (persistentCalls.empty() && listeners_.empty()) return;  // nobody to tell (a race's progress bars)
     const std::vector<PersistentCall> calls = persistentCalls;
     for (const PersistentCall& c : calls) c.Invoke(detail::EventValue<A...>(args...));
     auto snapshot = listeners_;

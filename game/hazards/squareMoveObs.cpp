@@ -27,8 +27,10 @@ void squareMoveObs::movementMethod() {
     return;
   }
   moveSpeed = count <= 1 ? 5.0f : 10.0f;
-  const sd::Vector3 goal = point->position();
-  transform().setPosition(
-      sd::math::MoveTowards(transform().position(), goal, moveSpeed * sd::Time::deltaTime()));
-  if (sd::math::Distance(transform().position(), goal) < 0.1f) ++count;
+  // The way points stand still, and the block is moved by this alone: most frames both positions
+  // are the ones read the frame before.
+  sd::Transform& t = transform();
+  const sd::Vector3 goal = goal_.Of(*point);
+  t.setPosition(sd::math::MoveTowards(here_.Of(t), goal, moveSpeed * sd::Time::deltaTime()));
+  if (sd::math::Distance(here_.Of(t), goal) < 0.1f) ++count;
 }

@@ -3,6 +3,7 @@
 // second, the others at 10, and one still frame after the last way point.
 #include <vector>
 
+#include "engine/core/CachedPosition.h"
 #include "engine/core/Engine.h"
 
 class squareMoveObs : public sd::Behaviour {
@@ -25,4 +26,5 @@ class squareMoveObs : public sd::Behaviour {
   void movementMethod();
 
   int count = 0;
+  sd::CachedPosition goal_, here_;
 };

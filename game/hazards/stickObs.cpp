@@ -11,8 +11,10 @@ void stickObs::Register(sd::TypeBuilder<stickObs>& t) {
 void stickObs::Update() {
   sd::Transform* target = change_ ? lastPos.get() : startPos.get();
   if (!target) return;
-  const sd::Vector3 goal = target->position();
-  transform().setPosition(
-      sd::math::MoveTowards(transform().position(), goal, moveSpeed * sd::Time::deltaTime()));
-  if (sd::math::Distance(transform().position(), goal) < 0.1f) change_ = !change_;
+  // The ends of the track stand still, and the bar is moved by this alone: most frames both
+  // positions are the ones read the frame before.
+  sd::Transform& t = transform();
+  const sd::Vector3 goal = goal_.Of(*target);
+  t.setPosition(sd::math::MoveTowards(here_.Of(t), goal, moveSpeed * sd::Time::deltaTime()));
+  if (sd::math::Distance(here_.Of(t), goal) < 0.1f) change_ = !change_;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // A bar that slides back and forth between two points.
+#include "engine/core/CachedPosition.h"
 #include "engine/core/Engine.h"
 
 class stickObs : public sd::Behaviour {
@@ -15,4 +16,5 @@ class stickObs : public sd::Behaviour {
 
  private:
   bool change_ = false;
+  sd::CachedPosition goal_, here_;
 };

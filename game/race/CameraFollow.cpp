@@ -161,7 +161,23 @@ void CameraFollow::Follow() {
   }
   const float f = PerFrameFactor(Smooth, dt);
   if (Player) t.setPosition(SlerpVector(t.position(), Player->position() + _cameraoffset, f));
-  if (!mainCamera) t.setRotation(glm::slerp(t.rotation(), camRotation, f));
+  if (!mainCamera) {
+    const sd::Transform* parent = t.parent();
+    const std::uint64_t parentVersion = parent ? parent->worldVersion() : 0;
+    Settled& kept = settled_;
+    if (kept.held && kept.parent == parent && kept.parentVersion == parentVersion &&
+        sd::math::SameBits(kept.factor, f) && sd::math::SameBits(kept.towards, camRotation) &&
+        sd::math::SameBits(kept.local, t.localRotation()))
+      return;
+    const sd::Quaternion before = t.localRotation();
+    t.setRotation(glm::slerp(t.rotation(), camRotation, f));
+    kept = {sd::math::SameBits(before, t.localRotation()),
+            f,
+            camRotation,
+            t.localRotation(),
+            parent,
+            parentVersion};
+  }
 }
 
 void CameraFollow::Circle() {

@@ -2,6 +2,8 @@
 // The follow camera. The start camera frames the runner behind the home menu and the countdown,
 // then hands over to the race camera, which follows the runner, shows the HUD and starts the
 // race; after a win it flies the win orbit and opens the win screen, after a loss it circles.
+#include <cstdint>
+
 #include "engine/core/Engine.h"
 
 class canvasmanager;
@@ -45,6 +47,16 @@ class CameraFollow : public sd::Behaviour {
 
   float timer_ = 0;
   sd::Vector3 shakeOffset_{0, 0, 0};
+  // The race view's turn once it has settled: the last blend changed nothing, and neither the
+  // blend, the rotation it blends towards, the local rotation nor the parent has changed since,
+  // so the next blend would change nothing either.
+  struct Settled {
+    bool held = false;
+    float factor = 0;
+    sd::Quaternion towards{1, 0, 0, 0}, local{1, 0, 0, 0};
+    const sd::Transform* parent = nullptr;
+    std::uint64_t parentVersion = 0;
+  } settled_;
   static inline float shakeLeft_ = 0, shakeSeconds_ = 0, shakeAmplitude_ = 0;
   static inline long long shakeFrame_ = -1;
   sd::Ref<CameraFollow> nextCam;

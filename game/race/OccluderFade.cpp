@@ -172,6 +172,15 @@ void OccluderFade::Apply(Watched& w) const {
 bool OccluderFade::InTheWay(Watched& w, const Sight& sight) {
   const sd::Transform& t = w.renderer->transform();
   const std::uint64_t version = t.worldVersion();
+  if (version == w.boxVersion) {
+    // The box is up to date (most of a course stands still): it is tested itself. The ball
+    // below holds it, so passing clear of the ball could only have said the same.
+    for (int i = 0; i < 3; ++i)
+      if (w.hi[i] < sight.roomLo[i] || w.lo[i] > sight.roomHi[i]) return false;
+    for (int i = 0; i < sight.segments; ++i)
+      if (SegmentHitsBox(sight.eye, sight.ends[i], w.lo, w.hi)) return true;
+    return false;
+  }
   // Every corner of the mesh's box lies within its reach times the stretch of the object's
   // origin, so the box in the world lies within √3 times that: when the segments pass clear of
   // that ball (with room for rounding), the box is not in the way and need not be worked out.
@@ -498,6 +507,8 @@ void OccluderFade::LateUpdate() {
     sight.lo = glm::min(sight.lo, end);
     sight.hi = glm::max(sight.hi, end);
   }
+  sight.roomLo = sight.lo - (0.01f + 1e-5f * glm::abs(sight.lo));
+  sight.roomHi = sight.hi + (0.01f + 1e-5f * glm::abs(sight.hi));
   const float step = fadeSpeed * sd::Time::deltaTime();
   ++frame_;
   // A loose mesh that stood still since the last frame goes back into the cells.
@@ -526,8 +537,18 @@ void OccluderFade::LateUpdate() {
       for (int x = cells[0]; x <= cells[2]; ++x)
         for (int z = cells[1]; z <= cells[3]; ++z)
           for (int e = heads_[static_cast<size_t>(BucketOf(x, z))]; e >= 0;) {
-            const int i = entries_[static_cast<size_t>(e)].mesh;
-            e = entries_[static_cast<size_t>(e)].next;
+            const Entry& entry = entries_[static_cast<size_t>(e)];
+            const int i = entry.mesh;
+            e = entry.next;
+            // A mesh filed in several of the cells is looked at in the first only; a clear one that
+            // is not drawn (a hat not worn) stays clear, and is passed over here.
+            Watched& w = watched_[static_cast<size_t>(i)];
+            if (w.seen == frame_) continue;
+            if (const sd::Renderer* r = w.renderer.get();
+                r && w.fade == 0 && step >= 0 && !(r->enabled() && r->gameObject().activeInHierarchy())) {
+              w.seen = frame_;
+              continue;
+            }
             Visit(i, sight, step);
           }
     } else {

@@ -91,6 +91,9 @@ class OccluderFade : public sd::Behaviour {
     sd::Vector3 ends[2];
     int segments = 0;
     sd::Vector3 lo{0}, hi{0};
+    // The box with room for rounding: a segment the slab test finds passing through a box passes
+    // through one that meets this.
+    sd::Vector3 roomLo{0}, roomHi{0};
   };
   void Collect();
   // Whether a segment of the sight passes through the watched mesh's box in the world.

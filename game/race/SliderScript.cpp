@@ -24,8 +24,10 @@ void SliderScript::Start() {
 
 void SliderScript::Update() {
   if (!Player || !PlatformA || !PlatformB) return;
-  const sd::Vector3 a = PlatformA->position();
-  platformDistance = sd::math::Distance(a, PlatformB->position());
+  // The platforms stand still: their positions are read through the parents' matrices only when
+  // something on their way to the root has moved.
+  const sd::Vector3 a = platformA_.Of(*PlatformA);
+  platformDistance = sd::math::Distance(a, platformB_.Of(*PlatformB));
   Progress = platformDistance > 0 ? sd::math::Distance(Player->position(), a) / platformDistance : 0;
   if (mainSlider) mainSlider->setValue(Progress * mainSlider->maxValue());
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A runner's progress bar on the HUD: how far the runner is from the start platform, against the
 // straight-line distance between the start and finish platforms.
+#include "engine/core/CachedPosition.h"
 #include "engine/core/Engine.h"
 
 namespace sd {
@@ -22,4 +23,7 @@ class SliderScript : public sd::Behaviour {
   void Start() override;
   void Update() override;
   float value() const;
+
+ private:
+  sd::CachedPosition platformA_, platformB_;
 };

@@ -58,6 +58,37 @@ TEST_F(EventSystemTest, CanvasSortOrderBeatsCreationOrder) {
   EXPECT_EQ(TapButton(), 1);
 }
 
+TEST_F(EventSystemTest, CanvasesWokenLateOrGoneStackInTheWorldsOrder) {
+  // Made first but woken last (inactive until now): still under a canvas made after it.
+  GameObject* early = World::Get().CreateObject("Early");
+  early->SetActive(false);
+  early->AddComponent<RectTransform>();
+  early->AddComponent<Canvas>();
+  early->AddComponent<CanvasScaler>();
+  FullScreen("shade", early);
+  GameObject* late = MakeCanvas("Late", 0);
+  GameObject* top = Widget("top", late, {100, 100}, {200, 100});
+  int topClicks = 0;
+  top->AddComponent<Button>()->onClick.AddListener([&] { ++topClicks; });
+  early->SetActive(true);
+  Tap({150, 150});
+  EXPECT_EQ(topClicks, 1);
+  EXPECT_EQ(clicks, 0);
+  // The later canvas gone, the shade covers the first button.
+  DestroyImmediate(late);
+  EXPECT_EQ(TapButton(), 0);
+  EXPECT_EQ(events().Raycast({150, 150})->gameObject().name, "shade");
+  // A canvas given to an object that was not one: its graphics take presses at once.
+  DestroyImmediate(early);
+  GameObject* plain = World::Get().CreateObject("Plain");
+  plain->AddComponent<RectTransform>();
+  FullScreen("cover", plain);
+  EXPECT_EQ(TapButton(), 1);
+  plain->AddComponent<Canvas>();
+  plain->AddComponent<CanvasScaler>();
+  EXPECT_EQ(TapButton(), 0);
+}
+
 TEST_F(EventSystemTest, ClickOnAChildGraphicReachesTheButton) {
   GameObject* label = Widget("label", go, {10, 10}, {50, 30}, false);
   label->AddComponent<Text>()->text = "Play";
