@@ -240,6 +240,8 @@ class BulletScene {
 
   // The collider a Bullet object (and compound child) stands for; nullptr when gone.
   static ColliderProxy* Resolve(const btCollisionObject* o, int childIndex);
+  // Whether a ray with this layer mask and trigger setting may meet the collider.
+  static bool RayAccepts(const ColliderProxy& cp, int layerMask, bool hitTriggers);
 
   // From the broad phase, for a pair that needs a narrow test: true when it is a trigger pair this
   // scene measured itself, false to leave it to Bullet.
@@ -271,6 +273,11 @@ class BulletScene {
   void RefreshNearBodies();
   void RemoveBody(BodyProxy& b);
   BodyProxy* LiveBodyOf(const GameObject* go) const;
+  // Calls `offer` with each object a ray from `from` to `to` may meet, in the order Bullet's broad
+  // phase would find them, then the static colliders whose broad-phase boxes wait (placing a pending
+  // one the ray could meet). Defined in RayWalk.h.
+  template <class Offer>
+  void ForEachRayFind(const btVector3& from, const btVector3& to, Offer&& offer);
   // Fills entries_.
   void FindEntries();
   static PendingEntry MakeEntry(const Touch* first, const Touch* last);

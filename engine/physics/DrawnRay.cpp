@@ -12,6 +12,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletScene.h"
+#include "engine/physics/RayWalk.h"
 
 namespace sd::physics_detail {
 
@@ -214,7 +215,7 @@ class BulletFallback final : public btCollisionWorld::RayResultCallback {
 
 // The nearest accepted collider along the ray among those offered, in the order offered; a tie
 // goes to the one offered first, as in Raycast.
-class Nearest final : public btBroadphaseRayCallback {
+class Nearest final {
  public:
   Nearest(const btVector3& from, const btVector3& to, const Vector3& dir, double reach, int mask,
           bool hitTriggers)
@@ -224,25 +225,7 @@ class Nearest final : public btBroadphaseRayCallback {
         dir_{dir.x, dir.y, dir.z},
         reach_(reach),
         mask_(mask),
-        hitTriggers_(hitTriggers) {
-    // Set up as Bullet's own ray test sets up its callback.
-    btVector3 unit = to - from;
-    unit.normalize();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = unit[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / unit[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = unit.dot(to - from);
-  }
-
-  bool process(const btBroadphaseProxy* proxy) override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    // A static collider whose broad-phase box waits is offered with its own box.
-    if (o->getUserIndex() == kColliderObject && static_cast<const ColliderProxy*>(o->getUserPointer())->stale)
-      return true;
-    Offer(*o);
-    return true;
-  }
+        hitTriggers_(hitTriggers) {}
 
   void Offer(const btCollisionObject& o) {
     if (o.getUserIndex() == kColliderObject) {
@@ -265,26 +248,12 @@ class Nearest final : public btBroadphaseRayCallback {
     }
   }
 
-  // Whether the ray crosses the box, as the broad phase tests its boxes.
-  bool Crosses(const btVector3& lo, const btVector3& hi) const {
-    const btVector3 bounds[2] = {lo, hi};
-    btScalar tmin = 0;
-    return btRayAabb2(from_, m_rayDirectionInverse, m_signs, bounds, tmin, 0, m_lambda_max);
-  }
-
   ColliderProxy* hit = nullptr;
   double distance = 0;
   D3 normal;
 
  private:
-  bool Accepts(const ColliderProxy& cp) const {
-    const Collider& c = *cp.owner;
-    if (cp.mode == ColliderProxy::Mode::None || !c.alive() || !c.enabled()) return false;
-    const GameObject& g = c.gameObject();
-    if (g.layer < 0 || g.layer >= Physics::kLayerCount || !((mask_ >> g.layer) & 1)) return false;
-    if (cp.trigger && !hitTriggers_) return false;
-    return g.live() && g.activeInHierarchy();
-  }
+  bool Accepts(const ColliderProxy& cp) const { return BulletScene::RayAccepts(cp, mask_, hitTriggers_); }
 
   void Test(const btCollisionShape& shape, const btTransform& world, ColliderProxy* cp,
             const btCollisionObject& o) {
@@ -332,25 +301,7 @@ bool BulletScene::DrawnRaycast(const Vector3& origin, const Vector3& direction, 
                            (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers());
   const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
   Nearest nearest(from, to, dir, reach, layerMask, hitTriggers);
-  broadphase_->rayTest(from, to, nearest);
-  // The static colliders whose broad-phase boxes wait, as Raycast offers them.
-  const btVector3 widen(0.1f, 0.1f, 0.1f);
-  btVector3 rayLo = from, rayHi = from;
-  rayLo.setMin(to);
-  rayHi.setMax(to);
-  rayLo -= widen;
-  rayHi += widen;
-  auto crosses = [&](const btVector3& lo, const btVector3& hi) {
-    return TestAabbAgainstAabb2(lo - widen, hi + widen, rayLo, rayHi) &&
-           nearest.Crosses(lo - widen, hi + widen);
-  };
-  for (ColliderProxy* cp : stale_) {
-    if (cp->pending) {
-      if (!crosses(cp->reachLo, cp->reachHi)) continue;
-      Place(*cp);
-    }
-    if (crosses(cp->lo, cp->hi)) nearest.Offer(*cp->object);
-  }
+  ForEachRayFind(from, to, [&](const btCollisionObject& o) { nearest.Offer(o); });
   if (!nearest.hit) return false;
   if (out) {
     Collider& c = *nearest.hit->owner;

@@ -15,6 +15,8 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletCollisionCommon.h>
 
+#include "engine/physics/BulletScene.h"
+
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -57,12 +59,26 @@ struct RayBoxTest {
     hi += btVector3(pad, pad, pad);
   }
 
+  // The ray from `rayFrom` to `rayTo`, set up as Bullet's own ray test sets up its callback.
+  static RayBoxTest Between(const btVector3& rayFrom, const btVector3& rayTo) {
+    btVector3 dir = rayTo - rayFrom;
+    dir.normalize();
+    btVector3 inverse;
+    unsigned signs[3];
+    for (int i = 0; i < 3; ++i) {
+      inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      signs[i] = inverse[i] < 0;
+    }
+    return {rayFrom, rayTo, inverse, signs, dir.dot(rayTo - rayFrom)};
+  }
+
   // Whether the box may hold something the ray crosses: false only where Crosses is false too.
   bool Near(const btDbvtAabbMm& volume) const { return !Apart(volume.Mins(), volume.Maxs(), lo, hi); }
 
   // The broad phase's own test of a box.
-  bool Crosses(const btDbvtAabbMm& volume) const {
-    const btVector3 bounds[2] = {volume.Mins(), volume.Maxs()};
+  bool Crosses(const btDbvtAabbMm& volume) const { return Crosses(volume.Mins(), volume.Maxs()); }
+  bool Crosses(const btVector3& boxLo, const btVector3& boxHi) const {
+    const btVector3 bounds[2] = {boxLo, boxHi};
     btScalar tmin = 1;
     return btRayAabb2(from, inverse, signs, bounds, tmin, 0, length);
   }
@@ -106,6 +122,43 @@ void WalkRay(const btDbvtBroadphase& broadphase, const RayBoxTest& ray, std::vec
       node = stack.back();
       stack.pop_back();
     }
+  }
+}
+
+template <class Offer>
+void BulletScene::ForEachRayFind(const btVector3& from, const btVector3& to, Offer&& offer) {
+  const RayBoxTest ray = RayBoxTest::Between(from, to);
+  // The walk's stack holds at most one node a level of the tree: room for far deeper trees than a
+  // course makes, so that it never grows during a race.
+  thread_local std::vector<const btDbvtNode*> walk;
+  if (walk.capacity() == 0) walk.reserve(256);
+  WalkRay(*broadphase_, ray, walk, [&](const btBroadphaseProxy* p) {
+    const auto& o = *static_cast<const btCollisionObject*>(p->m_clientObject);
+    // A static collider whose broad-phase box waits is offered below, with its own box.
+    if (o.getUserIndex() != kColliderObject || !static_cast<const ColliderProxy*>(o.getUserPointer())->stale)
+      offer(o);
+  });
+  // The static colliders whose broad-phase boxes wait, by their boxes now (widened past the broad
+  // phase's own margin, so that none the broad phase would have offered is missed).
+  const btVector3 widen(0.1f, 0.1f, 0.1f);
+  // A widened box the ray crosses meets the ray's own box widened further (far past the
+  // rounding of the exact test and the widening): a cheaper test first, on the box as it is.
+  btVector3 rayLo = from, rayHi = from;
+  rayLo.setMin(to);
+  rayHi.setMax(to);
+  rayLo -= 3 * widen;
+  rayHi += 3 * widen;
+  auto crosses = [&](const btVector3& lo, const btVector3& hi) {
+    return !(lo.x() > rayHi.x() || hi.x() < rayLo.x() || lo.z() > rayHi.z() || hi.z() < rayLo.z() ||
+             lo.y() > rayHi.y() || hi.y() < rayLo.y()) &&
+           ray.Crosses(lo - widen, hi + widen);
+  };
+  for (ColliderProxy* cp : stale_) {
+    if (cp->pending) {  // its pose is made once the ray could meet it
+      if (!crosses(cp->reachLo, cp->reachHi)) continue;
+      Place(*cp);
+    }
+    if (crosses(cp->lo, cp->hi)) offer(*cp->object);
   }
 }
 

@@ -98,14 +98,7 @@ class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
   btVector3 normal{0, 0, 0};
 
  private:
-  bool Accepts(const ColliderProxy& cp) const {
-    const Collider& c = *cp.owner;
-    if (cp.mode == ColliderProxy::Mode::None || !c.alive() || !c.enabled()) return false;
-    const GameObject& g = c.gameObject();
-    if (g.layer < 0 || g.layer >= Physics::kLayerCount || !((mask_ >> g.layer) & 1)) return false;
-    if (cp.trigger && !hitTriggers_) return false;
-    return g.live() && g.activeInHierarchy();
-  }
+  bool Accepts(const ColliderProxy& cp) const { return BulletScene::RayAccepts(cp, mask_, hitTriggers_); }
 
   // Whether every point of the shape, as Bullet's exact test sees it (a box with its corners, a
   // capsule or sphere grown by its radius), lies behind the ray's start. Every point of the shapes'
@@ -140,56 +133,16 @@ class ClosestAccepted final : public btCollisionWorld::RayResultCallback {
   int current_ = -1;
 };
 
-// The broad phase's finds that need the exact test, in the order it finds them (set up as
-// Bullet's own ray test sets up its callback).
-class Gather final : public btBroadphaseRayCallback {
- public:
-  Gather(const btVector3& from, const btVector3& to, const ClosestAccepted& cb,
-         std::vector<RayCandidate>& out)
-      : cb_(cb), out_(out) {
-    btVector3 dir = to - from;
-    dir.normalize();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = dir.dot(to - from);
-  }
-
-  bool process(const btBroadphaseProxy* proxy) override {
-    const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    // A static collider whose broad-phase box waits is offered with its own box (Offer).
-    if (o->getUserIndex() == kColliderObject && static_cast<const ColliderProxy*>(o->getUserPointer())->stale)
-      return true;
-    Offer(*o);
-    return true;
-  }
-
-  void Offer(const btCollisionObject& o) {
-    double nearest = 0;
-    if (cb_.Consider(o, nearest)) out_.push_back({nearest, found_, &o});
-    ++found_;
-  }
-
-  // The ray as the broad phase tests its boxes.
-  RayBoxTest BoxTest(const btVector3& from, const btVector3& to) const {
-    return {from, to, m_rayDirectionInverse, m_signs, m_lambda_max};
-  }
-
-  // Whether the ray crosses the box, as the broad phase tests its boxes.
-  bool Crosses(const btVector3& lo, const btVector3& hi, const btVector3& from) const {
-    const btVector3 bounds[2] = {lo, hi};
-    btScalar tmin = 0;
-    return btRayAabb2(from, m_rayDirectionInverse, m_signs, bounds, tmin, 0, m_lambda_max);
-  }
-
- private:
-  const ClosestAccepted& cb_;
-  std::vector<RayCandidate>& out_;
-  int found_ = 0;
-};
-
 }  // namespace
+
+bool BulletScene::RayAccepts(const ColliderProxy& cp, int layerMask, bool hitTriggers) {
+  const Collider& c = *cp.owner;
+  if (cp.mode == ColliderProxy::Mode::None || !c.alive() || !c.enabled()) return false;
+  const GameObject& g = c.gameObject();
+  if (g.layer < 0 || g.layer >= Physics::kLayerCount || !((layerMask >> g.layer) & 1)) return false;
+  if (cp.trigger && !hitTriggers) return false;
+  return g.live() && g.activeInHierarchy();
+}
 
 bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* out, float maxDistance,
                           int layerMask, QueryTriggerInteraction triggers) {
@@ -201,36 +154,14 @@ bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, Rayca
                            (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers());
   const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
   ClosestAccepted cb(from, to, reach, layerMask, hitTriggers);
+  // The finds that need the exact test, numbered in the order found.
   rayCandidates_.clear();
-  Gather gather(from, to, cb, rayCandidates_);
-  // The walk's stack holds at most one node a level of the tree: room for far deeper trees than a
-  // course makes, so that it never grows during a race.
-  thread_local std::vector<const btDbvtNode*> walk;
-  if (walk.capacity() == 0) walk.reserve(256);
-  WalkRay(*broadphase_, gather.BoxTest(from, to), walk,
-          [&](const btBroadphaseProxy* p) { gather.process(p); });
-  // The static colliders whose broad-phase boxes wait, by their boxes now (widened past the broad
-  // phase's own margin, so that none the broad phase would have offered is missed).
-  const btVector3 widen(0.1f, 0.1f, 0.1f);
-  // A widened box the ray crosses meets the ray's own box widened further (far past the
-  // rounding of the exact test and the widening): a cheaper test first, on the box as it is.
-  btVector3 rayLo = from, rayHi = from;
-  rayLo.setMin(to);
-  rayHi.setMax(to);
-  rayLo -= 3 * widen;
-  rayHi += 3 * widen;
-  auto crosses = [&](const btVector3& lo, const btVector3& hi) {
-    return !(lo.x() > rayHi.x() || hi.x() < rayLo.x() || lo.z() > rayHi.z() || hi.z() < rayLo.z() ||
-             lo.y() > rayHi.y() || hi.y() < rayLo.y()) &&
-           gather.Crosses(lo - widen, hi + widen, from);
-  };
-  for (ColliderProxy* cp : stale_) {
-    if (cp->pending) {  // its pose is made once the ray could meet it
-      if (!crosses(cp->reachLo, cp->reachHi)) continue;
-      Place(*cp);
-    }
-    if (crosses(cp->lo, cp->hi)) gather.Offer(*cp->object);
-  }
+  int found = 0;
+  ForEachRayFind(from, to, [&](const btCollisionObject& o) {
+    double nearest = 0;
+    if (cb.Consider(o, nearest)) rayCandidates_.push_back({nearest, found, &o});
+    ++found;
+  });
   std::sort(rayCandidates_.begin(), rayCandidates_.end(), [](const RayCandidate& a, const RayCandidate& b) {
     return a.nearest < b.nearest || (a.nearest == b.nearest && a.found < b.found);
   });
