@@ -2,6 +2,7 @@
 #include "engine/physics/BulletScene.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,29 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
 btTransform Frame(const Vector3& p, const Quaternion& q) { return btTransform(Bt(q), Bt(p)); }
 
 using math::SameBits;
+
+// The quick test of a sync: the collider's object, settings and transforms are as the last sync
+// found them. `statesKept`: no object came, went or changed its activity and no collider changed
+// its settings since the last sync, which then found every collider as it is now but for its
+// layer and transforms. Inline, since it runs for every collider every step and mostly holds.
+inline bool Unchanged(const ColliderProxy& cp, bool statesKept) {
+  if (!cp.synced) return false;
+  const GameObject& g = *cp.go;
+  if (statesKept) {
+    if (!cp.wasActive) return true;
+  } else {
+    const Collider& c = *cp.owner;
+    const bool active = c.alive() && g.live() && c.enabled() && g.activeInHierarchy();
+    if (active != cp.wasActive) return false;
+    if (!active) return true;
+    if (c.revision() != cp.revision || c.isTrigger() != cp.sourceTrigger) return false;
+  }
+  if (g.layer != cp.sourceLayer) return false;
+  const Transform* t = &g.transform();
+  std::uint64_t version = t->localVersion();
+  for (t = t->parent(); t; t = t->parent()) version = std::max(version, t->localVersion());
+  return version == cp.version;
+}
 
 // Never less than the vector's length.
 float Span(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
@@ -475,7 +499,24 @@ void BulletScene::Sync() {
     });
   }
   followers_.clear();
-  for (auto& cp : colliders_) SyncCollider(*cp, rebuildAll, bodiesChanged);
+  const bool full = rebuildAll || bodiesChanged;
+  const std::uint64_t life = Object::lifeVersion(), settings = Collider::settingsVersion();
+  const bool statesKept = life == lifeSeen_ && settings == settingsSeen_;
+  lifeSeen_ = life;
+  settingsSeen_ = settings;
+  for (auto& owned : colliders_) {
+    ColliderProxy& cp = *owned;
+    if (!full && !thorough_ && Unchanged(cp, statesKept)) {
+      // Made from what it was made from last time: everything stays.
+      cp.frameMoved = false;
+      if (cp.mode == ColliderProxy::Mode::Part)
+        cp.body->nextParts.push_back(&cp);
+      else if (cp.mode == ColliderProxy::Mode::Follower)
+        followers_.push_back(&cp);
+      continue;
+    }
+    SyncCollider(cp, rebuildAll, bodiesChanged);
+  }
   for (BodyProxy* b : liveBodies_) SyncBody(*b, rebuildAll);
   for (ColliderProxy* f : followers_) {
     const bool fresh = !f->object->getBroadphaseHandle();
@@ -535,6 +576,7 @@ void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesCh
     }
   }
   cp.synced = true;
+  cp.go = &g;
   cp.wasActive = active;
   cp.version = version;
   cp.revision = c.revision();
@@ -728,6 +770,37 @@ void BulletScene::SyncBody(BodyProxy& b, bool rebuildAll) {
     b.written = false;
     b.moved = true;
   }
+}
+
+std::string BulletScene::Holding() const {
+  auto nameOf = [](const btCollisionObject* o) -> std::string {
+    if (o->getUserIndex() == kColliderObject)
+      return static_cast<const ColliderProxy*>(o->getUserPointer())->owner->gameObject().name;
+    if (o->getUserIndex() == kBodyObject) return static_cast<const BodyProxy*>(o->getUserPointer())->go->name;
+    return "?";
+  };
+  std::string out;
+  auto put = [&](const btVector3& v) { out += fmt::format(" {:a} {:a} {:a}", v.x(), v.y(), v.z()); };
+  const btCollisionObjectArray& objects = world_->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    const btCollisionObject* o = objects[i];
+    const btBroadphaseProxy* p = o->getBroadphaseHandle();
+    out += fmt::format("{} flags {} group {} mask {} layer {}", nameOf(o), o->getCollisionFlags(),
+                       p->m_collisionFilterGroup, p->m_collisionFilterMask, o->getUserIndex3());
+    const btTransform& t = o->getWorldTransform();
+    put(t.getOrigin());
+    const btQuaternion q = t.getRotation();
+    out += fmt::format(" {:a} {:a} {:a} {:a}", q.x(), q.y(), q.z(), q.w());
+    put(p->m_aabbMin);
+    put(p->m_aabbMax);
+    out += '\n';
+  }
+  const btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i)
+    out += fmt::format("pair {} {}\n",
+                       nameOf(static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject)),
+                       nameOf(static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject)));
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------

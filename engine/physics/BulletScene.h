@@ -35,6 +35,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -132,6 +133,7 @@ struct ColliderProxy {
   float breaking = 0;                         // Bullet's contact breaking threshold for the shape
   // What the last sync was made from; when all of it is unchanged the sync keeps everything.
   bool synced = false;
+  const GameObject* go = nullptr;  // the collider's object, from the first sync on
   bool wasActive = false;
   bool sourceTrigger = false;
   int sourceLayer = 0;
@@ -234,6 +236,12 @@ class BulletScene {
   int objectCount() const { return world_->getNumCollisionObjects(); }
   // A component came or went since the last sync.
   bool structureChanged() const { return structureChanged_; }
+  // Every sync looks at every collider in full, without the quick test that skips what is as it
+  // was: the reference the quick way must agree with.
+  void SetThorough(bool on) { thorough_ = on; }
+  // What Bullet holds, one line an object in its order (what it stands for, flags, groups, layer,
+  // pose and broad-phase box, floats in hex), then the broad phase's pairs in their order.
+  std::string Holding() const;
 
   // The collider a Bullet object (and compound child) stands for; nullptr when gone.
   static ColliderProxy* Resolve(const btCollisionObject* o, int childIndex);
@@ -302,8 +310,10 @@ class BulletScene {
   std::vector<PairKey> undelivered_;
   std::vector<RayCandidate> rayCandidates_;
   unsigned layerVersion_ = 0;
+  std::uint64_t lifeSeen_ = 0, settingsSeen_ = 0;  // Object::lifeVersion, Collider::settingsVersion
   int nextTag_ = 1;
   bool structureChanged_ = true;
+  bool thorough_ = false;
 };
 
 }  // namespace sd::physics_detail

@@ -19,6 +19,8 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
 }
 
 int PhysicsWorld::collisionObjectCount() const { return scene_->objectCount(); }
+std::string PhysicsWorld::DescribeBullet() const { return scene_->Holding(); }
+void PhysicsWorld::SetThoroughSync(bool on) { scene_->SetThorough(on); }
 
 void PhysicsWorld::Add(Collider& c) { scene_->Add(c); }
 void PhysicsWorld::Remove(Collider& c) { scene_->Remove(c); }
