@@ -118,27 +118,30 @@ btTransform Frame(const Vector3& p, const Quaternion& q) { return btTransform(Bt
 
 using math::SameBits;
 
-// The quick test of a sync: the collider's object, settings and transforms are as the last sync
-// found them. `statesKept`: no object came, went or changed its activity and no collider changed
-// its settings since the last sync, which then found every collider as it is now but for its
-// layer and transforms. Inline, since it runs for every collider every step and mostly holds.
-inline bool Unchanged(const ColliderProxy& cp, bool statesKept) {
-  if (!cp.synced) return false;
+// The quick test of a sync: how a collider stands against what the last sync found. Kept: its
+// object, settings and transforms are as they were; Moved: only its transforms changed (their
+// world version is put in `version`); Changed: anything else. `statesKept`: no object came, went
+// or changed its activity and no collider changed its settings since the last sync, which then
+// found every collider as it is now but for its layer and transforms. Inline, since it runs for
+// every collider every step and mostly finds it kept.
+enum class Look { Kept, Moved, Changed };
+inline Look Compare(const ColliderProxy& cp, bool statesKept, std::uint64_t& version) {
+  if (!cp.synced) return Look::Changed;
   const GameObject& g = *cp.go;
   if (statesKept) {
-    if (!cp.wasActive) return true;
+    if (!cp.wasActive) return Look::Kept;
   } else {
     const Collider& c = *cp.owner;
     const bool active = c.alive() && g.live() && c.enabled() && g.activeInHierarchy();
-    if (active != cp.wasActive) return false;
-    if (!active) return true;
-    if (c.revision() != cp.revision || c.isTrigger() != cp.sourceTrigger) return false;
+    if (active != cp.wasActive) return Look::Changed;
+    if (!active) return Look::Kept;
+    if (c.revision() != cp.revision || c.isTrigger() != cp.sourceTrigger) return Look::Changed;
   }
-  if (g.layer != cp.sourceLayer) return false;
+  if (g.layer != cp.sourceLayer) return Look::Changed;
   const Transform* t = &g.transform();
-  std::uint64_t version = t->localVersion();
+  version = t->localVersion();
   for (t = t->parent(); t; t = t->parent()) version = std::max(version, t->localVersion());
-  return version == cp.version;
+  return version == cp.version ? Look::Kept : Look::Moved;
 }
 
 // Never less than the vector's length.
@@ -506,7 +509,9 @@ void BulletScene::Sync() {
   settingsSeen_ = settings;
   for (auto& owned : colliders_) {
     ColliderProxy& cp = *owned;
-    if (!full && !thorough_ && Unchanged(cp, statesKept)) {
+    std::uint64_t version = 0;
+    const Look look = full || thorough_ ? Look::Changed : Compare(cp, statesKept, version);
+    if (look == Look::Kept) {
       // Made from what it was made from last time: everything stays.
       cp.frameMoved = false;
       if (cp.mode == ColliderProxy::Mode::Part)
@@ -515,7 +520,8 @@ void BulletScene::Sync() {
         followers_.push_back(&cp);
       continue;
     }
-    SyncCollider(cp, rebuildAll, bodiesChanged);
+    if (look == Look::Moved && FollowMove(cp, version)) continue;
+    SyncCollider(cp, rebuildAll, bodiesChanged, look == Look::Moved);
   }
   for (BodyProxy* b : liveBodies_) SyncBody(*b, rebuildAll);
   for (ColliderProxy* f : followers_) {
@@ -541,7 +547,26 @@ void BulletScene::Sync() {
   structureChanged_ = false;
 }
 
-void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged) {
+bool BulletScene::FollowMove(ColliderProxy& cp, std::uint64_t version) {
+  using Mode = ColliderProxy::Mode;
+  const Transform& t = cp.go->transform();
+  if (cp.mode == Mode::Static) {
+    if (!Defer(cp, t)) return false;
+  } else if (cp.mode == Mode::Part || cp.mode == Mode::Follower) {
+    if (!FrameKept(cp, t)) return false;
+    if (cp.mode == Mode::Part)
+      cp.body->nextParts.push_back(&cp);
+    else
+      followers_.push_back(&cp);
+  } else {
+    return false;
+  }
+  cp.frameMoved = false;
+  cp.version = version;
+  return true;
+}
+
+void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged, bool followTried) {
   using Mode = ColliderProxy::Mode;
   Collider& c = *cp.owner;
   GameObject& g = c.gameObject();
@@ -558,23 +583,10 @@ void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesCh
       followers_.push_back(&cp);
     return;
   }
-  if (cp.synced && !rebuildAll && !bodiesChanged && active && cp.wasActive && c.revision() == cp.revision &&
-      trigger == cp.sourceTrigger && g.layer == cp.sourceLayer) {
-    if (cp.mode == Mode::Static && Defer(cp, g.transform())) {
-      cp.frameMoved = false;
-      cp.version = version;
-      return;
-    }
-    if ((cp.mode == Mode::Part || cp.mode == Mode::Follower) && FrameKept(cp, g.transform())) {
-      cp.frameMoved = false;
-      cp.version = version;
-      if (cp.mode == Mode::Part)
-        cp.body->nextParts.push_back(&cp);
-      else
-        followers_.push_back(&cp);
-      return;
-    }
-  }
+  if (!followTried && cp.synced && !rebuildAll && !bodiesChanged && active && cp.wasActive &&
+      c.revision() == cp.revision && trigger == cp.sourceTrigger && g.layer == cp.sourceLayer &&
+      FollowMove(cp, version))
+    return;
   cp.synced = true;
   cp.go = &g;
   cp.wasActive = active;

@@ -254,7 +254,12 @@ class BulletScene {
   // Appends a touch for two convex parts placed in the world when they are within `threshold`.
   bool MeasureParts(ColliderProxy* c0, const btCollisionShape& s0, const btTransform& w0, ColliderProxy* c1,
                     const btCollisionShape& s1, const btTransform& w1, btScalar threshold);
-  void SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged);
+  // `followTried`: FollowMove was tried and failed.
+  void SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged, bool followTried = false);
+  // A collider whose transforms alone moved, to world version `version`: a static one's pose
+  // waits (Defer), a part or follower keeps its frame (FrameKept). False when that does not
+  // hold, which takes the full sync.
+  bool FollowMove(ColliderProxy& cp, std::uint64_t version);
   void SyncBody(BodyProxy& b, bool rebuildAll);
   void PushDynamics(BodyProxy& b);
   void WriteBack(BodyProxy& b, float dt);
