@@ -45,10 +45,14 @@ class SyncTest : public PhysicsTest {
         [&] { plank->gameObject().layer = 2; },
         [&] { holder->SetActive(false); },
         [&] { holder->SetActive(true); },
-        [&] { wallBox->setSize({1, 2, 1}); },
+        [&] {
+          wallBox->setSize({1, 2, 1});
+        },
         [&] { plank->transform().SetParent(&carrier->transform()); },
         [&] { World::Get().DestroyImmediate(volume); },
-        [&] { Box("crate", {3, 0, 0}); },
+        [&] {
+          Box("crate", {3, 0, 0});
+        },
         [&] { World::Get().DestroyImmediate(holder); },
         [] {},
     };
