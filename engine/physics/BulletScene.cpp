@@ -307,7 +307,8 @@ void BulletScene::MarkStale(ColliderProxy& cp) {
   stale_.push_back(&cp);
 }
 
-bool BulletScene::Defer(ColliderProxy& cp, const Transform& leaf) {
+// Inlined into FollowMove, its one caller, which runs for every moving hazard every step.
+[[gnu::always_inline]] inline bool BulletScene::Defer(ColliderProxy& cp, const Transform& leaf) {
   // How far the collider's centre can have gone from where its pose was made, working from its own
   // object to the root: `shift` bounds the move of the point each transform places (the one below
   // it placed at its position), `reach` how far that point lies from the transform's origin, and
