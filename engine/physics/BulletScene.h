@@ -18,7 +18,10 @@
 //
 // Sync only redoes what changed: a collider whose object, settings and transforms (world version)
 // are as they were keeps its Bullet object and frame, and so does a part or follower whose body
-// alone moved.
+// alone moved. An inline test finds the unchanged colliders without calling into the full sync;
+// on a step where no object came, went or changed its activity and no collider changed a setting
+// (Object::lifeVersion, Collider::settingsVersion), it reads only each collider's layer and the
+// versions of its transforms.
 //
 // A static collider that moves gets its box in the broad phase only once a body or trigger
 // follower comes within kNearMargin of it before a step. Far hazards therefore cost no broad-phase
