@@ -28,6 +28,7 @@ void GameObject::RefreshActive() {
   const bool now = activeSelf_ && (!up || up->activeInHierarchy_);
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  LifeChanged();
   for (Transform* c : transform_->children()) c->gameObject().RefreshActive();
 }
 

@@ -8,6 +8,6 @@ std::uint64_t nextId = 1;
 
 Object::Object() : token_(std::make_shared<ObjectToken>(ObjectToken{this})), id_(nextId++) {}
 
-Object::~Object() { token_->object = nullptr; }
+Object::~Object() { Invalidate(); }
 
 }  // namespace sd

@@ -25,14 +25,25 @@ class Object {
   // False once destroyed (at once, or at the end of the frame for a deferred destroy).
   bool alive() const { return token_->object != nullptr; }
 
+  // Rises whenever an object is destroyed, a game object joins or leaves the world or its
+  // activeInHierarchy changes: a system that keeps what it worked out from these can tell at one
+  // look that none of them changed.
+  static std::uint64_t lifeVersion() { return lifeVersion_; }
+
  protected:
   // Clears every handle to this object; called when it is destroyed.
-  void Invalidate() { token_->object = nullptr; }
+  void Invalidate() {
+    if (!token_->object) return;
+    token_->object = nullptr;
+    LifeChanged();
+  }
+  static void LifeChanged() { ++lifeVersion_; }
   friend class World;
 
  private:
   std::shared_ptr<ObjectToken> token_;
   std::uint64_t id_;
+  static inline std::uint64_t lifeVersion_ = 0;
 };
 
 // A weak reference that reads empty once its object is gone.

@@ -148,6 +148,7 @@ std::vector<GameObject*> World::Adopt(std::vector<std::unique_ptr<GameObject>> o
   out.reserve(objects.size());
   for (auto& g : objects) {
     g->live_ = true;
+    Object::LifeChanged();
     g->worldOrder_ = ++nextObjectOrder_;
     out.push_back(g.get());
     objects_.push_back(g.get());
@@ -480,6 +481,7 @@ void World::DestroyNow(GameObject* go) {
     for (Transform* c : g->transform().children()) stack.push_back(&c->gameObject());
   }
   for (GameObject* g : tree) g->live_ = false;
+  Object::LifeChanged();
   for (GameObject* g : tree) DisableObject(*g, true);
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     for (auto& c : (*it)->components_)

@@ -2,6 +2,7 @@
 #include "engine/physics/BulletScene.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,32 @@ std::unique_ptr<btCollisionShape> MakeShape(const ShapeKey& k) {
 btTransform Frame(const Vector3& p, const Quaternion& q) { return btTransform(Bt(q), Bt(p)); }
 
 using math::SameBits;
+
+// The quick test of a sync: how a collider stands against what the last sync found. Kept: its
+// object, settings and transforms are as they were; Moved: only its transforms changed (their
+// world version is put in `version`); Changed: anything else. `statesKept`: no object came, went
+// or changed its activity and no collider changed its settings since the last sync, which then
+// found every collider as it is now but for its layer and transforms. Inline, since it runs for
+// every collider every step and mostly finds it kept.
+enum class Look { Kept, Moved, Changed };
+inline Look Compare(const ColliderProxy& cp, bool statesKept, std::uint64_t& version) {
+  if (!cp.synced) return Look::Changed;
+  const GameObject& g = *cp.go;
+  if (statesKept) {
+    if (!cp.wasActive) return Look::Kept;
+  } else {
+    const Collider& c = *cp.owner;
+    const bool active = c.alive() && g.live() && c.enabled() && g.activeInHierarchy();
+    if (active != cp.wasActive) return Look::Changed;
+    if (!active) return Look::Kept;
+    if (c.revision() != cp.revision || c.isTrigger() != cp.sourceTrigger) return Look::Changed;
+  }
+  if (g.layer != cp.sourceLayer) return Look::Changed;
+  const Transform* t = &g.transform();
+  version = t->localVersion();
+  for (t = t->parent(); t; t = t->parent()) version = std::max(version, t->localVersion());
+  return version == cp.version ? Look::Kept : Look::Moved;
+}
 
 // Never less than the vector's length.
 float Span(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
@@ -280,7 +307,8 @@ void BulletScene::MarkStale(ColliderProxy& cp) {
   stale_.push_back(&cp);
 }
 
-bool BulletScene::Defer(ColliderProxy& cp, const Transform& leaf) {
+// Inlined into FollowMove, its one caller, which runs for every moving hazard every step.
+[[gnu::always_inline]] inline bool BulletScene::Defer(ColliderProxy& cp, const Transform& leaf) {
   // How far the collider's centre can have gone from where its pose was made, working from its own
   // object to the root: `shift` bounds the move of the point each transform places (the one below
   // it placed at its position), `reach` how far that point lies from the transform's origin, and
@@ -475,7 +503,27 @@ void BulletScene::Sync() {
     });
   }
   followers_.clear();
-  for (auto& cp : colliders_) SyncCollider(*cp, rebuildAll, bodiesChanged);
+  const bool full = rebuildAll || bodiesChanged;
+  const std::uint64_t life = Object::lifeVersion(), settings = Collider::settingsVersion();
+  const bool statesKept = life == lifeSeen_ && settings == settingsSeen_;
+  lifeSeen_ = life;
+  settingsSeen_ = settings;
+  for (auto& owned : colliders_) {
+    ColliderProxy& cp = *owned;
+    std::uint64_t version = 0;
+    const Look look = full || thorough_ ? Look::Changed : Compare(cp, statesKept, version);
+    if (look == Look::Kept) {
+      // Made from what it was made from last time: everything stays.
+      cp.frameMoved = false;
+      if (cp.mode == ColliderProxy::Mode::Part)
+        cp.body->nextParts.push_back(&cp);
+      else if (cp.mode == ColliderProxy::Mode::Follower)
+        followers_.push_back(&cp);
+      continue;
+    }
+    if (look == Look::Moved && FollowMove(cp, version)) continue;
+    SyncCollider(cp, rebuildAll, bodiesChanged, look == Look::Moved);
+  }
   for (BodyProxy* b : liveBodies_) SyncBody(*b, rebuildAll);
   for (ColliderProxy* f : followers_) {
     const bool fresh = !f->object->getBroadphaseHandle();
@@ -500,7 +548,26 @@ void BulletScene::Sync() {
   structureChanged_ = false;
 }
 
-void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged) {
+bool BulletScene::FollowMove(ColliderProxy& cp, std::uint64_t version) {
+  using Mode = ColliderProxy::Mode;
+  const Transform& t = cp.go->transform();
+  if (cp.mode == Mode::Static) {
+    if (!Defer(cp, t)) return false;
+  } else if (cp.mode == Mode::Part || cp.mode == Mode::Follower) {
+    if (!FrameKept(cp, t)) return false;
+    if (cp.mode == Mode::Part)
+      cp.body->nextParts.push_back(&cp);
+    else
+      followers_.push_back(&cp);
+  } else {
+    return false;
+  }
+  cp.frameMoved = false;
+  cp.version = version;
+  return true;
+}
+
+void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged, bool followTried) {
   using Mode = ColliderProxy::Mode;
   Collider& c = *cp.owner;
   GameObject& g = c.gameObject();
@@ -517,24 +584,12 @@ void BulletScene::SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesCh
       followers_.push_back(&cp);
     return;
   }
-  if (cp.synced && !rebuildAll && !bodiesChanged && active && cp.wasActive && c.revision() == cp.revision &&
-      trigger == cp.sourceTrigger && g.layer == cp.sourceLayer) {
-    if (cp.mode == Mode::Static && Defer(cp, g.transform())) {
-      cp.frameMoved = false;
-      cp.version = version;
-      return;
-    }
-    if ((cp.mode == Mode::Part || cp.mode == Mode::Follower) && FrameKept(cp, g.transform())) {
-      cp.frameMoved = false;
-      cp.version = version;
-      if (cp.mode == Mode::Part)
-        cp.body->nextParts.push_back(&cp);
-      else
-        followers_.push_back(&cp);
-      return;
-    }
-  }
+  if (!followTried && cp.synced && !rebuildAll && !bodiesChanged && active && cp.wasActive &&
+      c.revision() == cp.revision && trigger == cp.sourceTrigger && g.layer == cp.sourceLayer &&
+      FollowMove(cp, version))
+    return;
   cp.synced = true;
+  cp.go = &g;
   cp.wasActive = active;
   cp.version = version;
   cp.revision = c.revision();
@@ -728,6 +783,37 @@ void BulletScene::SyncBody(BodyProxy& b, bool rebuildAll) {
     b.written = false;
     b.moved = true;
   }
+}
+
+std::string BulletScene::Holding() const {
+  auto nameOf = [](const btCollisionObject* o) -> std::string {
+    if (o->getUserIndex() == kColliderObject)
+      return static_cast<const ColliderProxy*>(o->getUserPointer())->owner->gameObject().name;
+    if (o->getUserIndex() == kBodyObject) return static_cast<const BodyProxy*>(o->getUserPointer())->go->name;
+    return "?";
+  };
+  std::string out;
+  auto put = [&](const btVector3& v) { out += fmt::format(" {:a} {:a} {:a}", v.x(), v.y(), v.z()); };
+  const btCollisionObjectArray& objects = world_->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    const btCollisionObject* o = objects[i];
+    const btBroadphaseProxy* p = o->getBroadphaseHandle();
+    out += fmt::format("{} flags {} group {} mask {} layer {}", nameOf(o), o->getCollisionFlags(),
+                       p->m_collisionFilterGroup, p->m_collisionFilterMask, o->getUserIndex3());
+    const btTransform& t = o->getWorldTransform();
+    put(t.getOrigin());
+    const btQuaternion q = t.getRotation();
+    out += fmt::format(" {:a} {:a} {:a} {:a}", q.x(), q.y(), q.z(), q.w());
+    put(p->m_aabbMin);
+    put(p->m_aabbMax);
+    out += '\n';
+  }
+  const btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i)
+    out += fmt::format("pair {} {}\n",
+                       nameOf(static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject)),
+                       nameOf(static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject)));
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------

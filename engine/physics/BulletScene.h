@@ -18,7 +18,10 @@
 //
 // Sync only redoes what changed: a collider whose object, settings and transforms (world version)
 // are as they were keeps its Bullet object and frame, and so does a part or follower whose body
-// alone moved.
+// alone moved. An inline test finds the unchanged colliders without calling into the full sync;
+// on a step where no object came, went or changed its activity and no collider changed a setting
+// (Object::lifeVersion, Collider::settingsVersion), it reads only each collider's layer and the
+// versions of its transforms.
 //
 // A static collider that moves gets its box in the broad phase only once a body or trigger
 // follower comes within kNearMargin of it before a step. Far hazards therefore cost no broad-phase
@@ -35,6 +38,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -132,6 +136,7 @@ struct ColliderProxy {
   float breaking = 0;                         // Bullet's contact breaking threshold for the shape
   // What the last sync was made from; when all of it is unchanged the sync keeps everything.
   bool synced = false;
+  const GameObject* go = nullptr;  // the collider's object, from the first sync on
   bool wasActive = false;
   bool sourceTrigger = false;
   int sourceLayer = 0;
@@ -237,6 +242,12 @@ class BulletScene {
   int objectCount() const { return world_->getNumCollisionObjects(); }
   // A component came or went since the last sync.
   bool structureChanged() const { return structureChanged_; }
+  // Every sync looks at every collider in full, without the quick test that skips what is as it
+  // was: the reference the quick way must agree with.
+  void SetThorough(bool on) { thorough_ = on; }
+  // What Bullet holds, one line an object in its order (what it stands for, flags, groups, layer,
+  // pose and broad-phase box, floats in hex), then the broad phase's pairs in their order.
+  std::string Holding() const;
 
   // The collider a Bullet object (and compound child) stands for; nullptr when gone.
   static ColliderProxy* Resolve(const btCollisionObject* o, int childIndex);
@@ -251,7 +262,12 @@ class BulletScene {
   // Appends a touch for two convex parts placed in the world when they are within `threshold`.
   bool MeasureParts(ColliderProxy* c0, const btCollisionShape& s0, const btTransform& w0, ColliderProxy* c1,
                     const btCollisionShape& s1, const btTransform& w1, btScalar threshold);
-  void SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged);
+  // `followTried`: FollowMove was tried and failed.
+  void SyncCollider(ColliderProxy& cp, bool rebuildAll, bool bodiesChanged, bool followTried = false);
+  // A collider whose transforms alone moved, to world version `version`: a static one's pose
+  // waits (Defer), a part or follower keeps its frame (FrameKept). False when that does not
+  // hold, which takes the full sync.
+  bool FollowMove(ColliderProxy& cp, std::uint64_t version);
   void SyncBody(BodyProxy& b, bool rebuildAll);
   void PushDynamics(BodyProxy& b);
   void WriteBack(BodyProxy& b, float dt);
@@ -312,8 +328,10 @@ class BulletScene {
   std::vector<PairKey> undelivered_;
   std::vector<RayCandidate> rayCandidates_;
   unsigned layerVersion_ = 0;
+  std::uint64_t lifeSeen_ = 0, settingsSeen_ = 0;  // Object::lifeVersion, Collider::settingsVersion
   int nextTag_ = 1;
   bool structureChanged_ = true;
+  bool thorough_ = false;
 };
 
 }  // namespace sd::physics_detail

@@ -41,9 +41,17 @@ Collider::~Collider() {
   if (auto* physics = World::Get().Find<PhysicsWorld>()) physics->Remove(*this);
 }
 
-void Collider::setEnabled(bool on) { enabled_ = on; }
+void Collider::setEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  ++settingsVersion_;
+}
 
-void Collider::setIsTrigger(bool on) { isTrigger_ = on; }
+void Collider::setIsTrigger(bool on) {
+  if (isTrigger_ == on) return;
+  isTrigger_ = on;
+  ++settingsVersion_;
+}
 
 void Collider::setCenter(const Vector3& c) {
   center_ = c;

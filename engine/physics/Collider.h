@@ -35,16 +35,22 @@ class Collider : public Component {
   virtual ShapeKind shapeKind() const = 0;
   // Raised by every change of a shape setting.
   unsigned revision() const { return revision_; }
+  // Rises with every change of any collider's settings (shape, centre, trigger, enabled).
+  static std::uint64_t settingsVersion() { return settingsVersion_; }
 
  protected:
   Collider();
-  void Changed() { ++revision_; }
+  void Changed() {
+    ++revision_;
+    ++settingsVersion_;
+  }
 
  private:
   bool enabled_ = true;
   bool isTrigger_ = false;
   Vector3 center_{0, 0, 0};
   unsigned revision_ = 0;
+  static inline std::uint64_t settingsVersion_ = 0;
 };
 
 class BoxCollider final : public Collider {

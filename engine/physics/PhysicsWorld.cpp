@@ -25,6 +25,8 @@ bool PhysicsWorld::DrawnRaycast(const Vector3& origin, const Vector3& direction,
 }
 
 int PhysicsWorld::collisionObjectCount() const { return scene_->objectCount(); }
+std::string PhysicsWorld::DescribeBullet() const { return scene_->Holding(); }
+void PhysicsWorld::SetThoroughSync(bool on) { scene_->SetThorough(on); }
 
 void PhysicsWorld::Add(Collider& c) { scene_->Add(c); }
 void PhysicsWorld::Remove(Collider& c) { scene_->Remove(c); }

@@ -3,6 +3,7 @@
 // live objects, advances it once per fixed step and delivers trigger and collision entries.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
@@ -34,6 +35,10 @@ class PhysicsWorld final : public System {
 
   // Objects in the Bullet world (bodies, static colliders and trigger volumes that move with bodies).
   int collisionObjectCount() const;
+  // What the Bullet world holds, as text (tests that compare two ways of reaching it).
+  std::string DescribeBullet() const;
+  // Every sync looks at every collider in full, without the quick test that skips what is as it was.
+  void SetThoroughSync(bool on);
 
   // A ray query as asked for, before it runs.
   struct RayQuery {
