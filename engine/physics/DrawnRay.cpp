@@ -12,29 +12,17 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/BulletScene.h"
+#include "engine/physics/Double3.h"
 #include "engine/physics/RayWalk.h"
 
 namespace sd::physics_detail {
 
 namespace {
 
-struct D3 {
-  double x = 0, y = 0, z = 0;
-  double operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
-};
-D3 Of(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-D3 operator-(const D3& a, const D3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-D3 operator+(const D3& a, const D3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-D3 operator*(const D3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(const D3& a, const D3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-btVector3 Bt(const D3& v) {
-  return {static_cast<btScalar>(v.x), static_cast<btScalar>(v.y), static_cast<btScalar>(v.z)};
-}
-
 // Where a ray enters a shape: distance along the unit direction and the outward normal there.
 struct Entry {
   double distance = 0;
-  D3 normal;
+  Double3 normal;
 };
 
 // Raycast's test counts a shape as met once the ray comes this close to it (and a ray that starts
@@ -43,7 +31,7 @@ struct Entry {
 constexpr double kReach = 0.01;
 
 // The ray o + t d (t >= 0), starting outside, into the box [-h, h] in the box's own frame.
-bool EnterBox(const D3& o, const D3& d, const D3& h, Entry& out) {
+bool EnterBox(const Double3& o, const Double3& d, const Double3& h, Entry& out) {
   double enter = -INFINITY, leave = INFINITY;
   int axis = -1;
   double side = 0;
@@ -73,8 +61,8 @@ bool EnterBox(const D3& o, const D3& d, const D3& h, Entry& out) {
 }
 
 // The ray, starting outside, into the ball of radius r round c.
-bool EnterBall(const D3& o, const D3& d, const D3& c, double r, Entry& out) {
-  const D3 m = o - c;
+bool EnterBall(const Double3& o, const Double3& d, const Double3& c, double r, Entry& out) {
+  const Double3 m = o - c;
   const double b = Dot(m, d), k = Dot(m, m) - r * r;
   if (b >= 0) return false;  // heading away
   const double disc = b * b - k;
@@ -85,27 +73,28 @@ bool EnterBall(const D3& o, const D3& d, const D3& c, double r, Entry& out) {
 }
 
 // Squared distance from p to the segment a to b.
-double PointSegment2(const D3& p, const D3& a, const D3& b) {
-  const D3 ab = b - a, ap = p - a;
+double PointSegment2(const Double3& p, const Double3& a, const Double3& b) {
+  const Double3 ab = b - a, ap = p - a;
   const double len2 = Dot(ab, ab);
-  const D3 off = ap - ab * (len2 > 0 ? std::clamp(Dot(ap, ab) / len2, 0.0, 1.0) : 0.0);
+  const Double3 off = ap - ab * (len2 > 0 ? std::clamp(Dot(ap, ab) / len2, 0.0, 1.0) : 0.0);
   return Dot(off, off);
 }
 
 // The ray, starting outside, into the capsule round the segment a to b, radius r: the first of
 // its side and its two end balls.
-bool EnterCapsule(const D3& o, const D3& d, const D3& a, const D3& b, double r, Entry& out) {
+bool EnterCapsule(const Double3& o, const Double3& d, const Double3& a, const Double3& b, double r,
+                  Entry& out) {
   bool found = false;
   auto take = [&](const Entry& e) {
     if (!found || e.distance < out.distance) out = e;
     found = true;
   };
-  const D3 ab = b - a, ao = o - a;
+  const Double3 ab = b - a, ao = o - a;
   const double len2 = Dot(ab, ab);
   if (len2 > 0) {
     // The side: the ray's distance from the axis, for points between the two ends.
     const double dab = Dot(d, ab), aoab = Dot(ao, ab);
-    const D3 dPerp = d - ab * (dab / len2), oPerp = ao - ab * (aoab / len2);
+    const Double3 dPerp = d - ab * (dab / len2), oPerp = ao - ab * (aoab / len2);
     const double qa = Dot(dPerp, dPerp), qb = Dot(oPerp, dPerp), qc = Dot(oPerp, oPerp) - r * r;
     const double disc = qb * qb - qa * qc;
     if (qa > 0 && disc >= 0) {
@@ -121,7 +110,7 @@ bool EnterCapsule(const D3& o, const D3& d, const D3& a, const D3& b, double r, 
 }
 
 // Ray against a box [-h, h] in its own frame, within Raycast's reach.
-bool MeetBox(const D3& o, const D3& d, const D3& h, Entry& out) {
+bool MeetBox(const Double3& o, const Double3& d, const Double3& h, Entry& out) {
   double outside2 = 0;
   for (int i = 0; i < 3; ++i) {
     const double e = std::max(std::fabs(o[i]) - h[i], 0.0);
@@ -139,7 +128,8 @@ bool MeetBox(const D3& o, const D3& d, const D3& h, Entry& out) {
     found = true;
   };
   for (int i = 0; i < 3; ++i) {
-    const D3 face = {i == 0 ? h.x + kReach : h.x, i == 1 ? h.y + kReach : h.y, i == 2 ? h.z + kReach : h.z};
+    const Double3 face = {i == 0 ? h.x + kReach : h.x, i == 1 ? h.y + kReach : h.y,
+                          i == 2 ? h.z + kReach : h.z};
     if (EnterBox(o, d, face, e)) take(e);
   }
   for (int i = 0; i < 3; ++i) {
@@ -158,7 +148,8 @@ bool MeetBox(const D3& o, const D3& d, const D3& h, Entry& out) {
 }
 
 // Ray against the capsule round a to b (a ball when they are one point), within Raycast's reach.
-bool MeetCapsule(const D3& o, const D3& d, const D3& a, const D3& b, double r, Entry& out) {
+bool MeetCapsule(const Double3& o, const Double3& d, const Double3& a, const Double3& b, double r,
+                 Entry& out) {
   const double grown = r + kReach;
   if (PointSegment2(o, a, b) <= grown * grown) return false;
   return EnterCapsule(o, d, a, b, r, out) || EnterCapsule(o, d, a, b, grown, out);
@@ -166,16 +157,16 @@ bool MeetCapsule(const D3& o, const D3& d, const D3& a, const D3& b, double r, E
 
 // The ray against a convex shape placed at `world`, in world space. False also for a shape not
 // met here (`known` then false).
-bool MeetShape(const btCollisionShape& shape, const btTransform& world, const D3& o, const D3& d, bool& known,
-               Entry& out) {
+bool MeetShape(const btCollisionShape& shape, const btTransform& world, const Double3& o, const Double3& d,
+               bool& known, Entry& out) {
   known = true;
   switch (shape.getShapeType()) {
     case BOX_SHAPE_PROXYTYPE: {
       const auto& box = static_cast<const btBoxShape&>(shape);
       const btMatrix3x3& basis = world.getBasis();
       // Into the box's frame: the basis is a rotation, its transpose the inverse.
-      const D3 rel = o - Of(world.getOrigin());
-      const D3 x = Of(basis.getColumn(0)), y = Of(basis.getColumn(1)), z = Of(basis.getColumn(2));
+      const Double3 rel = o - Of(world.getOrigin());
+      const Double3 x = Of(basis.getColumn(0)), y = Of(basis.getColumn(1)), z = Of(basis.getColumn(2));
       Entry local;
       if (!MeetBox({Dot(rel, x), Dot(rel, y), Dot(rel, z)}, {Dot(d, x), Dot(d, y), Dot(d, z)},
                    Of(box.getHalfExtentsWithMargin()), local))
@@ -185,7 +176,7 @@ bool MeetShape(const btCollisionShape& shape, const btTransform& world, const D3
       return true;
     }
     case SPHERE_SHAPE_PROXYTYPE: {
-      const D3 c = Of(world.getOrigin());
+      const Double3 c = Of(world.getOrigin());
       return MeetCapsule(o, d, c, c, static_cast<const btSphereShape&>(shape).getRadius(), out);
     }
     case CAPSULE_SHAPE_PROXYTYPE: {
@@ -250,7 +241,7 @@ class Nearest final {
 
   ColliderProxy* hit = nullptr;
   double distance = 0;
-  D3 normal;
+  Double3 normal;
 
  private:
   bool Accepts(const ColliderProxy& cp) const { return BulletScene::RayAccepts(cp, mask_, hitTriggers_); }
@@ -283,7 +274,7 @@ class Nearest final {
   }
 
   btVector3 from_, to_;
-  D3 origin_, dir_;
+  Double3 origin_, dir_;
   double reach_;
   int mask_;
   bool hitTriggers_;
@@ -293,26 +284,13 @@ class Nearest final {
 
 bool BulletScene::DrawnRaycast(const Vector3& origin, const Vector3& direction, RaycastHit* out,
                                float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
-  const float length = glm::length(direction);
-  if (!(length > 1e-12f) || !std::isfinite(length) || !(maxDistance > 0)) return false;
-  const Vector3 dir = direction / length;
-  const float reach = std::min(maxDistance, kMaxRayLength);
-  const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
-                           (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers());
-  const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
+  QueryRay ray;
+  if (!ray.Set(origin, direction, maxDistance, triggers)) return false;
+  const auto& [dir, reach, hitTriggers, from, to] = ray;
   Nearest nearest(from, to, dir, reach, layerMask, hitTriggers);
   ForEachRayFind(from, to, [&](const btCollisionObject& o) { nearest.Offer(o); });
   if (!nearest.hit) return false;
-  if (out) {
-    Collider& c = *nearest.hit->owner;
-    out->distance = static_cast<float>(nearest.distance);
-    out->point = origin + dir * out->distance;
-    out->normal = glm::normalize(Glm(Bt(nearest.normal)));
-    out->collider = &c;
-    out->gameObject = &c.gameObject();
-    out->transform = &c.transform();
-    out->rigidbody = nearest.hit->body ? nearest.hit->body->owner : nullptr;
-  }
+  if (out) FillHit(*out, *nearest.hit, origin, dir, static_cast<float>(nearest.distance), Bt(nearest.normal));
   return true;
 }
 

@@ -4,25 +4,16 @@
 #include <array>
 #include <cmath>
 
+#include "engine/physics/Double3.h"
+
 namespace sd::physics_detail {
 
 namespace {
 
-struct V {
-  double x = 0, y = 0, z = 0;
-  double& operator[](int i) { return i == 0 ? x : i == 1 ? y : z; }
-  double operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
-};
-V Of(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-V operator-(const V& a, const V& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V operator+(const V& a, const V& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V operator*(const V& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 // Squared distance from the segment p + t d (t in 0..1) to the box [-h, h]: a convex function of t,
 // quadratic between the values of t where the segment crosses a face plane, so the least value
 // of each piece (at its vertex or an end) gives the least overall.
-double SegmentBox2(const V& p, const V& d, const V& h) {
+double SegmentBox2(const Double3& p, const Double3& d, const Double3& h) {
   std::array<double, 8> cuts{};
   int n = 0;
   cuts[n++] = 0;
@@ -62,7 +53,7 @@ double SegmentBox2(const V& p, const V& d, const V& h) {
   return std::max(best, 0.0);
 }
 
-double PointBox2(const V& p, const V& h) {
+double PointBox2(const Double3& p, const Double3& h) {
   double s = 0;
   for (int i = 0; i < 3; ++i) {
     const double e = p[i] < -h[i] ? p[i] + h[i] : p[i] > h[i] ? p[i] - h[i] : 0;
@@ -71,21 +62,21 @@ double PointBox2(const V& p, const V& h) {
   return s;
 }
 
-double PointSegment2(const V& p, const V& a, const V& b) {
-  const V ab = b - a;
+double PointSegment2(const Double3& p, const Double3& a, const Double3& b) {
+  const Double3 ab = b - a;
   const double len2 = Dot(ab, ab);
   const double t = len2 > 0 ? std::clamp(Dot(p - a, ab) / len2, 0.0, 1.0) : 0;
-  const V e = p - (a + ab * t);
+  const Double3 e = p - (a + ab * t);
   return Dot(e, e);
 }
 
 // Closest points of two segments (the usual clamped solution).
-double SegmentSegment2(const V& p1, const V& q1, const V& p2, const V& q2) {
-  const V d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+double SegmentSegment2(const Double3& p1, const Double3& q1, const Double3& p2, const Double3& q2) {
+  const Double3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
   const double a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r);
   double s = 0, t = 0;
   if (a <= 0 && e <= 0) {
-    const V w = p1 - p2;
+    const Double3 w = p1 - p2;
     return Dot(w, w);
   }
   if (a <= 0) {
@@ -107,12 +98,12 @@ double SegmentSegment2(const V& p1, const V& q1, const V& p2, const V& q2) {
       }
     }
   }
-  const V w = (p1 + d1 * s) - (p2 + d2 * t);
+  const Double3 w = (p1 + d1 * s) - (p2 + d2 * t);
   return Dot(w, w);
 }
 
 // A world point in the box's frame.
-V InBox(const Core& box, const btVector3& p) { return Of(box.frame.invXform(p)); }
+Double3 InBox(const Core& box, const btVector3& p) { return Of(box.frame.invXform(p)); }
 
 }  // namespace
 
@@ -155,15 +146,15 @@ bool SignedDistance(const Core& x, const Core& y, double& distance) {
   if (p->kind == K::Box) return false;
   double d2 = 0;
   if (q->kind == K::Box) {
-    const V h = Of(q->half);
+    const Double3 h = Of(q->half);
     if (p->kind == K::Point) {
       d2 = PointBox2(InBox(*q, p->a), h);
     } else {
-      const V a = InBox(*q, p->a);
+      const Double3 a = InBox(*q, p->a);
       d2 = SegmentBox2(a, InBox(*q, p->b) - a, h);
     }
   } else if (p->kind == K::Point && q->kind == K::Point) {
-    const V e = Of(p->a) - Of(q->a);
+    const Double3 e = Of(p->a) - Of(q->a);
     d2 = Dot(e, e);
   } else if (p->kind == K::Point || q->kind == K::Point) {
     if (p->kind != K::Point) std::swap(p, q);

@@ -125,6 +125,42 @@ void WalkRay(const btDbvtBroadphase& broadphase, const RayBoxTest& ray, std::vec
   }
 }
 
+// A query's ray, as the ray queries take it.
+struct QueryRay {
+  Vector3 dir{0, 0, 0};  // unit
+  float reach = 0;       // how far it goes
+  bool hitTriggers = false;
+  btVector3 from{0, 0, 0}, to{0, 0, 0};
+
+  // False for a ray that can meet nothing: no direction, or no length.
+  bool Set(const Vector3& origin, const Vector3& direction, float maxDistance,
+           QueryTriggerInteraction triggers) {
+    const float length = glm::length(direction);
+    if (!(length > 1e-12f) || !std::isfinite(length) || !(maxDistance > 0)) return false;
+    dir = direction / length;
+    reach = std::min(maxDistance, kMaxRayLength);
+    hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                  (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers());
+    from = Bt(origin);
+    to = Bt(origin + dir * reach);
+    return true;
+  }
+};
+
+// What a ray from `origin` along the unit `dir` tells of the collider it met `distance` along, with
+// the normal there.
+inline void FillHit(RaycastHit& out, const ColliderProxy& hit, const Vector3& origin, const Vector3& dir,
+                    float distance, const btVector3& normal) {
+  Collider& c = *hit.owner;
+  out.distance = distance;
+  out.point = origin + dir * distance;
+  out.normal = glm::normalize(Glm(normal));
+  out.collider = &c;
+  out.gameObject = &c.gameObject();
+  out.transform = &c.transform();
+  out.rigidbody = hit.body ? hit.body->owner : nullptr;
+}
+
 template <class Offer>
 void BulletScene::ForEachRayFind(const btVector3& from, const btVector3& to, Offer&& offer) {
   const RayBoxTest ray = RayBoxTest::Between(from, to);

@@ -146,13 +146,9 @@ bool BulletScene::RayAccepts(const ColliderProxy& cp, int layerMask, bool hitTri
 
 bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* out, float maxDistance,
                           int layerMask, QueryTriggerInteraction triggers) {
-  const float length = glm::length(direction);
-  if (!(length > 1e-12f) || !std::isfinite(length) || !(maxDistance > 0)) return false;
-  const Vector3 dir = direction / length;
-  const float reach = std::min(maxDistance, kMaxRayLength);
-  const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
-                           (triggers == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers());
-  const btVector3 from = Bt(origin), to = Bt(origin + dir * reach);
+  QueryRay ray;
+  if (!ray.Set(origin, direction, maxDistance, triggers)) return false;
+  const auto& [dir, reach, hitTriggers, from, to] = ray;
   ClosestAccepted cb(from, to, reach, layerMask, hitTriggers);
   // The finds that need the exact test, numbered in the order found.
   rayCandidates_.clear();
@@ -171,16 +167,7 @@ bool BulletScene::Raycast(const Vector3& origin, const Vector3& direction, Rayca
     cb.Test(fromFrame, toFrame, *c.object, c.found);
   }
   if (!cb.hit) return false;
-  if (out) {
-    Collider& c = *cb.hit->owner;
-    out->distance = cb.best() * reach;
-    out->point = origin + dir * out->distance;
-    out->normal = glm::normalize(Glm(cb.normal));
-    out->collider = &c;
-    out->gameObject = &c.gameObject();
-    out->transform = &c.transform();
-    out->rigidbody = cb.hit->body ? cb.hit->body->owner : nullptr;
-  }
+  if (out) FillHit(*out, *cb.hit, origin, dir, cb.best() * reach, cb.normal);
   return true;
 }
 
