@@ -204,14 +204,17 @@ class SmartBot : public Bot {
           break;
       }
       for (size_t k = first; k < moments.count; ++k) {
+        // Past the first hit yet found the choice is made: a hit on the way no earlier than a hit
+        // where the runner stands changes nothing, nor does a hit where it stands after one on the
+        // way.
         const float time = moments.steps[k];
-        if (time >= runHit && time >= stopHit) break;
+        if (time > runHit || time >= stopHit) break;
         const Vector3 centre = HazardWatch::CentreAt(s, time);
         // A volume further from the way's first point than the way can have gone by then is clear
         // of it, without the point being worked out.
         const bool run = time < runHit && glm::length(startMiddle - centre) - wayAfter[k] <= reach + 1e-3f &&
                          !wayClear(reach, centre, k);
-        const bool stop = time < stopHit && !(glm::length(hereMiddle - centre) > reach);
+        const bool stop = !(glm::length(hereMiddle - centre) > reach);
         if (!run && !stop) continue;
         const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
         if (run && Touches(s, inverse, centre, ahead(k))) runHit = time;
