@@ -54,10 +54,13 @@ constexpr float kBodyPoints[] = {kBodyRadius, kBodyHeight / 2, kBodyHeight - kBo
 bool Touches(const SeenHazard& h, const Quaternion& inverse, const Vector3& centre, const Vector3& feet) {
   for (float y : kBodyPoints) {
     const Vector3 point = feet + Vector3(0, y, 0);
+    const float apart = glm::length(point - centre);
     if (h.sphere) {
-      if (glm::length(point - centre) < h.half.x + kBodyRadius + kMargin) return true;
+      if (apart < h.half.x + kBodyRadius + kMargin) return true;
       continue;
     }
+    // No nearer to the box than to a ball round its corners (with room for the turn's rounding).
+    if (apart > glm::length(h.half) + kBodyRadius + kMargin + 0.01f) continue;
     // The point in the box's own axes, its distance to the box.
     const Vector3 local = inverse * (point - centre);
     const Vector3 outside = glm::max(glm::abs(local) - h.half, Vector3(0));
@@ -164,15 +167,25 @@ class SmartBot : public Bot {
     // The same after k steps, worked out once a frame for every hazard's bounds (below).
     std::array<float, kAheadRoom> wayAfter{};
     // Whether the way's point at moment k lies further than `reach` from `centre`, told where
-    // possible from the nearest earlier moment already worked out (the first always is), without
-    // working it out.
+    // possible without working it out: from the nearest earlier moment already worked out this
+    // frame (the caller has told it from the first), or from the point kept from an earlier frame
+    // for this moment, a little way back along the path.
     auto wayClear = [&](float reach, const Vector3& centre, size_t k) {
-      const std::uint32_t before = known & ((1u << k) - 1);
-      if (!(known >> k & 1u) && before) {
+      if (known >> k & 1u) return Clear(reach, centre, ahead_[k]);
+      const std::uint32_t before = known & ((1u << k) - 2);
+      if (before) {
         const size_t j = static_cast<size_t>(std::bit_width(before)) - 1;
         if (glm::length(ahead_[j] + Vector3(0, kBodyHeight / 2, 0) - centre) - wayAfter[k - j] >
             reach + 0.01f)
           return true;
+      }
+      if (wayKept_ >> k & 1u && path && length > 0) {
+        const double at = percent + speed * moments.t[k] / length;
+        if (wayAt_[k] != at) {  // else the kept point is the very one
+          const float apart = static_cast<float>(1.25 * std::fabs(at - wayAt_[k]) * length) + waySide + 0.5f;
+          if (glm::length(ahead_[k] + Vector3(0, kBodyHeight / 2, 0) - centre) - apart > reach + 0.01f)
+            return true;
+        }
       }
       return Clear(reach, centre, ahead(k));
     };
@@ -197,11 +210,16 @@ class SmartBot : public Bot {
       if (fromHere - moved(horizon) > reach + 0.01f &&
           fromStart - moved(horizon) - wayReach(horizon) > reach + 0.01f)
         continue;
+      // The first moment it could be near: the bounds only grow with time, so a halving search
+      // finds it.
       size_t first = 0;
-      for (; first < moments.count; ++first) {
-        const float most = moved(moments.steps[first]);
-        if (!(fromHere - most > reach + 0.01f) || !(fromStart - most - wayAfter[first] > reach + 0.01f))
-          break;
+      for (size_t last = moments.count; first < last;) {
+        const size_t k = (first + last) / 2;
+        const float most = moved(moments.steps[k]);
+        if (!(fromHere - most > reach + 0.01f) || !(fromStart - most - wayAfter[k] > reach + 0.01f))
+          last = k;
+        else
+          first = k + 1;
       }
       for (size_t k = first; k < moments.count; ++k) {
         // Past the first hit yet found the choice is made: a hit on the way no earlier than a hit

@@ -69,7 +69,8 @@ const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radi
         continue;
       }
     }
-    const float distance = glm::length(t.position() - here);
+    const Vector3 at = t.position();
+    const float distance = glm::length(at - here);
     v.seen = false;
     if (distance > radius) {
       v.until = budget_ + (distance - radius - kMostJump);
@@ -85,7 +86,7 @@ const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radi
     s.rotation = t.rotation();
     const Vector3 scale = glm::abs(t.lossyScale());
     const Collider& col = box ? static_cast<const Collider&>(*box) : *ball;
-    s.position = t.position() + s.rotation * (col.center() * scale);
+    s.position = at + s.rotation * (col.center() * scale);
     if (box) {
       s.half = box->size() * scale * 0.5f;
     } else {
