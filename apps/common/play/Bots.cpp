@@ -77,11 +77,11 @@ float Reach(const SeenHazard& h) {
   return glm::length(h.half) + kBodyRadius + kMargin + (kBodyHeight / 2 - kBodyRadius) + 0.05f;
 }
 
-// Whether a volume of that reach (with room for rounding) centred there is too far from the body
-// to touch it.
-bool Clear(float reach, const Vector3& centre, const Vector3& feet) {
+// How far the body standing on `feet` has its middle from a volume's centre: further than the
+// volume's reach (with room for rounding), the volume cannot touch it.
+float FromMiddle(const Vector3& centre, const Vector3& feet) {
   const Vector3 middle = feet + Vector3(0, kBodyHeight / 2, 0);
-  return glm::length(middle - centre) > reach;
+  return glm::length(middle - centre);
 }
 
 // A skilled player: holds unless holding on would run the runner into a hazard volume within the
@@ -169,25 +169,37 @@ class SmartBot : public Bot {
     // Whether the way's point at moment k lies further than `reach` from `centre`, told where
     // possible without working it out: from the nearest earlier moment already worked out this
     // frame (the caller has told it from the first), or from the point kept from an earlier frame
-    // for this moment, a little way back along the path.
-    auto wayClear = [&](float reach, const Vector3& centre, size_t k) {
-      if (known >> k & 1u) return Clear(reach, centre, ahead_[k]);
-      const std::uint32_t before = known & ((1u << k) - 2);
-      if (before) {
-        const size_t j = static_cast<size_t>(std::bit_width(before)) - 1;
-        if (glm::length(ahead_[j] + Vector3(0, kBodyHeight / 2, 0) - centre) - wayAfter[k - j] >
-            reach + 0.01f)
-          return true;
-      }
-      if (wayKept_ >> k & 1u && path && length > 0) {
-        const double at = percent + speed * moments.t[k] / length;
-        if (wayAt_[k] != at) {  // else the kept point is the very one
-          const float apart = static_cast<float>(1.25 * std::fabs(at - wayAt_[k]) * length) + waySide + 0.5f;
-          if (glm::length(ahead_[k] + Vector3(0, kBodyHeight / 2, 0) - centre) - apart > reach + 0.01f)
+    // for this moment, a little way back along the path. When it is, `by` is how much nearer the
+    // volume may come with the way still clear, if the way is then no further from the point the
+    // bound went by than the bound allows for (the point itself allows wayAfter[0]).
+    auto wayClear = [&](float reach, const Vector3& centre, size_t k, float& by) {
+      const Vector3 bodyUp(0, kBodyHeight / 2, 0);
+      if (!(known >> k & 1u)) {
+        const std::uint32_t before = known & ((1u << k) - 2);
+        if (before) {
+          const size_t j = static_cast<size_t>(std::bit_width(before)) - 1;
+          const float gap = glm::length(ahead_[j] + bodyUp - centre) - wayAfter[k - j];
+          if (gap > reach + 0.01f) {
+            by = gap - reach;
             return true;
+          }
+        }
+        if (wayKept_ >> k & 1u && path && length > 0) {
+          const double at = percent + speed * moments.t[k] / length;
+          if (wayAt_[k] != at) {  // else the kept point is the very one
+            const float apart =
+                static_cast<float>(1.25 * std::fabs(at - wayAt_[k]) * length) + waySide + 0.5f;
+            const float gap = glm::length(ahead_[k] + bodyUp - centre) - apart;
+            if (gap > reach + 0.01f) {
+              by = gap - reach;
+              return true;
+            }
+          }
         }
       }
-      return Clear(reach, centre, ahead(k));
+      const float apart = FromMiddle(centre, ahead(k));
+      by = apart - reach - wayAfter[0];
+      return apart > reach;
     };
 
     float runHit = 1e9f, stopHit = 1e9f;
@@ -229,14 +241,33 @@ class SmartBot : public Bot {
         if (time > runHit || time >= stopHit) break;
         const Vector3 centre = HazardWatch::CentreAt(s, time);
         // A volume further from the way's first point than the way can have gone by then is clear
-        // of it, without the point being worked out.
-        const bool run = time < runHit && glm::length(startMiddle - centre) - wayAfter[k] <= reach + 1e-3f &&
-                         !wayClear(reach, centre, k);
-        const bool stop = !(glm::length(hereMiddle - centre) > reach);
-        if (!run && !stop) continue;
-        const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
-        if (run && Touches(s, inverse, centre, ahead(k))) runHit = time;
-        if (stop && Touches(s, inverse, centre, here)) stopHit = time;
+        // of it, without the point being worked out. `runBy` and `stopBy`: how much nearer it may
+        // come with the way and the body still clear.
+        bool run = false;
+        float runBy = 1e9f;
+        if (time < runHit) {
+          const float gap = glm::length(startMiddle - centre) - wayAfter[k];
+          if (gap <= reach + 1e-3f)
+            run = !wayClear(reach, centre, k, runBy);
+          else
+            runBy = gap - reach;
+        }
+        const float fromBody = glm::length(hereMiddle - centre);
+        const bool stop = !(fromBody > reach);
+        if (run || stop) {
+          const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
+          if (run && Touches(s, inverse, centre, ahead(k))) runHit = time;
+          if (stop && Touches(s, inverse, centre, here)) stopHit = time;
+          continue;
+        }
+        // Clear of both now: so it stays at the next moments, as long as the volume and the way
+        // cannot have closed those gaps by then (with room for rounding).
+        const float stopBy = fromBody - reach;
+        for (; k + 1 < moments.count; ++k) {
+          const float later = moments.steps[k + 1];
+          const float closes = fast * (later - time) + pull * (later * later - time * time);
+          if (!(stopBy - closes > 0.02f) || !(runBy - closes - wayRate * (later - time) > 0.02f)) break;
+        }
       }
     }
     // Hold on when that is safe for the moment ahead, or at least no worse than waiting; a player
