@@ -164,21 +164,21 @@ class SmartBot : public Bot {
     const float wayStep = path && length > 0 ? std::fabs(speed) : 10.0f;
     const float wayRate = 1.25f * wayStep, waySide = 2 * std::fabs(offset.x);
     auto wayReach = [&](float time) { return wayRate * time + waySide + 0.5f; };
-    // The same after k steps, worked out once a frame for every hazard's bounds (below).
-    std::array<float, kAheadRoom> wayAfter{};
+    // The same after k steps (the step times are one product each, as the bounds need them).
+    auto wayAfter = [&](size_t k) { return wayReach(moments.steps[k]); };
     // Whether the way's point at moment k lies further than `reach` from `centre`, told where
     // possible without working it out: from the nearest earlier moment already worked out this
     // frame (the caller has told it from the first), or from the point kept from an earlier frame
     // for this moment, a little way back along the path. When it is, `by` is how much nearer the
     // volume may come with the way still clear, if the way is then no further from the point the
-    // bound went by than the bound allows for (the point itself allows wayAfter[0]).
+    // bound went by than the bound allows for (the point itself allows wayAfter(0)).
     auto wayClear = [&](float reach, const Vector3& centre, size_t k, float& by) {
       const Vector3 bodyUp(0, kBodyHeight / 2, 0);
       if (!(known >> k & 1u)) {
         const std::uint32_t before = known & ((1u << k) - 2);
         if (before) {
           const size_t j = static_cast<size_t>(std::bit_width(before)) - 1;
-          const float gap = glm::length(ahead_[j] + bodyUp - centre) - wayAfter[k - j];
+          const float gap = glm::length(ahead_[j] + bodyUp - centre) - wayAfter(k - j);
           if (gap > reach + 0.01f) {
             by = gap - reach;
             return true;
@@ -198,14 +198,12 @@ class SmartBot : public Bot {
         }
       }
       const float apart = FromMiddle(centre, ahead(k));
-      by = apart - reach - wayAfter[0];
+      by = apart - reach - wayAfter(0);
       return apart > reach;
     };
 
     float runHit = 1e9f, stopHit = 1e9f;
     const std::vector<SeenHazard>& seen = hazards_.Look(here, kSight, dt);
-    if (!seen.empty())
-      for (size_t k = 0; k < moments.count; ++k) wayAfter[k] = wayReach(moments.steps[k]);
     // The body's middle where it stands and where the way starts.
     const Vector3 hereMiddle = here + Vector3(0, kBodyHeight / 2, 0);
     const Vector3 startMiddle = seen.empty() ? here : ahead(0) + Vector3(0, kBodyHeight / 2, 0);
@@ -228,7 +226,7 @@ class SmartBot : public Bot {
       for (size_t last = moments.count; first < last;) {
         const size_t k = (first + last) / 2;
         const float most = moved(moments.steps[k]);
-        if (!(fromHere - most > reach + 0.01f) || !(fromStart - most - wayAfter[k] > reach + 0.01f))
+        if (!(fromHere - most > reach + 0.01f) || !(fromStart - most - wayAfter(k) > reach + 0.01f))
           last = k;
         else
           first = k + 1;
@@ -246,7 +244,7 @@ class SmartBot : public Bot {
         bool run = false;
         float runBy = 1e9f;
         if (time < runHit) {
-          const float gap = glm::length(startMiddle - centre) - wayAfter[k];
+          const float gap = glm::length(startMiddle - centre) - wayAfter(k);
           if (gap <= reach + 1e-3f)
             run = !wayClear(reach, centre, k, runBy);
           else
