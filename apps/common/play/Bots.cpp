@@ -6,6 +6,7 @@
 
 #include "apps/common/Extensions.h"
 #include "apps/common/play/HazardWatch.h"
+#include "apps/common/play/SmartBot.h"
 #include "engine/core/CachedComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/spline/SplineFollower.h"
@@ -92,6 +93,8 @@ float FromMiddle(const Vector3& centre, const Vector3& feet) {
 // so there it waits for the bars like everywhere else.
 class SmartBot : public Bot {
  public:
+  explicit SmartBot(bool everyMoment) : everyMoment_(everyMoment) {}
+
   bool FingerDown() override {
     playerScript* p = playerScript::Instacne.get();
     if (!p) return true;
@@ -208,63 +211,74 @@ class SmartBot : public Bot {
     const Vector3 hereMiddle = here + Vector3(0, kBodyHeight / 2, 0);
     const Vector3 startMiddle = seen.empty() ? here : ahead(0) + Vector3(0, kBodyHeight / 2, 0);
     const float horizon = kHorizon + kStep;  // past the last moment
-    for (const SeenHazard& s : seen) {
-      const float reach = Reach(s) * 1.001f;
-      // A volume moves at most `moved(time)` from where it is in `time` seconds. One that stays too
-      // far from the body, and from the way, whatever it does over the whole horizon is clear of
-      // both at every moment; else it is clear of both up to the first moment it could be near.
-      const float fast = glm::length(s.velocity), pull = 0.5f * glm::length(s.acceleration);
-      auto moved = [&](float time) { return fast * time + pull * time * time + 0.01f; };
-      const float fromHere = glm::length(hereMiddle - s.position);
-      const float fromStart = glm::length(startMiddle - s.position);
-      if (fromHere - moved(horizon) > reach + 0.01f &&
-          fromStart - moved(horizon) - wayReach(horizon) > reach + 0.01f)
-        continue;
-      // The first moment it could be near: the bounds only grow with time, so a halving search
-      // finds it.
-      size_t first = 0;
-      for (size_t last = moments.count; first < last;) {
-        const size_t k = (first + last) / 2;
-        const float most = moved(moments.steps[k]);
-        if (!(fromHere - most > reach + 0.01f) || !(fromStart - most - wayAfter(k) > reach + 0.01f))
-          last = k;
-        else
-          first = k + 1;
-      }
-      for (size_t k = first; k < moments.count; ++k) {
-        // Past the first hit yet found the choice is made: a hit on the way no earlier than a hit
-        // where the runner stands changes nothing, nor does a hit where it stands after one on the
-        // way.
-        const float time = moments.steps[k];
-        if (time > runHit || time >= stopHit) break;
-        const Vector3 centre = HazardWatch::CentreAt(s, time);
-        // A volume further from the way's first point than the way can have gone by then is clear
-        // of it, without the point being worked out. `runBy` and `stopBy`: how much nearer it may
-        // come with the way and the body still clear.
-        bool run = false;
-        float runBy = 1e9f;
-        if (time < runHit) {
-          const float gap = glm::length(startMiddle - centre) - wayAfter(k);
-          if (gap <= reach + 1e-3f)
-            run = !wayClear(reach, centre, k, runBy);
-          else
-            runBy = gap - reach;
-        }
-        const float fromBody = glm::length(hereMiddle - centre);
-        const bool stop = !(fromBody > reach);
-        if (run || stop) {
+    if (everyMoment_) {
+      for (const SeenHazard& s : seen)
+        for (size_t k = 0; k < moments.count; ++k) {
+          const float time = moments.steps[k];
+          const Vector3 centre = HazardWatch::CentreAt(s, time);
           const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
-          if (run && Touches(s, inverse, centre, ahead(k))) runHit = time;
-          if (stop && Touches(s, inverse, centre, here)) stopHit = time;
-          continue;
+          if (time < runHit && Touches(s, inverse, centre, ahead(k))) runHit = time;
+          if (time < stopHit && Touches(s, inverse, centre, here)) stopHit = time;
         }
-        // Clear of both now: so it stays at the next moments, as long as the volume and the way
-        // cannot have closed those gaps by then (with room for rounding).
-        const float stopBy = fromBody - reach;
-        for (; k + 1 < moments.count; ++k) {
-          const float later = moments.steps[k + 1];
-          const float closes = fast * (later - time) + pull * (later * later - time * time);
-          if (!(stopBy - closes > 0.02f) || !(runBy - closes - wayRate * (later - time) > 0.02f)) break;
+    } else {
+      for (const SeenHazard& s : seen) {
+        const float reach = Reach(s) * 1.001f;
+        // A volume moves at most `moved(time)` from where it is in `time` seconds. One that stays too
+        // far from the body, and from the way, whatever it does over the whole horizon is clear of
+        // both at every moment; else it is clear of both up to the first moment it could be near.
+        const float fast = glm::length(s.velocity), pull = 0.5f * glm::length(s.acceleration);
+        auto moved = [&](float time) { return fast * time + pull * time * time + 0.01f; };
+        const float fromHere = glm::length(hereMiddle - s.position);
+        const float fromStart = glm::length(startMiddle - s.position);
+        if (fromHere - moved(horizon) > reach + 0.01f &&
+            fromStart - moved(horizon) - wayReach(horizon) > reach + 0.01f)
+          continue;
+        // The first moment it could be near: the bounds only grow with time, so a halving search
+        // finds it.
+        size_t first = 0;
+        for (size_t last = moments.count; first < last;) {
+          const size_t k = (first + last) / 2;
+          const float most = moved(moments.steps[k]);
+          if (!(fromHere - most > reach + 0.01f) || !(fromStart - most - wayAfter(k) > reach + 0.01f))
+            last = k;
+          else
+            first = k + 1;
+        }
+        for (size_t k = first; k < moments.count; ++k) {
+          // Past the first hit yet found the choice is made: a hit on the way no earlier than a hit
+          // where the runner stands changes nothing, nor does a hit where it stands after one on the
+          // way.
+          const float time = moments.steps[k];
+          if (time > runHit || time >= stopHit) break;
+          const Vector3 centre = HazardWatch::CentreAt(s, time);
+          // A volume further from the way's first point than the way can have gone by then is clear
+          // of it, without the point being worked out. `runBy` and `stopBy`: how much nearer it may
+          // come with the way and the body still clear.
+          bool run = false;
+          float runBy = 1e9f;
+          if (time < runHit) {
+            const float gap = glm::length(startMiddle - centre) - wayAfter(k);
+            if (gap <= reach + 1e-3f)
+              run = !wayClear(reach, centre, k, runBy);
+            else
+              runBy = gap - reach;
+          }
+          const float fromBody = glm::length(hereMiddle - centre);
+          const bool stop = !(fromBody > reach);
+          if (run || stop) {
+            const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
+            if (run && Touches(s, inverse, centre, ahead(k))) runHit = time;
+            if (stop && Touches(s, inverse, centre, here)) stopHit = time;
+            continue;
+          }
+          // Clear of both now: so it stays at the next moments, as long as the volume and the way
+          // cannot have closed those gaps by then (with room for rounding).
+          const float stopBy = fromBody - reach;
+          for (; k + 1 < moments.count; ++k) {
+            const float later = moments.steps[k + 1];
+            const float closes = fast * (later - time) + pull * (later * later - time * time);
+            if (!(stopBy - closes > 0.02f) || !(runBy - closes - wayRate * (later - time) > 0.02f)) break;
+          }
         }
       }
     }
@@ -276,6 +290,7 @@ class SmartBot : public Bot {
   }
 
  private:
+  bool everyMoment_;
   HazardWatch hazards_;
   std::array<Vector3, kAheadRoom> ahead_;
   std::array<size_t, kAheadRoom> hints_{};  // where each moment was found on the path last frame
@@ -293,7 +308,9 @@ class SmartBot : public Bot {
 };
 
 const RegisterBot hold("hold", [] { return std::make_unique<HoldBot>(); });
-const RegisterBot smart("smart", [] { return std::make_unique<SmartBot>(); });
+const RegisterBot smart("smart", [] { return MakeSmartBot(false); });
 
 }  // namespace
+
+std::unique_ptr<Bot> MakeSmartBot(bool everyMoment) { return std::make_unique<SmartBot>(everyMoment); }
 }  // namespace sd::sim
