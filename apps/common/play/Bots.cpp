@@ -6,6 +6,7 @@
 
 #include "apps/common/Extensions.h"
 #include "apps/common/play/HazardWatch.h"
+#include "apps/common/play/SmartBot.h"
 #include "engine/core/CachedComponent.h"
 #include "engine/core/Engine.h"
 #include "engine/spline/SplineFollower.h"
@@ -54,10 +55,13 @@ constexpr float kBodyPoints[] = {kBodyRadius, kBodyHeight / 2, kBodyHeight - kBo
 bool Touches(const SeenHazard& h, const Quaternion& inverse, const Vector3& centre, const Vector3& feet) {
   for (float y : kBodyPoints) {
     const Vector3 point = feet + Vector3(0, y, 0);
+    const float apart = glm::length(point - centre);
     if (h.sphere) {
-      if (glm::length(point - centre) < h.half.x + kBodyRadius + kMargin) return true;
+      if (apart < h.half.x + kBodyRadius + kMargin) return true;
       continue;
     }
+    // No nearer to the box than to a ball round its corners (with room for the turn's rounding).
+    if (apart > glm::length(h.half) + kBodyRadius + kMargin + 0.01f) continue;
     // The point in the box's own axes, its distance to the box.
     const Vector3 local = inverse * (point - centre);
     const Vector3 outside = glm::max(glm::abs(local) - h.half, Vector3(0));
@@ -74,11 +78,11 @@ float Reach(const SeenHazard& h) {
   return glm::length(h.half) + kBodyRadius + kMargin + (kBodyHeight / 2 - kBodyRadius) + 0.05f;
 }
 
-// Whether a volume of that reach (with room for rounding) centred there is too far from the body
-// to touch it.
-bool Clear(float reach, const Vector3& centre, const Vector3& feet) {
+// How far the body standing on `feet` has its middle from a volume's centre: further than the
+// volume's reach (with room for rounding), the volume cannot touch it.
+float FromMiddle(const Vector3& centre, const Vector3& feet) {
   const Vector3 middle = feet + Vector3(0, kBodyHeight / 2, 0);
-  return glm::length(middle - centre) > reach;
+  return glm::length(middle - centre);
 }
 
 // A skilled player: holds unless holding on would run the runner into a hazard volume within the
@@ -89,6 +93,8 @@ bool Clear(float reach, const Vector3& centre, const Vector3& feet) {
 // so there it waits for the bars like everywhere else.
 class SmartBot : public Bot {
  public:
+  explicit SmartBot(bool everyMoment) : everyMoment_(everyMoment) {}
+
   bool FingerDown() override {
     playerScript* p = playerScript::Instacne.get();
     if (!p) return true;
@@ -161,61 +167,119 @@ class SmartBot : public Bot {
     const float wayStep = path && length > 0 ? std::fabs(speed) : 10.0f;
     const float wayRate = 1.25f * wayStep, waySide = 2 * std::fabs(offset.x);
     auto wayReach = [&](float time) { return wayRate * time + waySide + 0.5f; };
-    // The same after k steps, worked out once a frame for every hazard's bounds (below).
-    std::array<float, kAheadRoom> wayAfter{};
+    // The same after k steps (the step times are one product each, as the bounds need them).
+    auto wayAfter = [&](size_t k) { return wayReach(moments.steps[k]); };
     // Whether the way's point at moment k lies further than `reach` from `centre`, told where
-    // possible from the nearest earlier moment already worked out (the first always is), without
-    // working it out.
-    auto wayClear = [&](float reach, const Vector3& centre, size_t k) {
-      const std::uint32_t before = known & ((1u << k) - 1);
-      if (!(known >> k & 1u) && before) {
-        const size_t j = static_cast<size_t>(std::bit_width(before)) - 1;
-        if (glm::length(ahead_[j] + Vector3(0, kBodyHeight / 2, 0) - centre) - wayAfter[k - j] >
-            reach + 0.01f)
-          return true;
+    // possible without working it out: from the nearest earlier moment already worked out this
+    // frame (the caller has told it from the first), or from the point kept from an earlier frame
+    // for this moment, a little way back along the path. When it is, `by` is how much nearer the
+    // volume may come with the way still clear, if the way is then no further from the point the
+    // bound went by than the bound allows for (the point itself allows wayAfter(0)).
+    auto wayClear = [&](float reach, const Vector3& centre, size_t k, float& by) {
+      const Vector3 bodyUp(0, kBodyHeight / 2, 0);
+      if (!(known >> k & 1u)) {
+        const std::uint32_t before = known & ((1u << k) - 2);
+        if (before) {
+          const size_t j = static_cast<size_t>(std::bit_width(before)) - 1;
+          const float gap = glm::length(ahead_[j] + bodyUp - centre) - wayAfter(k - j);
+          if (gap > reach + 0.01f) {
+            by = gap - reach;
+            return true;
+          }
+        }
+        if (wayKept_ >> k & 1u && path && length > 0) {
+          const double at = percent + speed * moments.t[k] / length;
+          if (wayAt_[k] != at) {  // else the kept point is the very one
+            const float apart =
+                static_cast<float>(1.25 * std::fabs(at - wayAt_[k]) * length) + waySide + 0.5f;
+            const float gap = glm::length(ahead_[k] + bodyUp - centre) - apart;
+            if (gap > reach + 0.01f) {
+              by = gap - reach;
+              return true;
+            }
+          }
+        }
       }
-      return Clear(reach, centre, ahead(k));
+      const float apart = FromMiddle(centre, ahead(k));
+      by = apart - reach - wayAfter(0);
+      return apart > reach;
     };
 
     float runHit = 1e9f, stopHit = 1e9f;
     const std::vector<SeenHazard>& seen = hazards_.Look(here, kSight, dt);
-    if (!seen.empty())
-      for (size_t k = 0; k < moments.count; ++k) wayAfter[k] = wayReach(moments.steps[k]);
     // The body's middle where it stands and where the way starts.
     const Vector3 hereMiddle = here + Vector3(0, kBodyHeight / 2, 0);
     const Vector3 startMiddle = seen.empty() ? here : ahead(0) + Vector3(0, kBodyHeight / 2, 0);
     const float horizon = kHorizon + kStep;  // past the last moment
-    for (const SeenHazard& s : seen) {
-      const float reach = Reach(s) * 1.001f;
-      // A volume moves at most `moved(time)` from where it is in `time` seconds. One that stays too
-      // far from the body, and from the way, whatever it does over the whole horizon is clear of
-      // both at every moment; else it is clear of both up to the first moment it could be near.
-      const float fast = glm::length(s.velocity), pull = 0.5f * glm::length(s.acceleration);
-      auto moved = [&](float time) { return fast * time + pull * time * time + 0.01f; };
-      const float fromHere = glm::length(hereMiddle - s.position);
-      const float fromStart = glm::length(startMiddle - s.position);
-      if (fromHere - moved(horizon) > reach + 0.01f &&
-          fromStart - moved(horizon) - wayReach(horizon) > reach + 0.01f)
-        continue;
-      size_t first = 0;
-      for (; first < moments.count; ++first) {
-        const float most = moved(moments.steps[first]);
-        if (!(fromHere - most > reach + 0.01f) || !(fromStart - most - wayAfter[first] > reach + 0.01f))
-          break;
-      }
-      for (size_t k = first; k < moments.count; ++k) {
-        const float time = moments.steps[k];
-        if (time >= runHit && time >= stopHit) break;
-        const Vector3 centre = HazardWatch::CentreAt(s, time);
-        // A volume further from the way's first point than the way can have gone by then is clear
-        // of it, without the point being worked out.
-        const bool run = time < runHit && glm::length(startMiddle - centre) - wayAfter[k] <= reach + 1e-3f &&
-                         !wayClear(reach, centre, k);
-        const bool stop = time < stopHit && !(glm::length(hereMiddle - centre) > reach);
-        if (!run && !stop) continue;
-        const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
-        if (run && Touches(s, inverse, centre, ahead(k))) runHit = time;
-        if (stop && Touches(s, inverse, centre, here)) stopHit = time;
+    if (everyMoment_) {
+      for (const SeenHazard& s : seen)
+        for (size_t k = 0; k < moments.count; ++k) {
+          const float time = moments.steps[k];
+          const Vector3 centre = HazardWatch::CentreAt(s, time);
+          const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
+          if (time < runHit && Touches(s, inverse, centre, ahead(k))) runHit = time;
+          if (time < stopHit && Touches(s, inverse, centre, here)) stopHit = time;
+        }
+    } else {
+      for (const SeenHazard& s : seen) {
+        const float reach = Reach(s) * 1.001f;
+        // A volume moves at most `moved(time)` from where it is in `time` seconds. One that stays too
+        // far from the body, and from the way, whatever it does over the whole horizon is clear of
+        // both at every moment; else it is clear of both up to the first moment it could be near.
+        const float fast = glm::length(s.velocity), pull = 0.5f * glm::length(s.acceleration);
+        auto moved = [&](float time) { return fast * time + pull * time * time + 0.01f; };
+        const float fromHere = glm::length(hereMiddle - s.position);
+        const float fromStart = glm::length(startMiddle - s.position);
+        if (fromHere - moved(horizon) > reach + 0.01f &&
+            fromStart - moved(horizon) - wayReach(horizon) > reach + 0.01f)
+          continue;
+        // The first moment it could be near: the bounds only grow with time, so a halving search
+        // finds it.
+        size_t first = 0;
+        for (size_t last = moments.count; first < last;) {
+          const size_t k = (first + last) / 2;
+          const float most = moved(moments.steps[k]);
+          if (!(fromHere - most > reach + 0.01f) || !(fromStart - most - wayAfter(k) > reach + 0.01f))
+            last = k;
+          else
+            first = k + 1;
+        }
+        for (size_t k = first; k < moments.count; ++k) {
+          // Past the first hit yet found the choice is made: a hit on the way no earlier than a hit
+          // where the runner stands changes nothing, nor does a hit where it stands after one on the
+          // way.
+          const float time = moments.steps[k];
+          if (time > runHit || time >= stopHit) break;
+          const Vector3 centre = HazardWatch::CentreAt(s, time);
+          // A volume further from the way's first point than the way can have gone by then is clear
+          // of it, without the point being worked out. `runBy` and `stopBy`: how much nearer it may
+          // come with the way and the body still clear.
+          bool run = false;
+          float runBy = 1e9f;
+          if (time < runHit) {
+            const float gap = glm::length(startMiddle - centre) - wayAfter(k);
+            if (gap <= reach + 1e-3f)
+              run = !wayClear(reach, centre, k, runBy);
+            else
+              runBy = gap - reach;
+          }
+          const float fromBody = glm::length(hereMiddle - centre);
+          const bool stop = !(fromBody > reach);
+          if (run || stop) {
+            const Quaternion inverse = glm::inverse(HazardWatch::RotationAt(s, time));
+            if (run && Touches(s, inverse, centre, ahead(k))) runHit = time;
+            if (stop && Touches(s, inverse, centre, here)) stopHit = time;
+            continue;
+          }
+          // Clear of both now: so it stays at the next moments, as long as the volume and the way
+          // cannot have closed those gaps by then (with room for rounding).
+          const float stopBy = fromBody - reach;
+          for (; k + 1 < moments.count; ++k) {
+            const float later = moments.steps[k + 1];
+            const float closes = fast * (later - time) + pull * (later * later - time * time);
+            if (!(stopBy - closes > 0.02f) || !(runBy - closes - wayRate * (later - time) > 0.02f)) break;
+          }
+        }
       }
     }
     // Hold on when that is safe for the moment ahead, or at least no worse than waiting; a player
@@ -226,6 +290,7 @@ class SmartBot : public Bot {
   }
 
  private:
+  bool everyMoment_;
   HazardWatch hazards_;
   std::array<Vector3, kAheadRoom> ahead_;
   std::array<size_t, kAheadRoom> hints_{};  // where each moment was found on the path last frame
@@ -243,7 +308,9 @@ class SmartBot : public Bot {
 };
 
 const RegisterBot hold("hold", [] { return std::make_unique<HoldBot>(); });
-const RegisterBot smart("smart", [] { return std::make_unique<SmartBot>(); });
+const RegisterBot smart("smart", [] { return MakeSmartBot(false); });
 
 }  // namespace
+
+std::unique_ptr<Bot> MakeSmartBot(bool everyMoment) { return std::make_unique<SmartBot>(everyMoment); }
 }  // namespace sd::sim

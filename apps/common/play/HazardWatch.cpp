@@ -69,7 +69,8 @@ const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radi
         continue;
       }
     }
-    const float distance = glm::length(t.position() - here);
+    const Vector3 at = t.position();
+    const float distance = glm::length(at - here);
     v.seen = false;
     if (distance > radius) {
       v.until = budget_ + (distance - radius - kMostJump);
@@ -85,7 +86,7 @@ const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radi
     s.rotation = t.rotation();
     const Vector3 scale = glm::abs(t.lossyScale());
     const Collider& col = box ? static_cast<const Collider&>(*box) : *ball;
-    s.position = t.position() + s.rotation * (col.center() * scale);
+    s.position = at + s.rotation * (col.center() * scale);
     if (box) {
       s.half = box->size() * scale * 0.5f;
     } else {
@@ -104,21 +105,32 @@ const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radi
         s.acceleration = (s.velocity - before->velocity) / dt;
         if (glm::length(s.acceleration) > 150) s.acceleration = Vector3(0);
       }
-      const Quaternion turn = s.rotation * glm::inverse(before->rotation);
-      const float angle = 2 * std::acos(std::clamp(std::fabs(turn.w), 0.0f, 1.0f));
-      if (angle > 1e-5f) {
-        const Vector3 axis = glm::normalize(Vector3(turn.x, turn.y, turn.z)) * (turn.w < 0 ? -1.0f : 1.0f);
-        s.spin = axis * (angle / dt);
-      }
+      s.turnedFrom = before->rotation;
+      s.turnTime = dt;
     }
   }
   last_.swap(seen_);
   return last_;
 }
 
+const Vector3& HazardWatch::Spin(const SeenHazard& h) {
+  if (h.spinKnown) return h.spin;
+  h.spinKnown = true;
+  h.spin = Vector3(0);
+  if (!(h.turnTime > 0)) return h.spin;
+  const Quaternion turn = h.rotation * glm::inverse(h.turnedFrom);
+  const float angle = 2 * std::acos(std::clamp(std::fabs(turn.w), 0.0f, 1.0f));
+  if (angle > 1e-5f) {
+    const Vector3 axis = glm::normalize(Vector3(turn.x, turn.y, turn.z)) * (turn.w < 0 ? -1.0f : 1.0f);
+    h.spin = axis * (angle / h.turnTime);
+  }
+  return h.spin;
+}
+
 Quaternion HazardWatch::RotationAt(const SeenHazard& h, float time) {
-  const float spun = glm::length(h.spin) * time;
-  return spun > 1e-5f ? glm::angleAxis(spun, glm::normalize(h.spin)) * h.rotation : h.rotation;
+  const Vector3& spin = Spin(h);
+  const float spun = glm::length(spin) * time;
+  return spun > 1e-5f ? glm::angleAxis(spun, glm::normalize(spin)) * h.rotation : h.rotation;
 }
 
 }  // namespace sd::sim

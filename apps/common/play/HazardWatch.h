@@ -25,10 +25,15 @@ struct SeenHazard {
   Vector3 position{0};  // of the volume's centre
   Quaternion rotation{1, 0, 0, 0};
   Vector3 velocity{0}, acceleration{0};
-  Vector3 spin{0};  // angular velocity, radians a second
   Vector3 half{0};  // box half extents in the volume's own axes; x alone for a sphere's radius
   bool sphere = false;
   int frames = 0;  // frames it has been seen for in a row
+  // Its rotation at the last look and the seconds since (0: no turn to go by): its spin, worked out
+  // from them only when asked for (HazardWatch::Spin).
+  Quaternion turnedFrom{1, 0, 0, 0};
+  float turnTime = 0;
+  mutable bool spinKnown = false;
+  mutable Vector3 spin{0};  // angular velocity, radians a second
 };
 
 class HazardWatch {
@@ -46,6 +51,8 @@ class HazardWatch {
     return h.position + h.velocity * time + h.acceleration * (0.5f * time * time);
   }
   static Quaternion RotationAt(const SeenHazard& h, float time);
+  // Its angular velocity, radians a second, from how it turned since the last look.
+  static const Vector3& Spin(const SeenHazard& h);
 
  private:
   struct Volume {
