@@ -61,7 +61,7 @@ bool Touches(const SeenHazard& h, const Quaternion& inverse, const Vector3& cent
       continue;
     }
     // No nearer to the box than to a ball round its corners (with room for the turn's rounding).
-    if (apart > glm::length(h.half) + kBodyRadius + kMargin + 0.01f) continue;
+    if (apart > h.corner + kBodyRadius + kMargin + 0.01f) continue;
     // The point in the box's own axes, its distance to the box.
     const Vector3 local = inverse * (point - centre);
     const Vector3 outside = glm::max(glm::abs(local) - h.half, Vector3(0));
@@ -75,7 +75,7 @@ bool Touches(const SeenHazard& h, const Quaternion& inverse, const Vector3& cent
 // every point of the volume within the length of its half extents of its centre (with room to
 // spare for rounding).
 float Reach(const SeenHazard& h) {
-  return glm::length(h.half) + kBodyRadius + kMargin + (kBodyHeight / 2 - kBodyRadius) + 0.05f;
+  return h.corner + kBodyRadius + kMargin + (kBodyHeight / 2 - kBodyRadius) + 0.05f;
 }
 
 // How far the body standing on `feet` has its middle from a volume's centre: further than the

@@ -93,6 +93,7 @@ const std::vector<SeenHazard>& HazardWatch::Look(const Vector3& here, float radi
       s.sphere = true;
       s.half = Vector3(ball->radius() * std::max(std::max(scale.x, scale.y), scale.z));
     }
+    s.corner = glm::length(s.half);
     if (before && dt > 0) {
       s.frames = before->frames + 1;
       s.velocity = (s.position - before->position) / dt;
@@ -117,6 +118,7 @@ const Vector3& HazardWatch::Spin(const SeenHazard& h) {
   if (h.spinKnown) return h.spin;
   h.spinKnown = true;
   h.spin = Vector3(0);
+  h.spinRate = 0;
   if (!(h.turnTime > 0)) return h.spin;
   const Quaternion turn = h.rotation * glm::inverse(h.turnedFrom);
   const float angle = 2 * std::acos(std::clamp(std::fabs(turn.w), 0.0f, 1.0f));
@@ -124,13 +126,15 @@ const Vector3& HazardWatch::Spin(const SeenHazard& h) {
     const Vector3 axis = glm::normalize(Vector3(turn.x, turn.y, turn.z)) * (turn.w < 0 ? -1.0f : 1.0f);
     h.spin = axis * (angle / h.turnTime);
   }
+  h.spinRate = glm::length(h.spin);
+  if (h.spinRate > 0) h.spinAxis = glm::normalize(h.spin);
   return h.spin;
 }
 
 Quaternion HazardWatch::RotationAt(const SeenHazard& h, float time) {
-  const Vector3& spin = Spin(h);
-  const float spun = glm::length(spin) * time;
-  return spun > 1e-5f ? glm::angleAxis(spun, glm::normalize(spin)) * h.rotation : h.rotation;
+  Spin(h);
+  const float spun = h.spinRate * time;
+  return spun > 1e-5f ? glm::angleAxis(spun, h.spinAxis) * h.rotation : h.rotation;
 }
 
 }  // namespace sd::sim

@@ -25,7 +25,8 @@ struct SeenHazard {
   Vector3 position{0};  // of the volume's centre
   Quaternion rotation{1, 0, 0, 0};
   Vector3 velocity{0}, acceleration{0};
-  Vector3 half{0};  // box half extents in the volume's own axes; x alone for a sphere's radius
+  Vector3 half{0};   // box half extents in the volume's own axes; x alone for a sphere's radius
+  float corner = 0;  // the length of `half`: how far from its centre a box's corners are
   bool sphere = false;
   int frames = 0;  // frames it has been seen for in a row
   // Its rotation at the last look and the seconds since (0: no turn to go by): its spin, worked out
@@ -33,7 +34,9 @@ struct SeenHazard {
   Quaternion turnedFrom{1, 0, 0, 0};
   float turnTime = 0;
   mutable bool spinKnown = false;
-  mutable Vector3 spin{0};  // angular velocity, radians a second
+  mutable Vector3 spin{0};      // angular velocity, radians a second
+  mutable float spinRate = 0;   // its length
+  mutable Vector3 spinAxis{0};  // it normalised, when it turns at all
 };
 
 class HazardWatch {
