@@ -77,10 +77,9 @@ bool BulletScene::MeasureTriggerPair(const btCollisionObject* o0, const btCollis
   Core probe;
   if (!CoreOf(*o1->getCollisionShape(), o1->getWorldTransform(), probe)) return false;
   for (int i = 0; i < n; ++i) {
-    Core part;
-    double unused = 0;
+    Core part;  // two boxes are Bullet's
     if (!CoreOf(*compound.getChildShape(i), btTransform::getIdentity(), part) ||
-        !SignedDistance(part, probe, unused))
+        (part.kind == Core::Kind::Box && probe.kind == Core::Kind::Box))
       return false;
   }
   btVector3 lo1, hi1;

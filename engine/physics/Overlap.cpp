@@ -10,10 +10,30 @@ namespace sd::physics_detail {
 
 namespace {
 
+double PointBox2(const Double3& p, const Double3& h) {
+  double s = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double e = p[i] < -h[i] ? p[i] + h[i] : p[i] > h[i] ? p[i] - h[i] : 0;
+    s += e * e;
+  }
+  return s;
+}
+
 // Squared distance from the segment p + t d (t in 0..1) to the box [-h, h]: a convex function of t,
 // quadratic between the values of t where the segment crosses a face plane, so the least value
 // of each piece (at its vertex or an end) gives the least overall.
 double SegmentBox2(const Double3& p, const Double3& d, const Double3& h) {
+  // Along one of the box's axes, from beyond a face and heading away (a runner's capsule upright
+  // over a floor): the start is nearest. The pieces below would come to its distance to the bit, as
+  // the one piece there is ends at t = 0 and sums the same squares in the same order.
+  int along = -1, moving = 0;
+  for (int i = 0; i < 3; ++i)
+    if (d[i] != 0) {
+      along = i;
+      ++moving;
+    }
+  if (moving == 1 && ((p[along] > h[along] && d[along] > 0) || (p[along] < -h[along] && d[along] < 0)))
+    return PointBox2(p, h);
   std::array<double, 8> cuts{};
   int n = 0;
   cuts[n++] = 0;
@@ -51,15 +71,6 @@ double SegmentBox2(const Double3& p, const Double3& d, const Double3& h) {
     best = std::min(best, (a * t + b) * t + c);
   }
   return std::max(best, 0.0);
-}
-
-double PointBox2(const Double3& p, const Double3& h) {
-  double s = 0;
-  for (int i = 0; i < 3; ++i) {
-    const double e = p[i] < -h[i] ? p[i] + h[i] : p[i] > h[i] ? p[i] - h[i] : 0;
-    s += e * e;
-  }
-  return s;
 }
 
 double PointSegment2(const Double3& p, const Double3& a, const Double3& b) {

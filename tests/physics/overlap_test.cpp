@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <random>
+#include <string>
 
 #include "physics_fixture.h"
 
@@ -91,6 +92,43 @@ TEST(TriggerMeasure, AgreesWithBulletsExactTestOnEveryPairItTakes) {
   physics_detail::CoreOf(b2, btTransform::getIdentity(), other);
   double d = 0;
   EXPECT_FALSE(physics_detail::SignedDistance(box, other, d)) << "two boxes are Bullet's";
+}
+
+// A segment along one of a box's axes: measured from whichever point is nearest, whether the
+// segment heads away from the box, towards it or through its slab.
+TEST(TriggerMeasure, SegmentAlongABoxAxis) {
+  struct Case {
+    const char* what;
+    btVector3 a, b;
+    double expected;
+  } cases[] = {
+      {"upright over the top, from its foot", {0, 1, 0}, {0, 2, 0}, 0.16},
+      {"upright over the top, from its head", {0, 2, 0}, {0, 1, 0}, 0.16},
+      {"over the top and past a side", {1.3f, 1, 0}, {1.3f, 2, 0}, std::sqrt(0.09 + 0.25) - 0.34},
+      {"under the bottom, heading down", {0, -1, 0}, {0, -2, 0}, 0.16},
+      {"beside, across the slab", {1.5f, -1, 0}, {1.5f, 2, 0}, 0.16},
+      {"along x past a face, heading away", {1.5f, 0, 0}, {3, 0, 0}, 0.16},
+      {"along x past a face, heading in", {3, 0, 0}, {1.5f, 0, 0}, 0.16},
+      {"along x through the box", {3, 0, 0}, {-3, 0, 0}, -0.34},
+  };
+  for (const bool turned : {false, true}) {
+    Core box;
+    box.kind = Core::Kind::Box;
+    box.frame = btTransform(btQuaternion(btVector3(0, 1, 0), turned ? SIMD_PI : 0), btVector3(0, 0, 0));
+    box.half = btVector3(1, 0.5f, 2);
+    box.radius = 0.04f;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (turned ? ", box turned" : ""));
+      Core seg;
+      seg.kind = Core::Kind::Segment;
+      seg.a = c.a;
+      seg.b = c.b;
+      seg.radius = 0.3f;
+      double d = 0;
+      ASSERT_TRUE(physics_detail::SignedDistance(seg, box, d));
+      EXPECT_NEAR(d, c.expected, 1e-6);
+    }
+  }
 }
 
 class TriggerEntry : public PhysicsTest {};
